@@ -1,0 +1,15 @@
+// The web sites Tessivo talks to or opens.
+#pragma once
+
+#include <string_view>
+
+namespace tessivo {
+
+/** The product's web site: the model catalog and the pages the page may open. */
+inline constexpr std::string_view k_product_site = "https://tessivo.app";
+/** The maker's web site, which hosts the release manifest. */
+inline constexpr std::string_view k_maker_site = "https://tessivo.app";
+/** The Ollama web site (its download page is opened from onboarding and the AI settings). */
+inline constexpr std::string_view k_ollama_site = "https://ollama.com";
+
+} // namespace tessivo

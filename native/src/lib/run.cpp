@@ -1,0 +1,60 @@
+#include "run.h"
+
+#include "assets/asset_table.h"
+#include "command_handler.h"
+#include "context/build_context.h"
+#include "context_thread.h"
+#include "tray.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace tessivo {
+namespace {
+
+constexpr int k_failure_status = 101;
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  return k_failure_status;
+}
+
+} // namespace
+
+int run_with(std::function<shell::Context()> build) {
+  shell::Builder builder;
+  builder.plugin(shell::Plugin::Store)
+      .plugin(shell::Plugin::Dialog)
+      .plugin(shell::Plugin::Fs)
+      .plugin(shell::Plugin::Opener)
+      .plugin(shell::Plugin::Updater)
+      .plugin(shell::Plugin::Process);
+  builder.invoke_handler(command_handler);
+  builder.setup(create_tray);
+
+  auto context = build_context_on_thread(std::move(build));
+  if (!context) {
+    return fail(context.error());
+  }
+  auto status = builder.run(std::move(context.value()));
+  if (!status) {
+    const std::string& error = status.error();
+    if (starts_with(error, "error encountered during setup hook") ||
+        starts_with(error, "failed to create window")) {
+      return fail("Failed to setup app: " + error);
+    }
+    return fail("error while running tessivo application: " + error);
+  }
+  return status.value();
+}
+
+int run() {
+  return run_with([] { return build_context(embedded_assets()); });
+}
+
+} // namespace tessivo
