@@ -1,0 +1,79 @@
+// Small request helpers shared by the model clients: JSON posts, time limits,
+// and keeping API keys out of every error text.
+
+export type Headers = Record<string, string>;
+
+export function postJson(url: string, body: unknown, headers: Headers = {}, signal?: AbortSignal): Promise<Response> {
+  return fetch(url, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+    signal,
+  });
+}
+
+/** The response body as text, "" when it cannot be read. */
+export async function bodyText(res: Response): Promise<string> {
+  try {
+    return await res.text();
+  } catch {
+    return "";
+  }
+}
+
+/** The body parsed as JSON, null when it is not JSON. */
+export async function bodyJson(res: Response): Promise<unknown> {
+  const text = await res.text();
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Races `work` against a timer that rejects with `message`. The loser is not
+ * cancelled: a late answer is simply dropped.
+ */
+export function withTimeout<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(message)), ms);
+    work.then(
+      (v) => {
+        clearTimeout(timer);
+        resolve(v);
+      },
+      (e: unknown) => {
+        clearTimeout(timer);
+        reject(e);
+      },
+    );
+  });
+}
+
+/** A fetch that is aborted after `ms`. */
+export async function fetchWithin(url: string, init: RequestInit, ms: number): Promise<Response> {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(new Error(`timeout after ${ms}ms`)), ms);
+  try {
+    return await fetch(url, { ...init, signal: controller.signal });
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** Every occurrence of the secret replaced, so a key echoed by a service never reaches the screen. */
+export function redactSecret(text: string, secret: string): string {
+  if (secret.length < 4) return text;
+  return text.split(secret).join("***");
+}
+
+export function messageOf(e: unknown): string {
+  if (typeof e === "string") return e;
+  if (e instanceof Error) return e.message;
+  return String(e);
+}
