@@ -1,0 +1,97 @@
+import { useEffect, useRef } from "react";
+import { RIPPLE_FRAGMENT, RIPPLE_VERTEX } from "./rippleShader";
+
+function compile(gl: WebGLRenderingContext, type: number, src: string): WebGLShader | null {
+  const sh = gl.createShader(type);
+  if (!sh) return null;
+  gl.shaderSource(sh, src);
+  gl.compileShader(sh);
+  if (!gl.getShaderParameter(sh, gl.COMPILE_STATUS)) {
+    gl.deleteShader(sh);
+    return null;
+  }
+  return sh;
+}
+
+function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
+  const vs = compile(gl, gl.VERTEX_SHADER, RIPPLE_VERTEX);
+  const fs = compile(gl, gl.FRAGMENT_SHADER, RIPPLE_FRAGMENT);
+  if (!vs || !fs) return null;
+  const prog = gl.createProgram();
+  if (!prog) return null;
+  gl.attachShader(prog, vs);
+  gl.attachShader(prog, fs);
+  gl.linkProgram(prog);
+  if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) return null;
+  return prog;
+}
+
+/** The slowly drifting colour field behind the workspace; draws nothing without WebGL. */
+export function RippleBackground() {
+  const ref = useRef<HTMLCanvasElement>(null);
+
+  useEffect(() => {
+    const canvas = ref.current;
+    if (!canvas) return;
+    let gl: WebGLRenderingContext | null = null;
+    try {
+      gl = canvas.getContext("webgl", { antialias: true, premultipliedAlpha: false });
+    } catch {
+      gl = null;
+    }
+    if (!gl) return;
+    const prog = makeProgram(gl);
+    if (!prog) return;
+    gl.useProgram(prog);
+    const buf = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    const loc = gl.getAttribLocation(prog, "a_pos");
+    gl.enableVertexAttribArray(loc);
+    gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
+    const uRes = gl.getUniformLocation(prog, "u_res");
+    const uMouse = gl.getUniformLocation(prog, "u_mouse");
+    const uTime = gl.getUniformLocation(prog, "u_time");
+    const uDark = gl.getUniformLocation(prog, "u_dark");
+
+    const dark = window.matchMedia?.("(prefers-color-scheme: dark)");
+    const resize = () => {
+      const dpr = Math.min(window.devicePixelRatio || 1, 2);
+      canvas.width = Math.floor(window.innerWidth * dpr);
+      canvas.height = Math.floor(window.innerHeight * dpr);
+      gl!.viewport(0, 0, canvas.width, canvas.height);
+    };
+    resize();
+    window.addEventListener("resize", resize);
+
+    const target = { x: 0.5, y: 0.5 };
+    const mouse = { x: 0.5, y: 0.5 };
+    const onMove = (e: PointerEvent) => {
+      target.x = e.clientX / Math.max(1, window.innerWidth);
+      target.y = e.clientY / Math.max(1, window.innerHeight);
+    };
+    window.addEventListener("pointermove", onMove, { passive: true });
+
+    const start = performance.now();
+    let frame = 0;
+    const draw = () => {
+      mouse.x += (target.x - mouse.x) * 0.12;
+      mouse.y += (target.y - mouse.y) * 0.12;
+      gl!.uniform2f(uRes, canvas.width, canvas.height);
+      gl!.uniform2f(uMouse, mouse.x, mouse.y);
+      gl!.uniform1f(uTime, (performance.now() - start) / 1000);
+      gl!.uniform1f(uDark, dark?.matches ? 1 : 0);
+      gl!.drawArrays(gl!.TRIANGLES, 0, 3);
+      frame = requestAnimationFrame(draw);
+    };
+    frame = requestAnimationFrame(draw);
+
+    return () => {
+      cancelAnimationFrame(frame);
+      window.removeEventListener("resize", resize);
+      window.removeEventListener("pointermove", onMove);
+    };
+  }, []);
+
+  return <canvas ref={ref} className="tvo-ripple-bg" aria-hidden="true" />;
+}

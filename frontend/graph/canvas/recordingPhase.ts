@@ -1,0 +1,8 @@
+export type RecordingPhase = "idle" | "listening" | "analyzing" | "error";
+
+/** The toolbar's phase: the given one, else from the error and recording flags. */
+export function toolbarPhase(phase: RecordingPhase | undefined, error: boolean, recording: boolean): RecordingPhase {
+  if (phase) return phase;
+  if (error) return "error";
+  return recording ? "listening" : "idle";
+}
