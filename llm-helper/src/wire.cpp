@@ -16,7 +16,11 @@ std::string describe(const nlohmann::json::exception& e) {
       text.erase(0, close + 2);
     }
   }
-  return text;
+  // The message quotes what was read, which may be the bad UTF-8 itself; a description that
+  // could not be encoded would cost the line its reply.
+  return nlohmann::json::parse(
+             nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+      .get<std::string>();
 }
 
 Result<std::optional<std::string>> read_text(const nlohmann::json& object, const char* key) {
