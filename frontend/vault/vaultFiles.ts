@@ -1,0 +1,321 @@
+// Board files in the vault: the scan, the path map, saving with rename, the trash.
+// No board file is lost: a file whose data block cannot be read is copied into the
+// trash before it is first written over, renames move the file before writing, and
+// the trash copy exists before a board file is removed.
+import { exists, mkdir, readDir, readTextFile, remove, rename, writeTextFile, type DirEntry } from "../platform/fs";
+import { join } from "../platform/path";
+import { parseFrontMatter, parseTime, readBoardFile } from "./boardFile";
+import {
+  fileNameFitsBase,
+  fileNameOf,
+  folderOf,
+  isLegacyFileName,
+  joinRel,
+  slugifyTitle,
+  trashFileName,
+  trashStamp,
+  uniqueFileName,
+} from "./naming";
+
+export const TRASH_FOLDER = ".trash";
+export const VAULT_SKIP_NAMES: ReadonlySet<string> = new Set([".trash", ".git", "node_modules", ".DS_Store"]);
+export const TRASH_MAX_AGE_MS = 2_592_000_000;
+
+export interface ScannedBoard {
+  id: string;
+  name: string;
+  kind: string;
+  emoji?: string;
+  createdAt: number;
+  updatedAt: number;
+  relPath: string;
+}
+
+/** Board id → file path relative to the vault. */
+let boardPaths = new Map<string, string>();
+/** Paths this run has written or found readable since the last scan. */
+const checkedPaths = new Set<string>();
+let scansRunning = 0;
+/** Path changes made while a scan runs; applied over its result so they are not lost. */
+const changedDuringScan = new Map<string, string | null>();
+
+function recordPath(id: string, rel: string | null): void {
+  if (rel === null) boardPaths.delete(id);
+  else boardPaths.set(id, rel);
+  if (scansRunning > 0) changedDuringScan.set(id, rel);
+}
+
+/** The board's file relative to the vault, or null. */
+export function boardPathOf(id: string): string | null {
+  return boardPaths.get(id) ?? null;
+}
+
+/** Records where a board's file is (the migrations use it before the first scan). */
+export function setBoardPath(id: string, relPath: string): void {
+  recordPath(id, relPath);
+}
+
+async function listQuietly(path: string): Promise<DirEntry[]> {
+  try {
+    return await readDir(path);
+  } catch {
+    return [];
+  }
+}
+
+const isMarkdownFile = (e: DirEntry) => !e.isDirectory && e.name.endsWith(".md");
+
+/** Board file candidates: ".md" files of the root and of its direct sub-folders, in listing order. */
+export async function walkVault(vault: string): Promise<{ folder: string; name: string }[]> {
+  const root = await listQuietly(vault);
+  const kept = root.filter((e) => !VAULT_SKIP_NAMES.has(e.name));
+  const subLists = await Promise.all(
+    kept.map((e) => (e.isDirectory ? listQuietly(join(vault, e.name)) : Promise.resolve([]))),
+  );
+  const out: { folder: string; name: string }[] = [];
+  kept.forEach((e, i) => {
+    if (e.isDirectory) {
+      for (const f of subLists[i]) if (!VAULT_SKIP_NAMES.has(f.name) && isMarkdownFile(f)) out.push({ folder: e.name, name: f.name });
+    } else if (isMarkdownFile(e)) out.push({ folder: "", name: e.name });
+  });
+  return out;
+}
+
+/** Runs `fn` over `items` with at most `limit` calls in flight; results keep item order. */
+async function mapLimited<T, R>(items: readonly T[], limit: number, fn: (item: T) => Promise<R>): Promise<R[]> {
+  const out = new Array<R>(items.length);
+  let next = 0;
+  const worker = async () => {
+    while (next < items.length) {
+      const i = next++;
+      out[i] = await fn(items[i]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, worker));
+  return out;
+}
+
+export interface ScanOptions {
+  renameLegacy?: boolean;
+  now?: number;
+}
+
+/**
+ * The boards of the vault, newest `updatedAt` first; rebuilds the path map and gives
+ * legacy-named files their title's name. Of two files with one id the newer is listed.
+ */
+export async function scanVault(vault: string, options: ScanOptions = {}): Promise<ScannedBoard[]> {
+  const renameLegacy = options.renameLegacy ?? true;
+  const now = options.now ?? Date.now();
+  scansRunning++;
+  try {
+    const files = await walkVault(vault);
+    const names = new Map<string, Set<string>>();
+    for (const f of files) {
+      let set = names.get(f.folder);
+      if (!set) names.set(f.folder, (set = new Set()));
+      set.add(f.name);
+    }
+    const texts = await mapLimited(files, 16, async (f) => {
+      try {
+        return await readTextFile(join(vault, f.folder, f.name));
+      } catch {
+        return null;
+      }
+    });
+
+    const byId = new Map<string, ScannedBoard>();
+    for (let i = 0; i < files.length; i++) {
+      const text = texts[i];
+      if (text === null) continue;
+      const fm = parseFrontMatter(text);
+      const id = fm?.fields["tessivo-id"];
+      const kind = fm?.fields["tessivo-kind"];
+      if (!fm || !id || !kind) continue;
+      const { folder } = files[i];
+      let name = files[i].name;
+      const title = fm.fields.title;
+      if (renameLegacy && title && isLegacyFileName(name)) {
+        const taken = new Set(names.get(folder));
+        taken.delete(name);
+        const next = uniqueFileName(slugifyTitle(title), taken, now);
+        if (next !== name) {
+          try {
+            await rename(join(vault, folder, name), join(vault, folder, next));
+            names.get(folder)!.delete(name);
+            names.get(folder)!.add(next);
+            name = next;
+          } catch {
+            // The old name stays; the next scan tries again.
+          }
+        }
+      }
+      const relPath = joinRel(folder, name);
+      const board: ScannedBoard = {
+        id,
+        name: title ?? relPath.slice(0, -3),
+        kind,
+        createdAt: parseTime(fm.fields.created, now),
+        updatedAt: parseTime(fm.fields.updated, now),
+        relPath,
+      };
+      if (fm.fields.emoji) board.emoji = fm.fields.emoji;
+      const seen = byId.get(id);
+      if (!seen || board.updatedAt >= seen.updatedAt) byId.set(id, board);
+    }
+
+    const fresh = new Map<string, string>();
+    for (const b of byId.values()) fresh.set(b.id, b.relPath);
+    for (const [id, rel] of changedDuringScan) {
+      if (rel === null) {
+        fresh.delete(id);
+        byId.delete(id);
+      } else {
+        fresh.set(id, rel);
+        const b = byId.get(id);
+        if (b) b.relPath = rel;
+      }
+    }
+    boardPaths = fresh;
+    checkedPaths.clear();
+    return [...byId.values()].sort((a, b) => b.updatedAt - a.updatedAt);
+  } finally {
+    scansRunning--;
+    if (scansRunning === 0) changedDuringScan.clear();
+  }
+}
+
+/** The board's file text; null when its path is unknown, the file is gone (path forgotten) or unreadable. */
+export async function readBoardFileText(vault: string, id: string): Promise<string | null> {
+  const rel = boardPaths.get(id);
+  if (!rel) return null;
+  try {
+    if (!(await exists(join(vault, rel)))) {
+      recordPath(id, null);
+      return null;
+    }
+    return await readTextFile(join(vault, rel));
+  } catch {
+    return null;
+  }
+}
+
+/** A free file name in `folder` ("" for the root) for `base`, as a path relative to the vault. */
+export async function newBoardRelPath(vault: string, folder: string, base: string): Promise<string> {
+  const taken = new Set<string>();
+  for (const rel of boardPaths.values()) if (folderOf(rel) === folder) taken.add(fileNameOf(rel));
+  for (const e of await listQuietly(folder === "" ? vault : join(vault, folder))) if (e.name.endsWith(".md")) taken.add(e.name);
+  return joinRel(folder, uniqueFileName(base, taken));
+}
+
+/** A free name inside ".trash" for a file deleted at `now`; a taken one gets the next millisecond. */
+async function freeTrashPath(vault: string, fileName: string, now: number): Promise<string> {
+  await mkdir(join(vault, TRASH_FOLDER), { recursive: true });
+  for (let t = now; ; t++) {
+    const path = join(vault, TRASH_FOLDER, trashFileName(fileName, t));
+    if (!(await exists(path))) return path;
+  }
+}
+
+/**
+ * Before a board file is first written over in this run: when it is not a board with a
+ * readable data block, its text is copied into the trash. Throws (so nothing is
+ * written) when the file exists but cannot be read or copied.
+ */
+async function keepUnreadableFile(vault: string, rel: string): Promise<void> {
+  if (checkedPaths.has(rel)) return;
+  const path = join(vault, rel);
+  if (!(await exists(path))) return;
+  const text = await readTextFile(path);
+  const read = readBoardFile(text);
+  if (!read || !read.hasData) {
+    await writeTextFile(await freeTrashPath(vault, fileNameOf(rel), Date.now()), text);
+  }
+  checkedPaths.add(rel);
+}
+
+/**
+ * Writes a board's file. A board never written goes to the vault root; a board whose
+ * name changed is first renamed to its new name within its folder, then written.
+ * Rejects when the file could not be written; the previous file then stays whole.
+ */
+export async function saveBoardFile(vault: string, id: string, text: string, name: string): Promise<void> {
+  const base = slugifyTitle(name);
+  const rel = boardPaths.get(id);
+  if (rel === undefined) {
+    const fresh = await newBoardRelPath(vault, "", base);
+    await writeTextFile(join(vault, fresh), text);
+    recordPath(id, fresh);
+    checkedPaths.add(fresh);
+    return;
+  }
+  await keepUnreadableFile(vault, rel);
+  if (fileNameFitsBase(fileNameOf(rel), base)) {
+    await writeTextFile(join(vault, rel), text);
+    checkedPaths.add(rel);
+    return;
+  }
+  const next = await newBoardRelPath(vault, folderOf(rel), base);
+  if (await exists(join(vault, rel))) {
+    try {
+      await rename(join(vault, rel), join(vault, next));
+    } catch {
+      await writeTextFile(join(vault, rel), text);
+      checkedPaths.add(rel);
+      return;
+    }
+  }
+  recordPath(id, next);
+  checkedPaths.add(next);
+  await writeTextFile(join(vault, next), text);
+}
+
+/** Moves the board's file into ".trash"; errors are ignored. */
+export async function moveToTrash(vault: string, id: string, now: number = Date.now()): Promise<void> {
+  const rel = boardPaths.get(id);
+  if (rel === undefined) return;
+  try {
+    const target = await freeTrashPath(vault, fileNameOf(rel), now);
+    const path = join(vault, rel);
+    if (await exists(path)) {
+      try {
+        await rename(path, target);
+      } catch {
+        await writeTextFile(target, await readTextFile(path));
+        await remove(path);
+      }
+    }
+  } catch {
+    // The file stays where it was.
+  } finally {
+    recordPath(id, null);
+  }
+}
+
+/** Removes trash files stamped more than `maxAgeMs` before `now`; errors are skipped. */
+export async function purgeTrash(vault: string, maxAgeMs: number = TRASH_MAX_AGE_MS, now: number = Date.now()): Promise<void> {
+  const trash = join(vault, TRASH_FOLDER);
+  try {
+    if (!(await exists(trash))) return;
+    for (const e of await readDir(trash)) {
+      if (e.isDirectory || !e.name.endsWith(".md")) continue;
+      const stamp = trashStamp(e.name);
+      if (stamp === null || now - stamp <= maxAgeMs) continue;
+      try {
+        await remove(join(trash, e.name));
+      } catch {
+        // Skipped; the next start tries again.
+      }
+    }
+  } catch {
+    // Nothing to purge this time.
+  }
+}
+
+/** Forgets every path, as a new page would (tests). */
+export function resetVaultFilesForTesting(): void {
+  boardPaths = new Map();
+  checkedPaths.clear();
+  changedDuringScan.clear();
+  scansRunning = 0;
+}
