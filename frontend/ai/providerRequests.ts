@@ -111,13 +111,22 @@ function openrouterRequest(kind: CallKind, config: AiConfig, system: string, use
   };
 }
 
+const LOCAL_DEFAULT_MODEL: Record<CallKind, string> = {
+  generic: DEFAULT_LOCAL_MODEL,
+  extraction: FALLBACK_LOCAL_MODEL,
+  minutes: FALLBACK_LOCAL_MODEL,
+  test: "llama3",
+};
+
 function localBody(kind: CallKind, config: AiConfig, system: string, user: string, budget: number): Record<string, unknown> {
-  const gemma = isGemma4Model(config.model);
+  const model = config.model || LOCAL_DEFAULT_MODEL[kind];
+  // The request form follows the model actually asked for, the default one included.
+  const gemma = isGemma4Model(model);
   const messages = chatMessages(system, user);
   switch (kind) {
     case "generic":
       return {
-        model: config.model || DEFAULT_LOCAL_MODEL,
+        model,
         messages,
         stream: false,
         ...(gemma ? { think: false } : { format: "json" }),
@@ -127,7 +136,7 @@ function localBody(kind: CallKind, config: AiConfig, system: string, user: strin
       };
     case "extraction":
       return {
-        model: config.model || FALLBACK_LOCAL_MODEL,
+        model,
         messages,
         stream: false,
         format: "json",
@@ -138,7 +147,7 @@ function localBody(kind: CallKind, config: AiConfig, system: string, user: strin
       };
     case "minutes":
       return {
-        model: config.model || FALLBACK_LOCAL_MODEL,
+        model,
         messages,
         stream: false,
         format: "json",
@@ -149,7 +158,7 @@ function localBody(kind: CallKind, config: AiConfig, system: string, user: strin
       };
     case "test":
       return {
-        model: config.model || "llama3",
+        model,
         messages,
         stream: false,
         ...(gemma ? { think: false } : { format: "json" }),

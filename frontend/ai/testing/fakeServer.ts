@@ -6,6 +6,8 @@ import type { AddressInfo } from "node:net";
 
 export interface RecordedRequest {
   method: string;
+  /** The address as requested, query included. */
+  url: string;
   path: string;
   headers: IncomingMessage["headers"];
   body: string;
@@ -27,6 +29,8 @@ export interface FakeServer {
   requests: RecordedRequest[];
   /** Routes by "METHOD /path"; the path is matched without its query. */
   route(key: string, handler: Route | Reply): void;
+  /** Answers in turn, the last one repeating. */
+  sequence(key: string, replies: Reply[]): void;
   close(): Promise<void>;
 }
 
@@ -46,7 +50,12 @@ export async function startFakeServer(options: { ollamaOriginCheck?: boolean } =
   const requests: RecordedRequest[] = [];
   const sockets = new Set<import("node:net").Socket>();
   const timers = new Set<ReturnType<typeof setTimeout>>();
+  // No delay answers on the next real turn; a delay follows the test's clock, fake or real.
   const later = (ms: number, fn: () => void) => {
+    if (ms <= 0) {
+      setImmediate(fn);
+      return;
+    }
     const t = setTimeout(() => {
       timers.delete(t);
       fn();
@@ -62,7 +71,7 @@ export async function startFakeServer(options: { ollamaOriginCheck?: boolean } =
     } catch {
       // not JSON: the raw body is recorded
     }
-    const rec: RecordedRequest = { method: req.method ?? "GET", path, headers: req.headers, body, json, at: Date.now() };
+    const rec: RecordedRequest = { method: req.method ?? "GET", url: req.url ?? "/", path, headers: req.headers, body, json, at: Date.now() };
     const origin = req.headers.origin;
     if (options.ollamaOriginCheck && typeof origin === "string" && !ollamaAllowsOrigin(origin)) {
       res.writeHead(403).end();
@@ -130,6 +139,10 @@ export async function startFakeServer(options: { ollamaOriginCheck?: boolean } =
     url: `http://127.0.0.1:${port}`,
     requests,
     route: (key, handler) => routes.set(key, handler),
+    sequence: (key, replies) => {
+      let i = 0;
+      routes.set(key, () => replies[Math.min(i++, replies.length - 1)]);
+    },
     close: async () => {
       for (const t of timers) clearTimeout(t);
       for (const s of sockets) s.destroy();
