@@ -1,0 +1,107 @@
+#include "model_files.h"
+
+#include "resource_dir.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace tessivo::whisper {
+
+namespace {
+
+std::optional<std::filesystem::path> env_path(const char* name) {
+  const char* value = std::getenv(name);
+  // An empty value would name the working folder; treat it as unset.
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  return std::filesystem::path(value);
+}
+
+bool metadata_readable(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string model_file_name(const std::string& model) {
+  if (model == "medium") {
+    return "ggml-medium.bin";
+  }
+  if (model == "base") {
+    return "ggml-base.bin";
+  }
+  return "ggml-small.bin";
+}
+
+std::string model_download_url(const std::string& model, const std::string& base_url) {
+  std::string base = base_url;
+  while (!base.empty() && base.back() == '/') {
+    base.pop_back();
+  }
+  return base + "/" + MODEL_REPOSITORY_OWNER + "/whisper.cpp/resolve/main/" +
+         model_file_name(model);
+}
+
+std::string model_download_url(const std::string& model) {
+  const char* base = std::getenv(MODEL_BASE_URL_ENV);
+  return model_download_url(model,
+                            base != nullptr && *base != '\0' ? base : MODEL_REPOSITORY_BASE_URL);
+}
+
+ModelFolders current_model_folders() {
+  ModelFolders folders;
+  if (auto dir = resource_dir(); !dir.empty()) {
+    folders.resource = dir / "models";
+  }
+  if (auto dir = download_folder(); !dir.empty()) {
+    folders.app_data = dir;
+  }
+  if (auto home = env_path("HOME")) {
+    folders.home = *home / "Library/Application Support/com.tessivo.app/models";
+  }
+  folders.env_dir = env_path(MODELS_DIR_ENV);
+  folders.dev_fallback = std::filesystem::path(TESSIVO_SOURCE_DIR) / "resources" / "models";
+  return folders;
+}
+
+std::filesystem::path download_folder() {
+  auto dir = app_data_dir();
+  return dir.empty() ? dir : dir / "models";
+}
+
+std::vector<std::filesystem::path> model_path_candidates(const ModelFolders& folders,
+                                                         const std::string& file) {
+  std::vector<std::filesystem::path> out;
+  for (const auto* folder :
+       {&folders.resource, &folders.app_data, &folders.home, &folders.env_dir}) {
+    if (folder->has_value()) {
+      out.push_back(**folder / file);
+    }
+  }
+  out.push_back(folders.dev_fallback / file);
+  return out;
+}
+
+std::filesystem::path first_existing_path(const std::vector<std::filesystem::path>& candidates) {
+  for (const auto& candidate : candidates) {
+    if (metadata_readable(candidate)) {
+      std::error_code ec;
+      auto canonical = std::filesystem::canonical(candidate, ec);
+      return ec ? candidate : canonical;
+    }
+  }
+  return candidates.empty() ? std::filesystem::path() : candidates.back();
+}
+
+std::filesystem::path resolve_model_path(const ModelFolders& folders, const std::string& model) {
+  return first_existing_path(model_path_candidates(folders, model_file_name(model)));
+}
+
+std::filesystem::path resolve_model_path(const std::string& model) {
+  return resolve_model_path(current_model_folders(), model);
+}
+
+} // namespace tessivo::whisper

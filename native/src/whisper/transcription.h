@@ -1,0 +1,23 @@
+// Running whisper.cpp over 16 kHz mono samples.
+#pragma once
+
+#include "segment.h"
+
+#include <filesystem>
+#include <tessivo/result.h>
+#include <vector>
+
+namespace tessivo::whisper {
+
+/** Most threads a run may use. */
+inline constexpr unsigned MAX_THREADS = 8;
+
+/** The smaller of the processors this process may run on and MAX_THREADS; 0 when unknown. */
+unsigned transcription_threads();
+
+/** Loads the model file, runs greedy Japanese recognition over samples and frees everything
+ *  again. The kept segments in the library's order, or a WhisperError text. */
+Result<std::vector<WhisperSegment>> transcribe_file(const std::filesystem::path& model_path,
+                                                    const std::vector<float>& samples);
+
+} // namespace tessivo::whisper

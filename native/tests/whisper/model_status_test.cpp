@@ -1,0 +1,90 @@
+#include "model_status.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tessivo::whisper {
+namespace {
+
+using testing::TempDir;
+using testing::write_file;
+
+TEST(ModelStatus, MissingModelReportsNotInstalledWithNullSize) {
+  TempDir dir;
+  auto path = dir.path() / "ggml-base.bin";
+  EXPECT_EQ(model_status(path, "base").dump(),
+            nlohmann::ordered_json({{"modelPath", path.string()},
+                                    {"exists", false},
+                                    {"sizeBytes", nullptr},
+                                    {"loadable", false},
+                                    {"message", "Whisper base model is not installed yet"}})
+                .dump());
+}
+
+TEST(ModelStatus, PresentFileReportsItsSizeAndInstalled) {
+  TempDir dir;
+  auto path = dir.path() / "ggml-small.bin";
+  write_file(path, std::string(1234, 'x'));
+  EXPECT_EQ(
+      model_status(path, "small").dump(),
+      R"({"modelPath":")" + path.string() +
+          R"(","exists":true,"sizeBytes":1234,"loadable":true,"message":"Whisper small model is installed"})");
+}
+
+TEST(ModelStatus, NoTrialLoadIsMadeSoAnEmptyFileCountsAsInstalled) {
+  TempDir dir;
+  auto path = dir.path() / "ggml-medium.bin";
+  write_file(path, "");
+  auto status = model_status(path, "medium");
+  EXPECT_EQ(status["sizeBytes"], 0);
+  EXPECT_EQ(status["loadable"], true);
+  EXPECT_EQ(status["message"], "Whisper medium model is installed");
+}
+
+TEST(ModelStatus, MessageCarriesTheNameReceived) {
+  TempDir dir;
+  EXPECT_EQ(model_status(dir.path() / "ggml-small.bin", "foo")["message"],
+            "Whisper foo model is not installed yet");
+}
+
+} // namespace
+} // namespace tessivo::whisper
+
+#include "model_files.h"
+#include "whisper_commands.h"
+
+namespace tessivo::whisper {
+namespace {
+
+using testing::ScopedEnv;
+
+TEST(ModelStatusCommand, ReportsTheFileFoundThroughTheModelsVariable) {
+  TempDir dir;
+  ScopedEnv data("XDG_DATA_HOME", (dir.path() / "xdg").string());
+  ScopedEnv home("HOME", (dir.path() / "home").string());
+  ScopedEnv models(MODELS_DIR_ENV, (dir.path() / "extra").string());
+  if (std::filesystem::exists(*current_model_folders().resource / "ggml-base.bin")) {
+    GTEST_SKIP() << "a real base model sits beside the test program";
+  }
+  write_file(dir.path() / "extra/ggml-base.bin", "abc");
+
+  auto status = get_whisper_model_status("base");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status.value()["modelPath"],
+            std::filesystem::canonical(dir.path() / "extra/ggml-base.bin").string());
+  EXPECT_EQ(status.value()["sizeBytes"], 3);
+
+  // Gone again: noticed at the next call, reported at the development fallback path.
+  std::filesystem::remove(dir.path() / "extra/ggml-base.bin");
+  auto fallback = current_model_folders().dev_fallback / "ggml-base.bin";
+  if (std::filesystem::exists(fallback)) {
+    GTEST_SKIP() << "a real base model sits in the development folder";
+  }
+  auto missing = get_whisper_model_status("base");
+  EXPECT_EQ(missing.value()["modelPath"], fallback.string());
+  EXPECT_EQ(missing.value()["exists"], false);
+  EXPECT_EQ(missing.value()["message"], "Whisper base model is not installed yet");
+}
+
+} // namespace
+} // namespace tessivo::whisper

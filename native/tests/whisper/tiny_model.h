@@ -1,0 +1,23 @@
+// Generates tiny whisper.cpp model files (legacy ggml layout, multilingual vocabulary) whose
+// output is known in advance: "speak" always yields one segment of a chosen text per window of
+// K timestamp steps, "mute" never yields a segment.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tessivo::whisper::testing {
+
+enum class TinyModelKind { Speak, Mute };
+
+struct TinyModelOptions {
+  TinyModelKind kind = TinyModelKind::Speak;
+  std::string text = "テスト"; // what the speak model says; must not be exactly " "
+  int k = 1500;                // closing timestamp index: one segment per K x 20 ms (51..1500)
+  unsigned seed = 1;
+};
+
+std::string tiny_model_bytes(const TinyModelOptions& options);
+void write_tiny_model(const std::filesystem::path& path, const TinyModelOptions& options = {});
+
+} // namespace tessivo::whisper::testing
