@@ -11,6 +11,19 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     target: "es2022",
+    rolldownOptions: {
+      output: {
+        // Named chunks the entry page preloads beside the application module;
+        // lazily loaded views are named after their module files.
+        codeSplitting: {
+          groups: [
+            { name: "storage", test: /\/frontend\/(graph\/(storage\.ts|analysis\/)|settings\/settingsStore\.ts)/ },
+            { name: "debugParams", test: /\/frontend\/settings\/tuneParams\.ts/ },
+            { name: "debugPrompts", test: /\/frontend\/ai\/(debugPrompts|promptStore)\.ts/ },
+          ],
+        },
+      },
+    },
   },
   server: { port: 5173, strictPort: true, host: "127.0.0.1" },
   test: {

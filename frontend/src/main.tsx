@@ -1,20 +1,20 @@
-import { StrictMode, useEffect, useState } from "react";
+import "@xyflow/react/dist/style.css";
+import "../app/theme/theme.css";
+import "../app/ui/ui.css";
+import "../app/chrome/chrome.css";
+import "../app/home/home.css";
+import "../graph/canvas/canvas.css";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { errorText, invoke } from "../platform/ipc";
+import { AppRoot } from "../app/AppRoot";
+import { registerLabelSimilarity } from "../graph/graphStore";
+import { labelSimilarity } from "../graph/storage";
 
-// Placeholder entry until the application root lands.
-function Boot() {
-  const [status, setStatus] = useState("…");
-  useEffect(() => {
-    invoke("get_whisper_model_status", {})
-      .then((s) => setStatus(JSON.stringify(s)))
-      .catch((e) => setStatus(errorText(e)));
-  }, []);
-  return <div id="boot-status">{status}</div>;
-}
+// Duplicate consolidation compares labels with the rule-based analysis.
+registerLabelSimilarity(labelSimilarity);
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Boot />
+    <AppRoot />
   </StrictMode>,
 );

@@ -1,0 +1,508 @@
+// The front end's root: start-up, saving, following the vault, the tray, and
+// which view fills the window.
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { warmUpLocalModel } from "../ai/warmUp";
+import { useBoardStore } from "../graph/boardStore";
+import { useGraphStore } from "../graph/graphStore";
+import { milestoneText } from "../graph/canvas/canvasRules";
+import LiveCanvasLazy from "./workspace/liveCanvasLazy";
+import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
+import { invoke, listen } from "../platform/ipc";
+import { appWindow } from "../platform/window";
+import { DevBadge } from "./chrome/DevBadge";
+import { LogPanelStandIn } from "./chrome/LogPanelStandIn";
+import { SidebarLayout } from "./chrome/SidebarLayout";
+import { TabBar, type RecordingPhase } from "./chrome/TabBar";
+import { HomeView } from "./home/HomeView";
+import { RippleBackground } from "./ui/RippleBackground";
+import { useConfirm } from "./ui/useConfirm";
+import { exportBoardJson, exportBoardPng } from "./workspace/exportPort";
+import { optionalView, useSpeechPipeline } from "./workspace/modules";
+import type { BoardPreview } from "./workspace/previews";
+import { registerSnapshotSources } from "./workspace/snapshotBridge";
+import { runStartup } from "./workspace/startup";
+import { boardPathOf } from "./workspace/vaultPort";
+import { createWorkspace } from "./workspace/workspace";
+
+export interface Announcement {
+  id: string;
+  text: string;
+  durationMs: number;
+  multiline?: boolean;
+}
+
+const updaterModules = import.meta.glob<{ checkOnStartup?: () => unknown }>("/app/**/updater.ts");
+
+function Spinner() {
+  return (
+    <div className="tvo-center">
+      <div className="tvo-spinner" />
+    </div>
+  );
+}
+
+/** "📍 " + the first 24 characters of the label, or "" without one. */
+export function trayTitleFor(label: string): string {
+  if (!label) return "";
+  const chars = label.slice(0, 24);
+  const last = chars.charCodeAt(chars.length - 1);
+  return "📍 " + (last >= 0xd800 && last <= 0xdbff ? chars.slice(0, -1) : chars);
+}
+
+export function AppRoot() {
+  const [ready, setReady] = useState(false);
+  const [vaultFolder, setVaultFolder] = useState<string | null>(null);
+  const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
+  const [showHome, setShowHome] = useState(true);
+  const [dev, setDev] = useState(false);
+  const [onboardingShown, setOnboardingShown] = useState(false);
+  const [settingsShown, setSettingsShown] = useState(false);
+  const [paletteShown, setPaletteShown] = useState(false);
+  const [tuningShown, setTuningShown] = useState(false);
+  const [shortcutsShown, setShortcutsShown] = useState(false);
+  const [newBoardShown, setNewBoardShown] = useState(false);
+  const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
+  const [sideOpen, setSideOpen] = useState(true);
+  const [pip, setPip] = useState(false);
+  const [resetKey, setResetKey] = useState(0);
+  const [warmingUp, setWarmingUp] = useState(false);
+  const [engineUnreachable, setEngineUnreachable] = useState(false);
+  const [announcement, setAnnouncement] = useState<Announcement | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const { askConfirm, dialog: confirmDialog } = useConfirm();
+
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews })).current;
+
+  const boards = useBoardStore((s) => s.boards);
+  const openTabIds = useBoardStore((s) => s.openTabIds);
+  const activeBoardId = useBoardStore((s) => s.activeBoardId);
+  const activeSnapshot = useBoardStore((s) => s.snapshots[s.activeBoardId]);
+  const nodes = useGraphStore((s) => s.nodes);
+  const edges = useGraphStore((s) => s.edges);
+  const activeBoard = boards.find((b) => b.id === activeBoardId);
+  const boardKind = activeBoard?.kind ?? "board";
+
+  const pipeline = useSpeechPipeline({
+    askConfirm,
+    onLogReset: () => setResetKey((k) => k + 1),
+    boardKind,
+    onBoardTitleSuggested: () => {},
+    onSilencePrompt: (label: string) =>
+      setAnnouncement({ id: `silence-${Date.now()}`, text: label ? `「${label}」の続き、どうなった？` : "どうなった？", durationMs: 4500 }),
+  });
+  const pipelineRef = useRef(pipeline);
+  pipelineRef.current = pipeline;
+
+  // The canvas's viewport reader and the pipeline's log feed the snapshot.
+  const viewportFn = useRef<(() => BoardViewport) | null>(null);
+  const focusFn = useRef<((id: string) => void) | null>(null);
+  const pngFn = useRef<(() => Promise<string>) | null>(null);
+  useEffect(() => {
+    registerSnapshotSources({
+      getEntries: () => pipelineRef.current.entries,
+      setEntries: (e) => pipelineRef.current.setEntries(e),
+      clearSession: () => pipelineRef.current.clearSession(),
+      getViewport: () => (viewportFn.current ? viewportFn.current() : ({ x: 0, y: 0, zoom: 1, followMode: true } as BoardViewport)),
+    });
+  }, []);
+
+  // Development mode and the update check.
+  useEffect(() => {
+    let cancelled = false;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    void import("./devMode").then(async (m) => {
+      const on = await m.detectDevMode();
+      if (cancelled) return;
+      setDev(on);
+      if (on) return;
+      const load = Object.values(updaterModules)[0];
+      if (!load) return;
+      try {
+        const mod = await load();
+        if (cancelled) return;
+        timer = setTimeout(() => {
+          void Promise.resolve(mod.checkOnStartup?.()).catch(() => {});
+        }, 5000);
+      } catch {
+        // No update check this run.
+      }
+    });
+    return () => {
+      cancelled = true;
+      if (timer) clearTimeout(timer);
+    };
+  }, []);
+
+  // Start-up sequence, then the warm-up whatever its outcome.
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void (async () => {
+      const result = await runStartup(ws, {
+        openOnboarding: () => setOnboardingShown(true),
+        setVaultFolder,
+        setShowHome,
+      }).catch((e) => ({ notice: String(e) }));
+      if (result.notice) setNotice(result.notice);
+      setReady(true);
+      setWarmingUp(true);
+      try {
+        const outcome = await warmUpLocalModel();
+        if (outcome === "reached") setEngineUnreachable(false);
+        else if (outcome === "unreachable") setEngineUnreachable(true);
+      } catch {
+        setEngineUnreachable(true);
+      } finally {
+        setWarmingUp(false);
+      }
+    })();
+  }, [ws]);
+
+  // Saving: any watched change restarts the 200 ms and 800 ms timers.
+  const rawSegments = activeSnapshot?.rawSegments;
+  const transcript = activeSnapshot?.transcript;
+  useEffect(() => {
+    if (!ready) return;
+    ws.scheduleSave();
+  }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, ws]);
+  useEffect(() => () => ws.cancelTimers(), [ws]);
+
+  // Following the vault on focus and when the page becomes visible.
+  useEffect(() => {
+    if (!ready) return;
+    const pass = () => void ws.vaultPass();
+    const onVisible = () => {
+      if (document.visibilityState === "visible") pass();
+    };
+    window.addEventListener("focus", pass);
+    document.addEventListener("visibilitychange", onVisible);
+    return () => {
+      window.removeEventListener("focus", pass);
+      document.removeEventListener("visibilitychange", onVisible);
+    };
+  }, [ready, ws]);
+
+  // Tray title: the current topic.
+  const topics = activeSnapshot?.topics;
+  const topicLabel = topics && topics.length > 0 ? topics[topics.length - 1].label ?? "" : "";
+  useEffect(() => {
+    invoke("set_tray_title", { title: trayTitleFor(topicLabel) }).catch(() => {});
+  }, [topicLabel]);
+
+  // Tray events.
+  const PipViewModule = optionalView("PipView");
+  const togglePip = useCallback(() => {
+    if (PipViewModule) setPip((v) => !v);
+  }, [PipViewModule]);
+  useEffect(() => {
+    let alive = true;
+    const offs: (() => void)[] = [];
+    const add = (p: Promise<() => void>) =>
+      p
+        .then((off) => {
+          if (alive) offs.push(off);
+          else off();
+        })
+        .catch(() => {});
+    add(listen("tessivo://toggle-pip", () => togglePip()));
+    add(
+      listen("tessivo://show-window", () => {
+        appWindow
+          .show()
+          .then(() => appWindow.setFocus())
+          .catch(() => {});
+      }),
+    );
+    return () => {
+      alive = false;
+      for (const off of offs) off();
+    };
+  }, [togglePip]);
+
+  // Development test hook.
+  useEffect(() => {
+    if (!dev) return;
+    const w = window as unknown as Record<string, unknown>;
+    w.__TESSIVO_TEST__ = {
+      replaySegments: (segments: unknown, options?: Record<string, unknown>) =>
+        pipelineRef.current.replayTimedSegments(segments, options ?? {}),
+      getGraphSnapshot: () => {
+        const g = useGraphStore.getState();
+        return { nodes: g.nodes, edges: g.edges };
+      },
+      isAnalyzing: () => pipelineRef.current.isAnalyzing,
+    };
+    w.__TESSIVO_TEST_READY__ = true;
+    return () => {
+      w.__TESSIVO_TEST_READY__ = false;
+      delete w.__TESSIVO_TEST__;
+    };
+  }, [dev]);
+
+  useEffect(() => () => pipelineRef.current.handleStop(), []);
+
+  const recordingPhase: RecordingPhase =
+    pipeline.recordingState === "error"
+      ? "error"
+      : pipeline.recordingState === "recording"
+        ? "listening"
+        : pipeline.isAnalyzing
+          ? "analyzing"
+          : "idle";
+
+  const startRecording = useCallback(() => {
+    const id = useBoardStore.getState().activeBoardId;
+    if (id) useBoardStore.getState().markBoardStartedRecording(id);
+    pipelineRef.current.handleStart();
+  }, []);
+
+  const NewBoardModal = optionalView("NewBoardModal");
+  const openNewBoard = useCallback(() => {
+    // Without the new-board dialog a graph board is made at once.
+    if (NewBoardModal) setNewBoardShown(true);
+    else void ws.createBoard("board");
+  }, [NewBoardModal, ws]);
+
+  const exportJson = useCallback(
+    (id: string) => {
+      void exportBoardJson(id).catch((e: unknown) => setNotice(`書き出しに失敗しました: ${String(e)}`));
+    },
+    [],
+  );
+  const exportPng = useCallback(() => {
+    void exportBoardPng(pngFn.current).catch((e: unknown) => setNotice(`書き出しに失敗しました: ${String(e)}`));
+  }, []);
+
+  const onMilestone = useCallback((m: number) => {
+    setAnnouncement({ id: `milestone-${m}-${Date.now()}`, text: milestoneText(m), durationMs: 3500 });
+  }, []);
+
+  const tabs = useMemo(
+    () => openTabIds.map((id) => boards.find((b) => b.id === id)).filter((b): b is BoardMeta => !!b),
+    [openTabIds, boards],
+  );
+
+  if (!ready) {
+    return (
+      <div className="tvo-starting">
+        <span>起動中...</span>
+      </div>
+    );
+  }
+
+  if (pip && PipViewModule) {
+    return (
+      <Suspense fallback={null}>
+        <PipViewModule
+          isRecording={pipeline.recordingState === "recording"}
+          recordingPhase={recordingPhase}
+          audioLevelRef={pipeline.audioLevelRef}
+          onExit={togglePip}
+          onStart={startRecording}
+          onStop={pipeline.handleStop}
+        />
+      </Suspense>
+    );
+  }
+
+  const TranscriptView = optionalView("TranscriptView");
+  const CelestialCanvas = optionalView("CelestialCanvas");
+  const LogSidebar = optionalView("LogSidebar");
+  const Onboarding = optionalView("OnboardingModal");
+  const Settings = optionalView("SettingsModal");
+  const Palette = optionalView("CommandPalette");
+  const Tuning = optionalView("DebugTuningPanel");
+  const Shortcuts = optionalView("KeyboardShortcutsModal");
+
+  const isRecording = pipeline.recordingState === "recording";
+  let main: React.ReactNode;
+  if (showHome || !activeBoard) {
+    main = (
+      <HomeView
+        boards={boards}
+        openTabIds={openTabIds}
+        vaultPath={vaultFolder}
+        previews={previews}
+        isDev={dev}
+        boardPathOf={boardPathOf}
+        onOpen={(id) => void ws.openBoard(id)}
+        onNewBoard={openNewBoard}
+        onCreate={(kind: BoardKind) => void ws.createBoard(kind)}
+        onRename={(id, name) => void ws.renameBoard(id, name)}
+        onDuplicate={(id) => void ws.duplicateBoard(id)}
+        onExport={exportJson}
+        onDelete={(id) => void ws.deleteBoard(id)}
+      />
+    );
+  } else if (boardKind === "celestial") {
+    main = CelestialCanvas ? (
+      <Suspense fallback={<Spinner />}>
+        <CelestialCanvas isRecording={isRecording} onStartRecord={startRecording} onStopRecord={pipeline.handleStop} />
+      </Suspense>
+    ) : (
+      <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
+    );
+  } else if (boardKind === "transcript") {
+    main = TranscriptView ? (
+      <Suspense fallback={<Spinner />}>
+        <TranscriptView
+          boardId={activeBoardId}
+          isRecording={isRecording}
+          recordingPhase={recordingPhase}
+          interimText={pipeline.interimText}
+          audioLevelRef={pipeline.audioLevelRef}
+          onStartRecord={startRecording}
+          onStopRecord={pipeline.handleStop}
+        />
+      </Suspense>
+    ) : (
+      <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
+    );
+  } else {
+    const onEntry = (id: string | null) => pipeline.setActiveId(id);
+    main = (
+      <SidebarLayout
+        open={sideOpen}
+        onOpen={() => setSideOpen(true)}
+        sidebar={
+          LogSidebar ? (
+            <Suspense fallback={<Spinner />}>
+              <LogSidebar
+                entries={pipeline.entries}
+                interimText={pipeline.interimText}
+                activeId={pipeline.activeId}
+                onEntryHover={onEntry}
+                onEntryClick={(id: string) => {
+                  onEntry(id);
+                  focusFn.current?.(id);
+                }}
+                onSidebarToggle={() => setSideOpen(false)}
+                onImport={(pipeline as unknown as { handleImport?: () => void }).handleImport}
+                importing={(pipeline as unknown as { importing?: boolean }).importing ?? false}
+                resetKey={resetKey}
+                boardKind={boardKind}
+                boardId={activeBoardId}
+              />
+            </Suspense>
+          ) : (
+            <LogPanelStandIn
+              entries={pipeline.entries}
+              interimText={pipeline.interimText}
+              onClose={() => setSideOpen(false)}
+              onEntryClick={(id) => {
+                onEntry(id);
+                focusFn.current?.(id);
+              }}
+            />
+          )
+        }
+      >
+        <Suspense fallback={<Spinner />}>
+          <LiveCanvasLazy
+            activeBoardId={activeBoardId}
+            savedViewport={activeSnapshot?.boardViewport}
+            activeLogId={pipeline.activeId}
+            onNodeHover={(id) => pipeline.setActiveId(id)}
+            onNodeSelect={(id) => pipeline.setActiveId(id)}
+            onFocusNodeReady={(fn) => (focusFn.current = fn)}
+            onExportPngReady={(fn) => (pngFn.current = fn)}
+            onViewportSnapshotReady={(fn) => (viewportFn.current = fn)}
+            onMilestoneReached={onMilestone}
+            canvasMode={canvasMode}
+            onCanvasModeChange={setCanvasMode}
+            isRecording={isRecording}
+            onStartRecord={startRecording}
+            onStopRecord={pipeline.handleStop}
+            recordingError={pipeline.recordingState === "error"}
+            recordingPhase={recordingPhase}
+            isAnalyzing={pipeline.isAnalyzing}
+            audioLevelRef={pipeline.audioLevelRef}
+            interimText={pipeline.interimText}
+            hasStartedRecording={!!activeSnapshot?.hasStartedRecording}
+            takoAnnouncement={announcement}
+          />
+        </Suspense>
+      </SidebarLayout>
+    );
+  }
+
+  return (
+    <>
+      <RippleBackground />
+      <div className="sr-only" role="status" aria-live="polite">
+        {announcement?.text ?? ""}
+      </div>
+      {dev && <DevBadge />}
+      <div className="tvo-app">
+        {engineUnreachable && (
+          <div className="tvo-banner" role="alert">
+            <span className="tvo-banner-dot" />
+            <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
+            <button type="button" onClick={() => setEngineUnreachable(false)}>
+              閉じる
+            </button>
+          </div>
+        )}
+        <TabBar
+          tabs={tabs}
+          activeBoardId={activeBoardId}
+          showHome={showHome || !activeBoard}
+          recordingError={pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null}
+          recordingPhase={recordingPhase}
+          isCelestial={!showHome && boardKind === "celestial"}
+          aiStatus={warmingUp ? "loading" : "running"}
+          onHome={() => setShowHome(true)}
+          onTabClick={(id) => void ws.openBoard(id)}
+          onTabClose={(id) => void ws.closeTab(id)}
+          onCloseOthers={(id) => void ws.closeOthers(id)}
+          onCloseAll={() => ws.closeAll()}
+          onDeleteFromVault={(id) => void ws.deleteBoard(id)}
+          onExportTab={exportJson}
+          onDuplicate={(id) => void ws.duplicateBoard(id)}
+          onRename={(id, name) => void ws.renameBoard(id, name)}
+          onNewBoard={openNewBoard}
+          onRetryRecording={startRecording}
+          onExportJson={() => exportJson(activeBoardId)}
+          onExportPng={exportPng}
+          onOpenSettings={() => setSettingsShown(true)}
+          onTogglePip={togglePip}
+        />
+        {notice && (
+          <div className="tvo-notice" role="alert">
+            <span>{notice}</span>
+            <button type="button" onClick={() => setNotice(null)} aria-label="閉じる">
+              ×
+            </button>
+          </div>
+        )}
+        <main className="tvo-main">{main}</main>
+      </div>
+      <Suspense fallback={null}>
+        {paletteShown && Palette && <Palette onClose={() => setPaletteShown(false)} />}
+        {onboardingShown && Onboarding && <Onboarding onClose={() => setOnboardingShown(false)} />}
+        {newBoardShown && NewBoardModal && (
+          <NewBoardModal
+            onClose={() => setNewBoardShown(false)}
+            onCreate={(kind: BoardKind) => {
+              setNewBoardShown(false);
+              void ws.createBoard(kind);
+            }}
+          />
+        )}
+        {settingsShown && Settings && <Settings onClose={() => setSettingsShown(false)} />}
+        {tuningShown && Tuning && <Tuning onClose={() => setTuningShown(false)} />}
+        {shortcutsShown && Shortcuts && <Shortcuts onClose={() => setShortcutsShown(false)} />}
+      </Suspense>
+      {confirmDialog}
+      <style>{ROOT_STYLE}</style>
+    </>
+  );
+}
+
+const ROOT_STYLE = `
+@keyframes recPulse { 0%, 100% { opacity: 1 } 50% { opacity: 0.2 } }
+@keyframes livePulse { 0%, 100% { opacity: 1 } 50% { opacity: 0.3 } }
+@keyframes recRingPulse { 0%, 100% { opacity: 1 } 50% { opacity: 0.35 } }
+.tvo-log-entry:hover .tvo-log-board-toggle { opacity: 1 !important; }
+`;

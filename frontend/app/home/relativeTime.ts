@@ -1,0 +1,21 @@
+/** "たった今", "{m} 分前", "{h} 時間前", "昨日", "{d} 日前", else the date as 12月14日. */
+export function relativeTime(time: number, now: number = Date.now()): string {
+  const minutes = Math.floor((now - time) / 60000);
+  if (minutes < 1) return "たった今";
+  if (minutes < 60) return `${minutes} 分前`;
+  const hours = Math.floor(minutes / 60);
+  if (hours < 24) return `${hours} 時間前`;
+  const days = Math.floor(hours / 24);
+  if (days === 1) return "昨日";
+  if (days < 7) return `${days} 日前`;
+  return new Date(time).toLocaleDateString("ja-JP", { month: "short", day: "numeric" });
+}
+
+/** The local hour's greeting. */
+export function greeting(hour: number): string {
+  if (hour < 5) return "まだ起きてるんだね";
+  if (hour < 11) return "おはよう";
+  if (hour < 17) return "こんにちは";
+  if (hour < 22) return "こんばんは";
+  return "おつかれさま";
+}

@@ -1,0 +1,61 @@
+// The recording pipeline as the frame uses it. Until the live pipeline module is
+// wired in, `useSpeechPipelineStandIn` keeps the log entries and records nothing.
+import { useCallback, useMemo, useRef, useState } from "react";
+import type { LogEntry } from "../../graph/types";
+
+export type RecordingState = "idle" | "recording" | "error";
+
+export interface PipelineParams {
+  askConfirm: (message: string) => Promise<boolean>;
+  onLogReset: () => void;
+  boardKind: string;
+  onCelestialCommit?: (id: string, text: string) => void;
+  onBoardTitleSuggested?: (title: string, emoji?: string) => void;
+  onSilencePrompt?: (topicLabel: string) => void;
+}
+
+export interface PipelineResult {
+  recordingState: RecordingState;
+  errorMsg: string | null;
+  entries: LogEntry[];
+  setEntries: (entries: LogEntry[]) => void;
+  interimText: string;
+  activeId: string | null;
+  setActiveId: (id: string | null) => void;
+  isAnalyzing: boolean;
+  aiErrorMsg?: string | null;
+  audioLevelRef: React.RefObject<number>;
+  handleStart: () => void;
+  handleStop: () => void;
+  handleReset: () => void;
+  clearSession: () => void;
+  replayTimedSegments: (segments: unknown, options?: Record<string, unknown>) => unknown;
+}
+
+/** Log entries only; recording controls do nothing. */
+export function useSpeechPipelineStandIn(_params: PipelineParams): PipelineResult {
+  const [entries, setEntriesState] = useState<LogEntry[]>([]);
+  const [activeId, setActiveId] = useState<string | null>(null);
+  const audioLevelRef = useRef(0);
+  const setEntries = useCallback((e: LogEntry[]) => setEntriesState(e), []);
+  const noop = useCallback(() => {}, []);
+  return useMemo(
+    () => ({
+      recordingState: "idle" as const,
+      errorMsg: null,
+      entries,
+      setEntries,
+      interimText: "",
+      activeId,
+      setActiveId,
+      isAnalyzing: false,
+      audioLevelRef,
+      handleStart: noop,
+      handleStop: noop,
+      handleReset: noop,
+      clearSession: noop,
+      replayTimedSegments: () => Promise.resolve(),
+    }),
+    [entries, setEntries, activeId, noop],
+  );
+}

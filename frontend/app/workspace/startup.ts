@@ -1,0 +1,69 @@
+// The start-up sequence: settings, first-run dialog, vault folder, migrations,
+// scan, and the tabs and active board of the last session.
+import { useBoardStore } from "../../graph/boardStore";
+import type { BoardMeta } from "../../graph/types";
+import { initSettings, readSetting } from "../../settings/settingsStore";
+import * as vault from "./vaultPort";
+import type { Workspace } from "./workspace";
+
+export interface StartupHooks {
+  openOnboarding: () => void;
+  setVaultFolder: (path: string) => void;
+  setShowHome: (show: boolean) => void;
+}
+
+export interface StartupResult {
+  /** Shown on the home view when a step failed; the workspace is usable anyway. */
+  notice: string | null;
+}
+
+/** Tabs and active board from the workspace record, against the scanned boards. */
+export function restoreTabs(
+  scanned: readonly { id: string }[],
+  record: { openTabIds: string[]; activeBoardId: string } | null,
+): { openTabIds: string[]; activeBoardId: string } {
+  const ids = new Set(scanned.map((b) => b.id));
+  let tabs = (record?.openTabIds ?? []).filter((id, i, all) => ids.has(id) && all.indexOf(id) === i);
+  if (tabs.length === 0) tabs = [record && ids.has(record.activeBoardId) ? record.activeBoardId : scanned[0].id];
+  const active = record && tabs.includes(record.activeBoardId) ? record.activeBoardId : tabs[0];
+  return { openTabIds: tabs, activeBoardId: active };
+}
+
+export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<StartupResult> {
+  await initSettings();
+  if (!readSetting("tessivo_onboarding_done")) hooks.openOnboarding();
+  let step = "保存先フォルダ";
+  try {
+    let path = vault.getVaultPath();
+    if (!path) {
+      path = await vault.defaultVaultPath();
+      vault.setVaultPath(path);
+    }
+    await vault.ensureFolder(path);
+    hooks.setVaultFolder(path);
+    ws.setVaultPath(path);
+
+    await vault.migrateIndexJson(path).catch(() => false);
+    void vault.purgeTrash(path).catch(() => {});
+    await vault.migrateLocalStorageBoards(path).catch(() => {});
+
+    step = "ボードの読み込み";
+    const scanned = await vault.scanVault(path);
+    if (scanned.length > 0) {
+      const records: BoardMeta[] = scanned.map((b) => {
+        const r: BoardMeta = { id: b.id, name: b.name, kind: b.kind, createdAt: b.createdAt, updatedAt: b.updatedAt };
+        if (b.emoji) r.emoji = b.emoji;
+        return r;
+      });
+      const { openTabIds, activeBoardId } = restoreTabs(scanned, vault.readWorkspace());
+      useBoardStore.setState({ boards: records, openTabIds, activeBoardId, snapshots: {} });
+      await ws.showBoard(activeBoardId, null);
+      hooks.setShowHome(false);
+    }
+    return { notice: null };
+  } catch (e) {
+    console.error("start-up failed", e);
+    const why = typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+    return { notice: `${step}を準備できませんでした: ${why}` };
+  }
+}

@@ -1,0 +1,20 @@
+// The vault operations the workspace uses, in one place.
+export { readBoardFile, writeBoardFile } from "../../vault/boardFile";
+export { migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
+export {
+  boardPathOf,
+  moveToTrash,
+  purgeTrash,
+  readBoardFileText,
+  saveBoardFile,
+  scanVault,
+  type ScannedBoard,
+} from "../../vault/vaultFiles";
+export {
+  defaultVaultPath,
+  ensureFolder,
+  getVaultPath,
+  readWorkspace,
+  saveWorkspace,
+  setVaultPath,
+} from "../../vault/vaultFolder";

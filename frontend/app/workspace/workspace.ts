@@ -1,0 +1,341 @@
+// The workspace's board operations and its saving: what the root does when a
+// board is opened, closed, created, deleted, renamed or duplicated, and how the
+// active board reaches its file. One instance lives with the root.
+import { emptySnapshot } from "../../graph/boards";
+import { useBoardStore } from "../../graph/boardStore";
+import { useGraphStore } from "../../graph/graphStore";
+import type { BoardKind, BoardMeta, BoardSnapshot } from "../../graph/types";
+import { computePreviews, type BoardPreview } from "./previews";
+import { applySnapshot, currentSnapshot } from "./snapshotBridge";
+import * as vault from "./vaultPort";
+
+export interface WorkspaceHooks {
+  setShowHome: (show: boolean) => void;
+  setPreviews: (p: Record<string, BoardPreview>) => void;
+}
+
+export const SNAPSHOT_DELAY_MS = 200;
+export const FILE_DELAY_MS = 800;
+export const VAULT_PASS_GAP_MS = 500;
+
+type Timer = ReturnType<typeof setTimeout>;
+
+export function createWorkspace(hooks: WorkspaceHooks) {
+  let vaultPath: string | null = null;
+  /** While another board is being read, nothing is saved. */
+  let loading = 0;
+  /** A board shown empty because its file could not be read: not written until the graph changes. */
+  let blocked: { id: string; nodes: unknown; edges: unknown } | null = null;
+  /** Boards made in this run whose file is not written yet; a vault pass keeps them. */
+  const unwritten = new Set<string>();
+  /** Names not yet in the board's file; a vault pass keeps them. */
+  const pendingNames = new Map<string, string>();
+  let snapshotTimer: Timer | null = null;
+  let fileTimer: Timer | null = null;
+  let passRunning = false;
+  let lastPassAt = -Infinity;
+
+  const boards = () => useBoardStore.getState();
+  const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b) => b.id === id);
+
+  function isBlocked(id: string): boolean {
+    if (!blocked || blocked.id !== id) return false;
+    const g = useGraphStore.getState();
+    if (g.nodes !== blocked.nodes || g.edges !== blocked.edges) {
+      blocked = null;
+      return false;
+    }
+    return true;
+  }
+
+  async function writeFile(board: BoardMeta, snapshot: BoardSnapshot): Promise<boolean> {
+    if (!vaultPath) return false;
+    try {
+      const text = vault.writeBoardFile(board, snapshot);
+      await vault.saveBoardFile(vaultPath, board.id, text, board.name);
+      unwritten.delete(board.id);
+      if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  /** The file step of the autosave, for the active board. */
+  function writeActiveNow(): Promise<void> | null {
+    if (!vaultPath || loading > 0) return null;
+    const b = boards();
+    const board = recordOf(b.activeBoardId);
+    if (!board || isBlocked(board.id)) return null;
+    const snapshot = currentSnapshot();
+    const done = writeFile(board, snapshot).then(() => {
+      try {
+        const s = boards();
+        if (s.activeBoardId) vault.saveWorkspace({ openTabIds: s.openTabIds, activeBoardId: s.activeBoardId });
+        hooks.setPreviews(computePreviews(s.boards, s.snapshots, board.id, snapshot));
+      } catch {
+        // The next change tries again.
+      }
+    });
+    return done;
+  }
+
+  function cancelTimers() {
+    if (snapshotTimer) clearTimeout(snapshotTimer);
+    if (fileTimer) clearTimeout(fileTimer);
+    snapshotTimer = fileTimer = null;
+  }
+
+  /** A watched value changed: restart both timers. */
+  function scheduleSave() {
+    cancelTimers();
+    snapshotTimer = setTimeout(() => {
+      snapshotTimer = null;
+      if (loading > 0) return;
+      const b = boards();
+      if (b.activeBoardId && isBlocked(b.activeBoardId)) return;
+      b.saveSnapshot(b.activeBoardId, currentSnapshot());
+    }, SNAPSHOT_DELAY_MS);
+    if (!vaultPath) return;
+    fileTimer = setTimeout(() => {
+      fileTimer = null;
+      void writeActiveNow();
+    }, FILE_DELAY_MS);
+  }
+
+  /** Writes the active board's pending change at once, before another board is shown. */
+  function flushPending(): Promise<void> | null {
+    const pending = fileTimer !== null;
+    cancelTimers();
+    if (!pending) return null;
+    return writeActiveNow();
+  }
+
+  async function readSnapshot(id: string): Promise<{ snapshot: BoardSnapshot | null; unreadable: boolean }> {
+    if (!vaultPath) return { snapshot: null, unreadable: false };
+    const text = await vault.readBoardFileText(vaultPath, id);
+    if (text === null) return { snapshot: null, unreadable: false };
+    const read = vault.readBoardFile(text);
+    if (!read) return { snapshot: null, unreadable: true };
+    // A file without a readable data block is not this board's state.
+    return read.hasData ? { snapshot: read.snapshot, unreadable: false } : { snapshot: null, unreadable: true };
+  }
+
+  /** Shows a board: its snapshot, else its file, else empty. Nothing is saved meanwhile. */
+  async function showBoard(id: string, inMemory: BoardSnapshot | null, options: { blockIfUnreadable?: boolean } = {}) {
+    if (inMemory) {
+      applySnapshot(inMemory);
+      return;
+    }
+    loading++;
+    try {
+      let result: { snapshot: BoardSnapshot | null; unreadable: boolean } = { snapshot: null, unreadable: false };
+      try {
+        result = await readSnapshot(id);
+      } catch {
+        result = { snapshot: null, unreadable: true };
+      }
+      // Another switch happened meanwhile: that one shows its own board.
+      if (boards().activeBoardId !== id) return;
+      if (result.snapshot) boards().saveSnapshot(id, result.snapshot);
+      applySnapshot(result.snapshot);
+      if (result.unreadable || (!result.snapshot && options.blockIfUnreadable)) {
+        const g = useGraphStore.getState();
+        blocked = { id, nodes: g.nodes, edges: g.edges };
+      }
+    } finally {
+      loading--;
+    }
+  }
+
+  async function openBoard(id: string) {
+    hooks.setShowHome(false);
+    if (boards().activeBoardId === id) return;
+    void flushPending();
+    useGraphStore.getState().clearUndoHistory();
+    const snap = boards().switchBoard(id, currentSnapshot());
+    await showBoard(id, snap);
+  }
+
+  async function closeTab(id: string) {
+    const wasActive = boards().activeBoardId === id;
+    if (wasActive) void flushPending();
+    const before = boards().activeBoardId;
+    const res = boards().closeBoard(id, currentSnapshot());
+    if (!res.newActiveBoardId) {
+      useGraphStore.getState().clearUndoHistory();
+      applySnapshot(null);
+      hooks.setShowHome(true);
+      return;
+    }
+    if (res.newActiveBoardId !== before) {
+      useGraphStore.getState().clearUndoHistory();
+      hooks.setShowHome(false);
+      await showBoard(res.newActiveBoardId, res.snapshot);
+    } else hooks.setShowHome(false);
+  }
+
+  async function closeOthers(id: string) {
+    void flushPending();
+    const start = boards().activeBoardId;
+    if (start) boards().saveSnapshot(start, currentSnapshot());
+    // Tabs that are not shown first, so the live state is only ever stored under its own id.
+    for (const other of boards().openTabIds.filter((t) => t !== id && t !== start)) boards().closeBoard(other, currentSnapshot());
+    if (start && start !== id) boards().closeBoard(start, currentSnapshot());
+    hooks.setShowHome(false);
+    if (boards().activeBoardId !== start) {
+      useGraphStore.getState().clearUndoHistory();
+      const now = boards().activeBoardId;
+      await showBoard(now, boards().snapshots[now] ?? null);
+    }
+  }
+
+  function closeAll() {
+    void flushPending();
+    const start = boards().activeBoardId;
+    const order = [...boards().openTabIds.filter((t) => t !== start), ...(boards().openTabIds.includes(start) ? [start] : [])];
+    for (const t of order) boards().closeBoard(t, currentSnapshot());
+    useGraphStore.getState().clearUndoHistory();
+    applySnapshot(null);
+    hooks.setShowHome(true);
+  }
+
+  async function deleteBoard(id: string) {
+    const b = boards();
+    if (b.activeBoardId !== id) {
+      if (b.activeBoardId) b.saveSnapshot(b.activeBoardId, currentSnapshot());
+      void flushPending();
+    } else cancelTimers();
+    const before = b.activeBoardId;
+    const res = boards().deleteBoard(id);
+    unwritten.delete(id);
+    pendingNames.delete(id);
+    if (before === id) {
+      useGraphStore.getState().clearUndoHistory();
+      if (res.newActiveBoardId) await showBoard(res.newActiveBoardId, res.snapshot);
+      else {
+        applySnapshot(null);
+        hooks.setShowHome(true);
+      }
+    }
+    if (vaultPath) await vault.moveToTrash(vaultPath, id).catch(() => {});
+  }
+
+  async function createBoard(kind: BoardKind) {
+    void flushPending();
+    useGraphStore.getState().clearUndoHistory();
+    const { board, snapshot } = boards().createBoard(currentSnapshot(), kind);
+    unwritten.add(board.id);
+    applySnapshot(snapshot);
+    hooks.setShowHome(false);
+    return board;
+  }
+
+  async function duplicateBoard(id: string) {
+    const b = boards();
+    if (b.activeBoardId !== id && !b.snapshots[id]) {
+      const { snapshot } = await readSnapshot(id).catch(() => ({ snapshot: null }));
+      if (snapshot) boards().saveSnapshot(id, snapshot);
+    }
+    const copy = boards().duplicateBoard(id, currentSnapshot());
+    unwritten.add(copy.id);
+    const snap = boards().snapshots[copy.id] ?? emptySnapshot();
+    await writeFile(copy, snap);
+    return copy;
+  }
+
+  async function renameBoard(id: string, name: string) {
+    const trimmed = name.trim();
+    if (!trimmed) return;
+    boards().renameBoard(id, trimmed);
+    pendingNames.set(id, trimmed);
+    if (boards().activeBoardId === id) {
+      scheduleSave();
+      return;
+    }
+    // A board that is not shown gets its new title in its file at once.
+    const board = recordOf(id);
+    if (!board) return;
+    let snap: BoardSnapshot | null = boards().snapshots[id] ?? null;
+    if (!snap) snap = (await readSnapshot(id).catch(() => ({ snapshot: null }))).snapshot;
+    if (snap) await writeFile(board, snap);
+  }
+
+  /** Follows changes made to the vault outside the program. */
+  async function vaultPass(now: number = Date.now()) {
+    if (!vaultPath || passRunning || now - lastPassAt < VAULT_PASS_GAP_MS) return;
+    lastPassAt = now;
+    passRunning = true;
+    try {
+      const scanned = await vault.scanVault(vaultPath);
+      const s = boards();
+      const scannedIds = new Set(scanned.map((x) => x.id));
+      const kept = s.boards.filter((b) => !scannedIds.has(b.id) && unwritten.has(b.id));
+      const removed = s.boards.filter((b) => !scannedIds.has(b.id) && !unwritten.has(b.id)).map((b) => b.id);
+      const records: BoardMeta[] = scanned.map((x) => {
+        const r: BoardMeta = { id: x.id, name: pendingNames.get(x.id) ?? x.name, kind: x.kind, createdAt: x.createdAt, updatedAt: x.updatedAt };
+        if (x.emoji) r.emoji = x.emoji;
+        return r;
+      });
+      const byId = new Map(s.boards.map((b) => [b.id, b]));
+      const changed =
+        removed.length > 0 ||
+        records.some((r) => {
+          const o = byId.get(r.id);
+          return !o || o.name !== r.name || o.updatedAt !== r.updatedAt || o.emoji !== r.emoji;
+        });
+      if (!changed) return;
+      const allBoards = [...records, ...kept];
+      const listed = new Set(allBoards.map((b) => b.id));
+      const openTabIds = s.openTabIds.filter((t) => listed.has(t));
+      const snapshots = { ...s.snapshots };
+      for (const id of removed) delete snapshots[id];
+      const activeRemoved = !!s.activeBoardId && !listed.has(s.activeBoardId);
+      let activeBoardId = s.activeBoardId;
+      if (activeRemoved) activeBoardId = openTabIds[0] ?? allBoards[0]?.id ?? "";
+      if (activeRemoved && activeBoardId && !openTabIds.includes(activeBoardId)) openTabIds.push(activeBoardId);
+      useBoardStore.setState({ boards: allBoards, openTabIds, snapshots, activeBoardId });
+      if (activeRemoved) {
+        cancelTimers();
+        useGraphStore.getState().clearUndoHistory();
+        if (activeBoardId) await showBoard(activeBoardId, snapshots[activeBoardId] ?? null, { blockIfUnreadable: true });
+        else {
+          applySnapshot(null);
+          hooks.setShowHome(true);
+        }
+      }
+    } catch {
+      // The next focus tries again.
+    } finally {
+      passRunning = false;
+    }
+  }
+
+  return {
+    get vaultPath() {
+      return vaultPath;
+    },
+    setVaultPath(p: string | null) {
+      vaultPath = p;
+    },
+    get isLoading() {
+      return loading > 0;
+    },
+    scheduleSave,
+    flushPending,
+    cancelTimers,
+    showBoard,
+    readSnapshot,
+    openBoard,
+    closeTab,
+    closeOthers,
+    closeAll,
+    deleteBoard,
+    createBoard,
+    duplicateBoard,
+    renameBoard,
+    vaultPass,
+  };
+}
+
+export type Workspace = ReturnType<typeof createWorkspace>;
