@@ -45,7 +45,14 @@ export function ollamaAllowsOrigin(origin: string): boolean {
   );
 }
 
-export async function startFakeServer(options: { ollamaOriginCheck?: boolean } = {}): Promise<FakeServer> {
+export interface FakeServerOptions {
+  /** Refuse foreign origins with 403 and answer preflights, as a stock Ollama does. */
+  ollamaOriginCheck?: boolean;
+  /** A fixed port (for example 11434 for an end-to-end run); 0 or absent picks a free one. */
+  port?: number;
+}
+
+export async function startFakeServer(options: FakeServerOptions = {}): Promise<FakeServer> {
   const routes = new Map<string, Route | Reply>();
   const requests: RecordedRequest[] = [];
   const sockets = new Set<import("node:net").Socket>();
@@ -133,7 +140,10 @@ export async function startFakeServer(options: { ollamaOriginCheck?: boolean } =
     sockets.add(s);
     s.on("close", () => sockets.delete(s));
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port ?? 0, "127.0.0.1", () => resolve());
+  });
   const { port } = server.address() as AddressInfo;
   return {
     url: `http://127.0.0.1:${port}`,
