@@ -23,17 +23,16 @@ import { useBoardStore } from "../boardStore";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport, GraphEdge, GraphNode, NodeTrigger, TopicRecord } from "../types";
 import {
-  ACCENT_EDGE_STYLE,
   crossedMilestone,
   displayGraph,
   findProximityTarget,
   nodeSize,
   nonLiveCount,
-  planBridgeEdges,
   positionBelowLast,
   type PlannedBridge,
   type ProximityTarget,
 } from "./canvasRules";
+import { connectByProximity, connectNodes, deleteWithBridges, planDeletion, reconnectEdge } from "./canvasActions";
 import { encodeImageFile } from "./imageEncode";
 import { CanvasOverlays } from "./CanvasOverlays";
 import { DriftFrame } from "./views/DriftFrame";
@@ -534,31 +533,16 @@ function CanvasInner(props: LiveCanvasProps) {
   const onBeforeDelete = useCallback(async ({ nodes: del, edges: delEdges }: { nodes: Node[]; edges: GraphEdge[] }) => {
     const graphNodes = del.filter((n) => !n.id.startsWith("super-"));
     const ids = graphNodes.map((n) => n.id);
-    const g = useGraphStore.getState();
-    bridgePlan.current = planBridgeEdges(ids, g.nodes, g.edges);
+    bridgePlan.current = planDeletion(ids);
     deletingIds.current = new Set(ids);
     return { nodes: graphNodes, edges: delEdges.filter((e) => e.id !== PREVIEW_ID && !e.source.startsWith("super-") && !e.target.startsWith("super-")) };
   }, []);
 
   const onNodesDelete = useCallback((del: Node[]) => {
     const ids = del.map((n) => n.id).filter((id) => !id.startsWith("super-"));
-    if (ids.length === 0) return;
-    useGraphStore.getState().deleteNodes(ids);
     const plan = bridgePlan.current;
     bridgePlan.current = [];
-    if (plan.length === 0) return;
-    setTimeout(() => {
-      const now = Date.now();
-      for (const b of plan)
-        useGraphStore.getState().addEdge({
-          id: `e-bridge-${b.source}-${b.target}-${now}`,
-          source: b.source,
-          target: b.target,
-          sourceHandle: b.sourceHandle,
-          targetHandle: b.targetHandle,
-          style: { ...ACCENT_EDGE_STYLE },
-        });
-    }, 0);
+    deleteWithBridges(ids, plan);
   }, []);
 
   const onEdgesDelete = useCallback((del: GraphEdge[]) => {
@@ -573,30 +557,10 @@ function CanvasInner(props: LiveCanvasProps) {
 
   const isValidConnection = useCallback((c: Connection | GraphEdge) => c.source !== c.target, []);
   const onConnect = useCallback((c: Connection) => {
-    if (c.source === c.target || c.source.startsWith("super-") || c.target.startsWith("super-")) return;
-    const edge: GraphEdge = {
-      id: `e-manual-${c.source}-${c.target}-${Date.now()}`,
-      source: c.source,
-      target: c.target,
-      style: { ...ACCENT_EDGE_STYLE },
-    };
-    if (c.sourceHandle) edge.sourceHandle = c.sourceHandle;
-    if (c.targetHandle) edge.targetHandle = c.targetHandle;
-    useGraphStore.getState().addEdge(edge);
+    if (c.source.startsWith("super-") || c.target.startsWith("super-")) return;
+    connectNodes(c);
   }, []);
-  const onReconnect = useCallback((old: GraphEdge, c: Connection) => {
-    if (c.source === c.target) return;
-    const g = useGraphStore.getState();
-    const copy: GraphEdge = {
-      ...old,
-      id: `e-${c.source}-${c.sourceHandle ?? "s"}-${c.target}-${c.targetHandle ?? "t"}-${Date.now()}`,
-      source: c.source,
-      target: c.target,
-      sourceHandle: c.sourceHandle ?? undefined,
-      targetHandle: c.targetHandle ?? undefined,
-    };
-    g.setEdges([...g.edges.filter((e) => e.id !== old.id), copy]);
-  }, []);
+  const onReconnect = useCallback((old: GraphEdge, c: Connection) => reconnectEdge(old, c), []);
 
   // Dragging: one undo step, locks, proximity connect.
   const graphNodeOf = (n: Node): GraphNode | null => (n.id.startsWith("super-") ? null : (n as GraphNode));
@@ -615,18 +579,7 @@ function CanvasInner(props: LiveCanvasProps) {
   const onNodeDragStop = useCallback((_: unknown, n: Node) => {
     setPreview(null);
     const gn = graphNodeOf(n);
-    if (!gn) return;
-    const g = useGraphStore.getState();
-    const t = findProximityTarget(gn, g.nodes, g.edges);
-    if (!t) return;
-    g.addEdge({
-      id: `e-prox-${t.source}-${t.target}-${Date.now()}`,
-      source: t.source,
-      target: t.target,
-      sourceHandle: t.sourceHandle,
-      targetHandle: t.targetHandle,
-      style: { ...ACCENT_EDGE_STYLE },
-    });
+    if (gn) connectByProximity(gn);
   }, []);
 
   const { onNodeHover, onNodeSelect } = props;

@@ -1,0 +1,76 @@
+// Store changes the canvas makes for the user's gestures.
+import { useGraphStore } from "../graphStore";
+import type { GraphEdge, GraphNode } from "../types";
+import { ACCENT_EDGE_STYLE, findProximityTarget, planBridgeEdges, type PlannedBridge } from "./canvasRules";
+
+/** Bridges over the nodes about to be deleted, from the store as it stands. */
+export function planDeletion(ids: readonly string[]): PlannedBridge[] {
+  const g = useGraphStore.getState();
+  return planBridgeEdges(ids, g.nodes, g.edges);
+}
+
+/** Deletes the nodes (one undo step), then adds the planned bridges in a later task. */
+export function deleteWithBridges(ids: readonly string[], plan: readonly PlannedBridge[]): void {
+  if (ids.length === 0) return;
+  useGraphStore.getState().deleteNodes(ids);
+  if (plan.length === 0) return;
+  setTimeout(() => {
+    const now = Date.now();
+    for (const b of plan)
+      useGraphStore.getState().addEdge({
+        id: `e-bridge-${b.source}-${b.target}-${now}`,
+        source: b.source,
+        target: b.target,
+        sourceHandle: b.sourceHandle,
+        targetHandle: b.targetHandle,
+        style: { ...ACCENT_EDGE_STYLE },
+      });
+  }, 0);
+}
+
+/** A drawn connection between two handles; none from a node to itself. */
+export function connectNodes(c: { source: string; target: string; sourceHandle?: string | null; targetHandle?: string | null }): void {
+  if (c.source === c.target) return;
+  const edge: GraphEdge = {
+    id: `e-manual-${c.source}-${c.target}-${Date.now()}`,
+    source: c.source,
+    target: c.target,
+    style: { ...ACCENT_EDGE_STYLE },
+  };
+  if (c.sourceHandle) edge.sourceHandle = c.sourceHandle;
+  if (c.targetHandle) edge.targetHandle = c.targetHandle;
+  useGraphStore.getState().addEdge(edge);
+}
+
+/** Moves an edge's end: the old edge goes, a copy with the new ends is appended. */
+export function reconnectEdge(
+  old: GraphEdge,
+  c: { source: string; target: string; sourceHandle?: string | null; targetHandle?: string | null },
+): void {
+  if (c.source === c.target) return;
+  const g = useGraphStore.getState();
+  const copy: GraphEdge = {
+    ...old,
+    id: `e-${c.source}-${c.sourceHandle ?? "s"}-${c.target}-${c.targetHandle ?? "t"}-${Date.now()}`,
+    source: c.source,
+    target: c.target,
+    sourceHandle: c.sourceHandle ?? undefined,
+    targetHandle: c.targetHandle ?? undefined,
+  };
+  g.setEdges([...g.edges.filter((e) => e.id !== old.id), copy]);
+}
+
+/** On drag stop: joins the dragged node to its nearest neighbour within reach. */
+export function connectByProximity(dragged: GraphNode): void {
+  const g = useGraphStore.getState();
+  const t = findProximityTarget(dragged, g.nodes, g.edges);
+  if (!t) return;
+  g.addEdge({
+    id: `e-prox-${t.source}-${t.target}-${Date.now()}`,
+    source: t.source,
+    target: t.target,
+    sourceHandle: t.sourceHandle,
+    targetHandle: t.targetHandle,
+    style: { ...ACCENT_EDGE_STYLE },
+  });
+}
