@@ -189,6 +189,8 @@ function fillFromMirror(): void {
 /** Synchronous: memory first, then the mirror; null when absent or unreadable. */
 export function readSetting<T = unknown>(key: string): T | null {
   if (memory.has(key) && memory.get(key) !== undefined) return memory.get(key) as T;
+  // A mirrored record with a secret can only be a leftover of an earlier version.
+  if (hasSecretField(key)) return null;
   return parseJson(mirrorGet(key)) as T | null;
 }
 

@@ -89,10 +89,13 @@ export async function exportBoardJson(boardId: string): Promise<void> {
   }
 }
 
-/** Save dialog, then the graph canvas as a PNG file; nothing when no canvas was ever shown. */
-export async function exportBoardPng(): Promise<void> {
-  if (!canvasImageSource) return;
-  const source = canvasImageSource;
+/**
+ * Save dialog, then the graph canvas as a PNG file; nothing when no canvas was ever shown.
+ * `render` stands in for the registered canvas source when given (null: no canvas yet).
+ */
+export async function exportBoardPng(render?: (() => Promise<string>) | null): Promise<void> {
+  const source = render === undefined ? canvasImageSource : render;
+  if (!source) return;
   try {
     const boards = useBoardStore.getState();
     const name = boards.boards.find((b) => b.id === boards.activeBoardId)?.name ?? "board";
