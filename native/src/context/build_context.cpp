@@ -43,7 +43,9 @@ shell::Context build_context(const EmbeddedAssets& assets) {
     if (!served) {
       return std::nullopt;
     }
-    return shell::Asset{std::move(served->bytes), std::move(served->content_type)};
+    // The key picks the page's inline-script hashes for the policy header.
+    return shell::Asset{std::move(served->bytes), std::move(served->content_type),
+                        std::move(served->key)};
   };
   context.grants = permission_grants();
   context.updater = updater_config();

@@ -14,6 +14,8 @@ struct Job {
 
 void* context_thread_main(void* arg) {
   auto* job = static_cast<Job*>(arg);
+  // Named from inside, so the name is in place before any of the builder's code runs.
+  pthread_setname_np(pthread_self(), "tessivo-context");
   try {
     job->context = job->build();
   } catch (...) {
@@ -39,7 +41,6 @@ Result<shell::Context> build_context_on_thread(std::function<shell::Context()> b
     return make_error(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc) +
                       " (os error " + std::to_string(rc) + ")");
   }
-  pthread_setname_np(thread, "tessivo-context");
   pthread_join(thread, nullptr);
   if (!job.context) {
     return make_error("generated application context panicked during creation");
