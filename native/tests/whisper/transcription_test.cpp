@@ -1,3 +1,4 @@
+#include "model_files.h"
 #include "test_support.h"
 #include "tiny_model.h"
 #include "transcription.h"
@@ -9,7 +10,9 @@ namespace tessivo::whisper {
 namespace {
 
 using testing::noise;
+using testing::ScopedEnv;
 using testing::TempDir;
+using testing::tiny_model_bytes;
 using testing::TinyModelKind;
 using testing::TinyModelOptions;
 using testing::write_file;
@@ -45,5 +48,111 @@ TEST(Transcription, SegmentTimesAreLibraryUnitsTimesTen) {
     EXPECT_EQ(result.value()[i].text, "会議");
   }
 }
+
+TEST(Transcription, RunsWithoutKeptSegmentsAreEmptyTranscriptions) {
+  struct Case {
+    const char* what;
+    TinyModelOptions options;
+    std::vector<float> samples;
+  };
+  TinyModelOptions mute;
+  mute.kind = TinyModelKind::Mute;
+  TinyModelOptions blank;
+  blank.text = "  ";
+  TinyModelOptions ideographic_space;
+  ideographic_space.text = "\u3000";
+  const Case cases[] = {
+      {"no segment at all", mute, noise(2.0)},
+      {"only blank segments", blank, noise(2.0)},
+      {"only ideographic spaces", ideographic_space, noise(2.0)},
+      {"too short to decode", TinyModelOptions{}, noise(0.1)},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto result = transcribe_file(tiny_model(dir, c.options), c.samples);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_EQ(result.error(), "Whisper returned empty transcription") << c.what;
+  }
+}
+
+TEST(Transcription, UnloadableFilesFailToLoad) {
+  TempDir dir;
+  // Cut inside the tensor data, after the encoder's tensors: the loader notices the missing ones.
+  auto whole = tiny_model_bytes({});
+  auto cut = whole.substr(0, whole.find("decoder.positional_embedding") + 100);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"not a model", "just some text, not ggml\n"},
+      {"gguf", std::string("GGUF\x03\x00\x00\x00", 8)},
+      {"truncated", cut},
+  };
+  for (const auto& [what, bytes] : cases) {
+    auto path = dir.path() / (std::string(what) + ".bin");
+    write_file(path, bytes);
+    auto result = transcribe_file(path, noise(1.0));
+    ASSERT_FALSE(result) << what;
+    EXPECT_EQ(result.error(), "Failed to load Whisper model (" + path.string() +
+                                  "): Failed to create a new whisper context.")
+        << what;
+  }
+}
+
+struct CommandEnv {
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "xdg").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv models{MODELS_DIR_ENV, (dir.path() / "extra").string()};
+
+  bool real_model_nearby(const std::string& file) const {
+    auto folders = current_model_folders();
+    return std::filesystem::exists(*folders.resource / file) ||
+           std::filesystem::exists(folders.dev_fallback / file);
+  }
+};
+
+TEST(TranscriptionCommand, TranscribesWithTheResolvedModelAndLogsEachStep) {
+  CommandEnv env;
+  if (env.real_model_nearby("ggml-small.bin")) {
+    GTEST_SKIP() << "a real small model would be found first";
+  }
+  std::filesystem::create_directories(env.dir.path() / "extra");
+  write_tiny_model(env.dir.path() / "extra/ggml-small.bin"); // "large" means the small model
+
+  ::testing::internal::CaptureStderr();
+  auto result = transcribe_whisper_audio(noise(2.0), "large");
+  std::string log = ::testing::internal::GetCapturedStderr();
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(to_json_value(result.value()).dump(), R"([{"t0Ms":0,"t1Ms":30000,"text":"テスト"}])");
+  auto running = log.find("[whisper] running full() on 32000 samples\n");
+  auto done = log.find("[whisper] full() done, n_segments=1\n");
+  auto kept = log.find("[whisper] segments=1 text=\"テスト\"\n");
+  EXPECT_NE(running, std::string::npos) << log;
+  EXPECT_NE(done, std::string::npos) << log;
+  EXPECT_NE(kept, std::string::npos) << log;
+  EXPECT_LT(running, done);
+  EXPECT_LT(done, kept);
+}
+
+TEST(TranscriptionCommand, EmptySamplesFailBeforeTheModelIsLookedFor) {
+  CommandEnv env;
+  std::filesystem::create_directories(env.dir.path() / "extra");
+  write_tiny_model(env.dir.path() / "extra/ggml-small.bin");
+  auto result = transcribe_whisper_audio({}, "small");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "No audio samples provided");
+}
+
+TEST(TranscriptionCommand, MissingModelNamesThePathLookedForLast) {
+  CommandEnv env;
+  if (env.real_model_nearby("ggml-base.bin")) {
+    GTEST_SKIP() << "a real base model is installed";
+  }
+  auto result = transcribe_whisper_audio(noise(1.0), "base");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Whisper model not found: " +
+                                (current_model_folders().dev_fallback / "ggml-base.bin").string());
+}
+
 } // namespace
 } // namespace tessivo::whisper
