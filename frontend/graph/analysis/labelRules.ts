@@ -3,8 +3,46 @@
 export interface LabelRule {
   /** One capture group, the term (absent on the fixed frames). */
   pattern: RegExp;
+  /** Finds the same match as `pattern` (null: none; else the term), where the pattern is slow. */
+  match?: (text: string) => { term: string | undefined } | null;
   /** The label for the match; the fixed frames ignore the term. */
   label: (term: string | undefined) => string;
+}
+
+/** The term of a rule's leftmost match, or null when the rule does not occur. */
+export function matchLabelRule(rule: LabelRule, text: string): { term: string | undefined } | null {
+  if (rule.match) return rule.match(text);
+  const m = rule.pattern.exec(text);
+  return m ? { term: m[1] } : null;
+}
+
+const TERM_CHAR = /[一-龠ぁ-んァ-ヶA-Za-z0-9]/;
+const LINE_BREAK = /[\n\r\u2028\u2029]/;
+
+function lastIndexOfAny(text: string, words: readonly string[], limit = text.length): number {
+  let best = -1;
+  for (const w of words) best = Math.max(best, text.lastIndexOf(w, limit));
+  return best;
+}
+
+/**
+ * The match of `([term]{2,})?.*(?:10分|短時間).*(?:数万|低コスト|簡単)` in linear time; the
+ * pattern itself backtracks in time that grows with the fourth power of a long line.
+ * The leftmost match starts at the beginning of the first line holding a time word before a
+ * cost word. The greedy term is the longest run there that still leaves the last such time word
+ * after it.
+ */
+export function matchShortTimeLowCost(text: string): { term: string | undefined } | null {
+  for (const line of text.split(LINE_BREAK)) {
+    const cost = lastIndexOfAny(line, ["数万", "低コスト", "簡単"]);
+    const time = cost < 3 ? -1 : lastIndexOfAny(line, ["10分", "短時間"], cost - 3);
+    if (time >= 0) {
+      let run = 0;
+      while (run < time && TERM_CHAR.test(line[run])) run++;
+      return { term: run >= 2 ? line.slice(0, run) : undefined };
+    }
+  }
+  return null;
 }
 
 const framed = (pattern: RegExp, frame: string): LabelRule => ({
@@ -35,6 +73,7 @@ export const LABEL_RULES: readonly LabelRule[] = [
   framed(/([一-龠ぁ-んァ-ヶA-Za-z0-9]{2,})というイメージ/, "というイメージ"),
   {
     pattern: /([一-龠ぁ-んァ-ヶA-Za-z0-9]{2,})?.*(?:10分|短時間).*(?:数万|低コスト|簡単)/,
+    match: matchShortTimeLowCost,
     label: (term) => (term === undefined ? "短時間で低コストでできる" : `${term.trim()}は短時間で低コスト`),
   },
   framed(/([一-龠ぁ-んァ-ヶA-Za-z0-9]{2,})を希望(?:する|だ)/, "を希望する"),

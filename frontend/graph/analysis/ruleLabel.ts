@@ -4,14 +4,14 @@ import { cutUnits } from "./cut";
 import { LEADING_FILLERS } from "./fillers";
 import { FIXED_SENTENCE_RULES } from "./fixedSentenceRules";
 import { LABEL_LEAD_WORDS, trimToLabel } from "./genericTrimmer";
-import { LABEL_RULES } from "./labelRules";
+import { LABEL_RULES, matchLabelRule } from "./labelRules";
 
 /**
  * The sentence rules and templates see at most this many units of the clause. Several of them
  * backtrack in time that grows with the square or cube of the text, which a long imported line
  * would make noticeable; spoken clauses are far shorter, so their labels are unaffected.
  */
-export const LABEL_RULE_WINDOW = 400;
+export const LABEL_RULE_WINDOW = 240;
 
 /** The clause without its leading filler and lead word, as every label step sees it. */
 export function labelSubject(text: string): string {
@@ -28,9 +28,9 @@ export function ruleLabel(text: string): string {
     if (label !== null) return label;
   }
   for (const rule of LABEL_RULES) {
-    const m = rule.pattern.exec(head);
+    const m = matchLabelRule(rule, head);
     if (!m) continue;
-    const label = rule.label(m[1]);
+    const label = rule.label(m.term);
     if (label !== "") return label;
     break;
   }
