@@ -30,10 +30,18 @@ Invocation::Invocation(std::string name, Json args, std::string window_label, Re
   m_state->bytes_payload = bytes_payload;
 }
 
-const std::string& Invocation::name() const { return m_state->name; }
-const Json& Invocation::args() const { return m_state->args; }
-bool Invocation::has_bytes_payload() const { return m_state->bytes_payload; }
-const std::string& Invocation::window_label() const { return m_state->window_label; }
+const std::string& Invocation::name() const {
+  return m_state->name;
+}
+const Json& Invocation::args() const {
+  return m_state->args;
+}
+bool Invocation::has_bytes_payload() const {
+  return m_state->bytes_payload;
+}
+const std::string& Invocation::window_label() const {
+  return m_state->window_label;
+}
 
 void Invocation::answer(Result<Json> result) const {
   {
@@ -48,8 +56,12 @@ void Invocation::answer(Result<Json> result) const {
   }
 }
 
-void Invocation::resolve(Json value) const { answer(Result<Json>(std::move(value))); }
-void Invocation::reject(std::string error) const { answer(make_error(std::move(error))); }
+void Invocation::resolve(Json value) const {
+  answer(Result<Json>(std::move(value)));
+}
+void Invocation::reject(std::string error) const {
+  answer(make_error(std::move(error)));
+}
 
 bool Invocation::answered() const {
   std::lock_guard lock(m_state->mutex);

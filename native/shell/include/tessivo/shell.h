@@ -47,6 +47,9 @@ struct Icon {
 struct Asset {
   std::string bytes;
   std::string content_type;
+  /** The file the request resolved to ("/index.html"), which picks the page's inline-script
+   *  hashes; empty when unknown (then every page's inline hashes apply). */
+  std::string key = {};
 };
 
 /** Answers every request under app://localhost/ with the request's path as WebKit gives it

@@ -1,0 +1,142 @@
+// The running shell: the application handle behind App, owning the window, the web view, the
+// tray items and the threads that commands run on.
+#pragma once
+
+#include "../grants.h"
+#include "../plugins/store.h"
+#include "../scope.h"
+#include "../tray_model.h"
+#include "work_queue.h"
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <gtk/gtk.h>
+#include <map>
+#include <set>
+#include <tessivo/shell.h>
+#include <thread>
+#include <webkit2/webkit2.h>
+
+typedef struct _AppIndicator AppIndicator;
+
+namespace tessivo::shell::detail {
+
+struct Options {
+  bool automation = false; // TESSIVO_AUTOMATION=1
+  bool dev = false;        // TESSIVO_DEV=1
+};
+Options options_from_env();
+
+class ShellApp final : public App {
+public:
+  ShellApp(Context context, std::set<Plugin> plugins, CommandHandler handler, Options options);
+  ~ShellApp() override;
+
+  // App
+  void emit(const std::string& event, const Json& payload) override;
+  bool has_window(const std::string& label) override;
+  bool show_window(const std::string& label) override;
+  bool focus_window(const std::string& label) override;
+  void exit(int status) override;
+  void run_on_main(std::function<void()> fn) override;
+  void spawn(std::function<void()> task) override;
+  Result<void> create_tray(TrayConfig config) override;
+  bool has_tray(const std::string& id) override;
+  Result<void> set_tray_title(const std::string& id, const std::string& title) override;
+  std::optional<TrayState> tray_state(const std::string& id) override;
+  const Context& context() const override { return m_ctx; }
+
+  /** Creates the web context, the window and its view, and starts loading the page. */
+  Result<void> create_window();
+  /** Runs the GTK main loop until exit; returns the exit status. */
+  int run_loop();
+  /** Stops the threads; false when some are still busy (the app must then outlive them). */
+  bool shut_down();
+  bool restart_requested() const { return m_restart; }
+
+  // Used by the window, the bridge and the plugins (main thread unless noted).
+  bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+  /** Runs `fn` on the main thread and waits for its result; nothing when the loop has stopped. */
+  template <typename F> auto call_on_main(F fn) -> std::optional<decltype(fn())>;
+
+  bool is_own_uri(const std::string& uri) const;
+  const std::string& token() const { return m_token; }
+  const Options& options() const { return m_options; }
+  const KnownDirs& dirs() const { return m_dirs; }
+  GtkWindow* window() const { return m_window; }
+  WebKitWebView* view() const { return m_view; }
+  std::string csp_for(const std::string& key) const;
+
+  /** Routes one call from the page (main thread). */
+  void dispatch(const Invocation& call);
+
+  /** Calls the tray's menu handler as a click on the item would (main thread). */
+  bool activate_tray_item(const std::string& tray_id, const std::string& item_id);
+
+  void remember_button_press(const GdkEventButton* event);
+  bool start_dragging();
+  bool always_on_top() const { return m_always_on_top; }
+  void set_always_on_top(bool on);
+  void request_restart() { m_restart = true; }
+  /** Answers the next dialog with a scripted value instead of showing it (automation only). */
+  std::optional<Json> take_dialog_answer();
+  void queue_dialog_answers(const Json& answers);
+
+private:
+  struct Tray {
+    TrayModel model;
+    AppIndicator* indicator = nullptr;
+    GtkWidget* menu = nullptr;
+  };
+
+  void dispatch_plugin(const PluginName& name, const Invocation& call);
+  void run_main_plugin(const PluginName& name, const Invocation& call, const ScopeChecker& scope);
+  Result<void> build_tray_indicator(Tray& tray);
+
+  Context m_ctx;
+  std::set<Plugin> m_plugins;
+  CommandHandler m_handler;
+  Options m_options;
+  GrantTable m_grants;
+  KnownDirs m_dirs;
+  std::string m_token;
+  std::map<std::string, std::string> m_csp; // page key => header value ("" => any page)
+  std::thread::id m_main_thread;
+
+  GtkWindow* m_window = nullptr;
+  WebKitWebView* m_view = nullptr;
+  WebKitWebContext* m_web_context = nullptr;
+  GdkEvent* m_last_press = nullptr;
+  bool m_always_on_top = false;
+
+  std::map<std::string, std::unique_ptr<Tray>> m_trays;
+  std::deque<Json> m_dialog_answers;
+
+  StoreRegistry m_stores;
+  WorkQueue m_commands{"tessivo-cmd", 1};
+  WorkQueue m_io{"tessivo-io", 1};
+  WorkQueue m_pool{"tessivo-pool", 4};
+
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_exit_status{0};
+  std::atomic<bool> m_restart{false};
+};
+
+template <typename F> auto ShellApp::call_on_main(F fn) -> std::optional<decltype(fn())> {
+  using R = decltype(fn());
+  if (on_main_thread()) {
+    return fn();
+  }
+  auto task = std::make_shared<std::packaged_task<R()>>(std::move(fn));
+  auto future = task->get_future();
+  run_on_main([task] { (*task)(); });
+  while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (m_stopping) {
+      return std::nullopt;
+    }
+  }
+  return future.get();
+}
+
+} // namespace tessivo::shell::detail

@@ -1,0 +1,25 @@
+// Plugin commands that only read configuration: folder paths, path strings and the
+// application's identity.
+#pragma once
+
+#include "../scope.h"
+
+#include <optional>
+#include <string>
+#include <tessivo/result.h>
+#include <tessivo/shell.h>
+
+namespace tessivo::shell::detail {
+
+/** "plugin:path|{command}": resolve_directory and the lexical path helpers. */
+std::optional<Result<Json>> run_path_command(const std::string& command, const Json& args,
+                                             const KnownDirs& dirs);
+
+/** "plugin:app|{command}": name, version, identifier and friends. */
+std::optional<Result<Json>> run_app_command(const std::string& command, const Json& args,
+                                            const Identity& identity);
+
+/** The shell's own version, as the app plugin reports it. */
+inline constexpr const char* shell_version = "0.2.1";
+
+} // namespace tessivo::shell::detail

@@ -1,0 +1,18 @@
+// The file-system plugin: the page's file access, always inside the command's scope.
+#pragma once
+
+#include "../scope.h"
+
+#include <optional>
+#include <string>
+#include <tessivo/result.h>
+#include <tessivo/shell.h>
+
+namespace tessivo::shell::detail {
+
+/** Runs "plugin:fs|{command}"; nothing when the plugin has no such command. Blocking file work:
+ *  call it off the main thread. */
+std::optional<Result<Json>> run_fs_command(const std::string& command, const Json& args,
+                                           const ScopeChecker& scope);
+
+} // namespace tessivo::shell::detail

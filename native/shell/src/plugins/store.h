@@ -1,0 +1,39 @@
+// The key-value store plugin: JSON files of key => value in the application data folder, opened
+// by path and addressed by a resource id.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tessivo/result.h>
+#include <tessivo/shell.h>
+
+namespace tessivo::shell::detail {
+
+class StoreRegistry {
+public:
+  /** Relative store paths resolve against `base_dir`. */
+  explicit StoreRegistry(std::filesystem::path base_dir);
+
+  /** Runs "plugin:store|{command}"; nothing when the plugin has no such command. Blocking file
+   *  work: call it off the main thread. */
+  std::optional<Result<Json>> run(const std::string& command, const Json& args);
+
+private:
+  struct Store {
+    std::filesystem::path file;
+    Json data = Json::object();
+  };
+
+  Result<Json> load(const Json& args);
+  Result<Store*> find(const Json& args, const std::string& command);
+
+  std::filesystem::path m_base;
+  std::mutex m_mutex;
+  std::map<int64_t, Store> m_stores;
+  int64_t m_next_rid = 1;
+};
+
+} // namespace tessivo::shell::detail
