@@ -61,6 +61,8 @@ Result<ChildPipes> spawn_with_pipes(const std::filesystem::path& program) {
   posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  // The helper lives as long as we do; it should hold none of our other files open.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
   posix_spawnattr_t attr;
