@@ -196,6 +196,11 @@ export interface FakeShell {
   secrets: Map<string, string>;
   /** Absolute application data folder of the fake. */
   appData: string;
+  /**
+   * Holds the next call of a command whose arguments match until `release` is called;
+   * the command then runs against the files as they are at that moment.
+   */
+  holdNext(command: string, when: (args: Record<string, unknown>) => boolean): { release(): void };
   /** Makes a command fail with `error` while `when` holds for its arguments. */
   failWhen(command: string, when: (args: Record<string, unknown>) => boolean, error?: string): () => void;
   readText(path: string): string;
@@ -218,10 +223,18 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const secrets = new Map<string, string>();
   const failures: { command: string; when: (a: Record<string, unknown>) => boolean; error: string }[] = [];
 
+  const holds: { command: string; when: (a: Record<string, unknown>) => boolean; gate: Promise<void> }[] = [];
+
   const on = (command: string, fn: (args: Record<string, unknown>) => unknown) =>
     ipc.on(command, (args) => {
-      for (const f of failures) if (f.command === command && f.when(args)) throw f.error;
-      return fn(args);
+      const run = () => {
+        for (const f of failures) if (f.command === command && f.when(args)) throw f.error;
+        return fn(args);
+      };
+      const i = holds.findIndex((h) => h.command === command && h.when(args));
+      if (i < 0) return run();
+      const [hold] = holds.splice(i, 1);
+      return hold.gate.then(run);
     });
   const str = (args: Record<string, unknown>, key: string) => {
     const v = args[key];
@@ -303,6 +316,12 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     fs,
     secrets,
     appData,
+    holdNext(command, when) {
+      let release = () => {};
+      const gate = new Promise<void>((resolve) => (release = resolve));
+      holds.push({ command, when, gate });
+      return { release };
+    },
     failWhen(command, when, error = "injected failure") {
       const f = { command, when, error };
       failures.push(f);
