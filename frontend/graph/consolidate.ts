@@ -1,5 +1,6 @@
 // Groups of duplicate nodes: equal labels, similar labels, or one label inside the
 // other when the shorter has at least 3 characters. Pure; the graph store merges them.
+import { labelSimilarity, similarityTokens } from "./analysis/tokens";
 import { isImageNode } from "./layout";
 import type { GraphNode } from "./types";
 
@@ -9,6 +10,10 @@ export interface DuplicateGroup {
   ids: string[];
   label: string;
 }
+
+export const DEFAULT_CONSOLIDATION_THRESHOLD = 0.62;
+/** The shorter of two labels must have this many units for containment to count. */
+export const MIN_CONTAINED_LENGTH = 3;
 
 /** Candidate nodes: not live, sticker, image or locked, with a non-blank label, in graph order. */
 export function consolidationCandidates(nodes: readonly GraphNode[]): GraphNode[] {
@@ -22,50 +27,124 @@ export function consolidationCandidates(nodes: readonly GraphNode[]): GraphNode[
   );
 }
 
-/** Groups of two or more, in order of first appearance; each with the longest trimmed label. */
-export function findDuplicateGroups(
-  nodes: readonly GraphNode[],
-  threshold: number,
-  similarity: LabelSimilarity,
-): DuplicateGroup[] {
-  const cands = consolidationCandidates(nodes);
-  if (cands.length < 2) return [];
-  const parent = cands.map((_, i) => i);
-  const find = (i: number): number => {
+class UnionFind {
+  private readonly parent: number[];
+  constructor(size: number) {
+    this.parent = Array.from({ length: size }, (_, i) => i);
+  }
+  find(i: number): number {
     let r = i;
-    while (parent[r] !== r) r = parent[r];
-    while (parent[i] !== r) {
-      const next = parent[i];
-      parent[i] = r;
+    while (this.parent[r] !== r) r = this.parent[r];
+    while (this.parent[i] !== r) {
+      const next = this.parent[i];
+      this.parent[i] = r;
       i = next;
     }
     return r;
-  };
-  const labels = cands.map((n) => n.data.label.trim());
-  for (let i = 0; i < cands.length; i++) {
-    for (let j = i + 1; j < cands.length; j++) {
+  }
+  /** The root of a comes to point at the root of b. */
+  join(a: number, b: number): void {
+    const ra = this.find(a);
+    const rb = this.find(b);
+    if (ra !== rb) this.parent[ra] = rb;
+  }
+}
+
+const contains = (a: string, b: string) => {
+  const [shorter, longer] = a.length <= b.length ? [a, b] : [b, a];
+  return shorter.length >= MIN_CONTAINED_LENGTH && longer.includes(shorter);
+};
+
+/** Every pair compared with the given similarity. */
+function joinAllPairs(labels: readonly string[], threshold: number, similarity: LabelSimilarity, uf: UnionFind) {
+  for (let i = 0; i < labels.length; i++) {
+    for (let j = i + 1; j < labels.length; j++) {
       const a = labels[i];
       const b = labels[j];
-      let join = a === b;
-      if (!join) {
-        const shorter = a.length <= b.length ? a : b;
-        const longer = shorter === a ? b : a;
-        join = similarity(a, b) >= threshold || (shorter.length >= 3 && longer.includes(shorter));
-      }
-      if (join) {
-        const ra = find(i);
-        const rb = find(j);
-        if (ra !== rb) parent[ra] = rb;
+      if (a === b || similarity(a, b) >= threshold || contains(a, b)) uf.join(i, j);
+    }
+  }
+}
+
+function pushTo<K>(index: Map<K, number[]>, key: K, value: number) {
+  const list = index.get(key);
+  if (list) list.push(value);
+  else index.set(key, [value]);
+}
+
+/**
+ * The same joins as comparing every pair with the label similarity, found through indexes:
+ * similar labels share a token, and a contained label's every three-unit piece occurs in the
+ * longer one. Only pairs that share a token or a piece are compared.
+ */
+function joinIndexedPairs(labels: readonly string[], threshold: number, uf: UnionFind) {
+  const firstOfLabel = new Map<string, number>();
+  labels.forEach((label, i) => {
+    const first = firstOfLabel.get(label);
+    if (first === undefined) firstOfLabel.set(label, i);
+    else uf.join(first, i);
+  });
+
+  const tokenSets = labels.map(similarityTokens);
+  const byToken = new Map<string, number[]>();
+  tokenSets.forEach((set, i) => set.forEach((t) => pushTo(byToken, t, i)));
+  const seenBy = new Int32Array(labels.length).fill(-1);
+  for (let i = 0; i < labels.length; i++) {
+    const mine = tokenSets[i];
+    for (const t of mine) {
+      for (const j of byToken.get(t)!) {
+        if (j <= i || seenBy[j] === i) continue;
+        seenBy[j] = i;
+        const theirs = tokenSets[j];
+        let shared = 0;
+        for (const u of mine) if (theirs.has(u)) shared++;
+        if (shared / Math.max(mine.size, theirs.size) >= threshold) uf.join(i, j);
       }
     }
   }
-  const byRoot = new Map<number, number[]>();
-  cands.forEach((_, i) => {
-    const r = find(i);
-    let g = byRoot.get(r);
-    if (!g) byRoot.set(r, (g = []));
-    g.push(i);
+
+  const byPiece = new Map<string, number[]>();
+  labels.forEach((label, i) => {
+    const pieces = new Set<string>();
+    for (let k = 0; k + MIN_CONTAINED_LENGTH <= label.length; k++) pieces.add(label.slice(k, k + MIN_CONTAINED_LENGTH));
+    pieces.forEach((p) => pushTo(byPiece, p, i));
   });
+  labels.forEach((label, i) => {
+    if (label.length < MIN_CONTAINED_LENGTH) return;
+    let rarest: number[] | undefined;
+    for (let k = 0; k + MIN_CONTAINED_LENGTH <= label.length; k++) {
+      const list = byPiece.get(label.slice(k, k + MIN_CONTAINED_LENGTH))!;
+      if (!rarest || list.length < rarest.length) rarest = list;
+    }
+    for (const j of rarest!) {
+      if (j !== i && labels[j].length > label.length && labels[j].includes(label)) uf.join(i, j);
+    }
+  });
+}
+
+/**
+ * Groups of two or more, in order of first appearance; each with the longest trimmed label
+ * (the earliest among equally long ones). Without `similarity` the label similarity of the
+ * text analysis is used, through indexes rather than over every pair.
+ */
+export function findDuplicateGroups(
+  nodes: readonly GraphNode[],
+  threshold: number = DEFAULT_CONSOLIDATION_THRESHOLD,
+  similarity?: LabelSimilarity,
+): DuplicateGroup[] {
+  const cands = consolidationCandidates(nodes);
+  if (cands.length < 2) return [];
+  const labels = cands.map((n) => n.data.label.trim());
+  const uf = new UnionFind(cands.length);
+  // With a threshold of 0 or less every pair is similar, and the token index would miss pairs.
+  if (similarity || !(threshold > 0)) {
+    joinAllPairs(labels, threshold, similarity ?? labelSimilarity, uf);
+  } else {
+    joinIndexedPairs(labels, threshold, uf);
+  }
+
+  const byRoot = new Map<number, number[]>();
+  cands.forEach((_, i) => pushTo(byRoot, uf.find(i), i));
   const groups: DuplicateGroup[] = [];
   for (const members of byRoot.values()) {
     if (members.length < 2) continue;

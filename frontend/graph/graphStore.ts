@@ -86,7 +86,7 @@ export interface GraphState {
   replaceGraph(graph: Partial<GraphSnapshot>, options?: { clearEditing?: boolean }): void;
 }
 
-let labelSimilarity: LabelSimilarity = () => 0;
+let labelSimilarity: LabelSimilarity | undefined; // unset: the text analysis similarity, indexed
 
 /** The text analysis supplies the label similarity that duplicate consolidation uses. */
 export function registerLabelSimilarity(fn: LabelSimilarity): void {

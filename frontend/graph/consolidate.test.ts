@@ -1,0 +1,133 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { labelSimilarity } from "./analysis/tokens";
+import { findDuplicateGroups } from "./consolidate";
+import { resetGraphStore, useGraphStore } from "./graphStore";
+import type { GraphEdge, GraphNode } from "./types";
+
+function node(id: string, label: string, extra: Partial<GraphNode["data"]> = {}): GraphNode {
+  return { id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label, trigger: null, ...extra } };
+}
+const edge = (source: string, target: string): GraphEdge => ({ id: `e-${source}-${target}`, source, target });
+const nodes = (...labels: string[]) => labels.map((l, i) => node(`n${i + 1}`, l));
+
+describe("duplicate groups", () => {
+  it.each<[string, string[], { ids: string[]; label: string }[]]>([
+    ["contained label, shorter of 6", ["会議メモ共有", "会議メモ共有の件"], [{ ids: ["n1", "n2"], label: "会議メモ共有の件" }]],
+    ["shorter of 2 and similarity 1/3", ["UI", "UI改善"], []],
+    ["equal labels of two characters", ["予算", "予算"], [{ ids: ["n1", "n2"], label: "予算" }]],
+    ["equal after trimming", [" 採用計画 ", "採用計画"], [{ ids: ["n1", "n2"], label: "採用計画" }]],
+    [
+      "a chain where the ends do not match",
+      ["顧客管理", "天気", "顧客管理システム", "システム"],
+      [{ ids: ["n1", "n3", "n4"], label: "顧客管理システム" }],
+    ],
+    ["similar by tokens", ["API連携の優先度", "api連携の優先度を"], [{ ids: ["n1", "n2"], label: "api連携の優先度を" }]],
+    [
+      "groups in order of first appearance, earliest of the longest labels",
+      ["日程", "予算案A", "日程", "予算案B", "予算案"],
+      [
+        { ids: ["n1", "n3"], label: "日程" },
+        { ids: ["n2", "n4", "n5"], label: "予算案A" },
+      ],
+    ],
+  ])("%s", (_what, labels, groups) => expect(findDuplicateGroups(nodes(...labels))).toEqual(groups));
+
+  it("leaves out live, sticker, image, locked and blank nodes", () => {
+    const graph = [
+      node("a", "採用計画"),
+      node("live-node", "採用計画", { isLive: true }),
+      node("s", "採用計画", { isSticker: true }),
+      node("i", "採用計画", { imageData: "data:image/png;base64," }),
+      node("m", "採用計画", { lockedByUser: true, logId: "merged-m" }),
+      node("b", "  "),
+      node("c", "  "),
+    ];
+    expect(findDuplicateGroups(graph)).toEqual([]);
+  });
+
+  it("finds through its indexes exactly what comparing every pair finds", () => {
+    const words = ["予算", "会議", "メモ", "共有", "の", "と", "ツール", "UI", "改善", "自動", "整理", "案", "・"];
+    let seed = 11;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    for (let round = 0; round < 40; round++) {
+      const labels = Array.from({ length: 30 }, () =>
+        Array.from({ length: 1 + Math.floor(random() * 4) }, () => words[Math.floor(random() * words.length)]).join(""),
+      );
+      for (const threshold of [0.34, 0.5, 0.62, 1]) {
+        expect(findDuplicateGroups(nodes(...labels), threshold)).toEqual(
+          findDuplicateGroups(nodes(...labels), threshold, labelSimilarity),
+        );
+      }
+    }
+  });
+
+  it("plans thousands of nodes without comparing every pair", () => {
+    // Labels of three two-kanji words; every pair compared this way takes tens of seconds.
+    const kanji = [..."採用予算日程品質検索認証決済通知会議資料顧客営業開発設計運用監視障害対策改善計画目標売上費用契約"];
+    const word = (k: number) => kanji[k % kanji.length] + kanji[Math.floor(k / kanji.length) % kanji.length];
+    const graph = Array.from({ length: 4_000 }, (_, i) =>
+      node(`n${i}`, `${word(i * 7 + 3)}の${word(i * 13 + 5)}と${word(i * 31 + 1)}`),
+    );
+    const start = performance.now();
+    const groups = findDuplicateGroups(graph);
+    expect(performance.now() - start).toBeLessThan(2_000);
+    expect(groups.length).toBeGreaterThan(0);
+  });
+});
+
+describe("consolidateDuplicates", () => {
+  const g = () => useGraphStore.getState();
+  beforeEach(() => resetGraphStore());
+
+  it("merges into one locked node with the longest label and moves the edges to it", () => {
+    useGraphStore.setState({
+      nodes: [node("root", "議題"), node("a", "会議メモ共有"), node("b", "会議メモ共有の件"), node("c", "天気")],
+      edges: [edge("root", "a"), edge("root", "b"), edge("a", "b"), edge("b", "c")],
+    });
+    expect(g().consolidateDuplicates()).toEqual({ clusters: 1, merged: 1 });
+    const merged = g().nodes.find((n) => n.data.label === "会議メモ共有の件")!;
+    expect(g().nodes.map((n) => n.data.label)).toEqual(expect.arrayContaining(["議題", "天気", "会議メモ共有の件"]));
+    expect(g().nodes).toHaveLength(3);
+    expect(merged.data).toMatchObject({ lockedByUser: true, logId: `merged-${merged.id}`, analysisStage: "committed" });
+    const links = g().edges.map((e) => `${e.source}>${e.target}`);
+    expect(links).toContain(`root>${merged.id}`);
+    expect(links).toContain(`${merged.id}>c`);
+    expect(links.filter((l) => l === `root>${merged.id}`)).toHaveLength(1);
+  });
+
+  it("records its undo point before the merges, so undoing goes back to the graph before", () => {
+    const before = [node("a", "採用計画"), node("b", "採用計画"), node("c", "予算")];
+    useGraphStore.setState({ nodes: before });
+    g().consolidateDuplicates();
+    // The pass, the merge and the relayout each record one point.
+    expect(g().undoStack).toHaveLength(3);
+    expect(g().undoStack[0].nodes).toEqual(before);
+    g().undo();
+    g().undo();
+    g().undo();
+    expect(g().nodes.map((n) => n.id)).toEqual(["a", "b", "c"]);
+  });
+
+  it("never merges a merged node again, and changes nothing when nothing matches", () => {
+    useGraphStore.setState({ nodes: [node("a", "採用計画"), node("b", "採用計画")] });
+    g().consolidateDuplicates();
+    const afterFirst = g().nodes;
+    useGraphStore.setState({ nodes: [...afterFirst, node("c", "採用計画")], undoStack: [] });
+    expect(g().consolidateDuplicates()).toEqual({ clusters: 0, merged: 0 });
+    expect(g().undoStack).toEqual([]);
+  });
+
+  it("does nothing on a graph of stickers, images and locked nodes", () => {
+    const graph = [
+      node("s", "メモ", { isSticker: true }),
+      node("t", "メモ", { isSticker: true }),
+      node("i", "", { imageData: "data:" }),
+      node("j", "", { imageData: "data:" }),
+      node("l", "メモ", { lockedByUser: true }),
+    ];
+    useGraphStore.setState({ nodes: graph });
+    expect(g().consolidateDuplicates()).toEqual({ clusters: 0, merged: 0 });
+    expect(g().nodes).toBe(graph);
+    expect(g().undoStack).toEqual([]);
+  });
+});
