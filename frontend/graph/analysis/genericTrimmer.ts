@@ -1,6 +1,6 @@
 // Cuts politeness, hedges and tails off a clause until a short label is left.
 
-import { cutUnits } from "./cut";
+import { cutText } from "../textCut";
 import { isWeakLabel } from "./labelQuality";
 import { contentTokens } from "./tokens";
 
@@ -59,9 +59,9 @@ export function shortenLabel(text: string): string {
   if (clause && clause[1].length >= 8) s = clause[1].trim();
   if (s.length <= LABEL_SOFT_MAX) return s;
 
-  const head = PARTICLE.exec(cutUnits(s, PARTICLE_WINDOW));
+  const head = PARTICLE.exec(cutText(s, PARTICLE_WINDOW));
   if (head && head[1].length >= 6) return head[1].trim();
-  return `${cutUnits(s, ELLIPSIS_CUT).trim()}…`;
+  return `${cutText(s, ELLIPSIS_CUT).trim()}…`;
 }
 
 /** The label the generic steps give a clause; "" when nothing is left. */

@@ -1,6 +1,6 @@
 // A short node label for one clause, with no language model.
 
-import { cutUnits } from "./cut";
+import { cutText } from "../textCut";
 import { LEADING_FILLERS } from "./fillers";
 import { FIXED_SENTENCE_RULES } from "./fixedSentenceRules";
 import { LABEL_LEAD_WORDS, trimToLabel } from "./genericTrimmer";
@@ -22,7 +22,7 @@ export function labelSubject(text: string): string {
 export function ruleLabel(text: string): string {
   const e = labelSubject(text);
   if (e === "") return "";
-  const head = cutUnits(e, LABEL_RULE_WINDOW);
+  const head = cutText(e, LABEL_RULE_WINDOW);
   for (const rule of FIXED_SENTENCE_RULES) {
     const label = rule(head);
     if (label !== null) return label;
