@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -60,11 +61,16 @@ public:
   void start_task(std::string line) {
     m_tasks.begin();
     m_semaphore.acquire([this, line = std::move(line)]() mutable {
-      std::thread([this, line = std::move(line)] {
+      auto task = [this, line = std::move(line)] {
         handle(line);
         m_semaphore.release();
         m_tasks.end();
-      }).detach();
+      };
+      try {
+        std::thread(task).detach();
+      } catch (const std::system_error&) {
+        task(); // No thread to be had: answer here rather than lose the line.
+      }
     });
   }
 
