@@ -154,9 +154,13 @@ TEST_F(BridgeTest, AHelperThatDiesFailsItsRequestsAtOnce) {
             "error: apple-llm channel closed");
   EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
   // The pipe has no reader any more: the write fails, and no SIGPIPE ends this process. (The
-  // kernel may release the child's stdin a moment after its stdout; give it that moment.)
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")), "error: Broken pipe");
+  // kernel may release the child's stdin a moment after its stdout.)
+  std::string later;
+  for (int i = 0; i < 50 && later != "error: Broken pipe"; ++i) {
+    std::this_thread::sleep_for(20ms);
+    later = outcome(bridge_request(*bridge, std::nullopt, "", "p"));
+  }
+  EXPECT_EQ(later, "error: Broken pipe");
   // Not started again.
   EXPECT_EQ(get_bridge(slot, search_for(TESSIVO_LLM_SCRIPTED)).value(), bridge);
 }
