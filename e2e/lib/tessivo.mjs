@@ -1,0 +1,225 @@
+// Helpers for end-to-end tests: start the real Tessivo binary through WebKitWebDriver, call
+// native commands from its page, wait for things, shut down cleanly. See ../README.md.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { Builder } from "selenium-webdriver";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, "../..");
+/** The binary under test: $TESSIVO_BIN, else the top-level build's output. */
+export const tessivoBinary = process.env.TESSIVO_BIN || path.join(repoRoot, "build/native/src/Tessivo");
+
+async function freePort() {
+  const server = net.createServer();
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  await once(server, "close");
+  return port;
+}
+
+async function waitForPort(port, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const ok = await new Promise((resolve) => {
+      const socket = net.connect(port, "127.0.0.1", () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.on("error", () => resolve(false));
+    });
+    if (ok) return;
+    await sleep(50);
+  }
+  throw new Error(`WebKitWebDriver did not listen on port ${port}`);
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Starts Tessivo in a fresh temporary home and waits until its page has the command bridge.
+ *
+ * options.dev        TESSIVO_DEV=1 (window title "Tessivo Dev", development mode)
+ * options.env        extra environment variables for the program
+ * options.fakeOpener put a fake xdg-open first on PATH; `opened()` lists what it was asked to open
+ * options.prepare    async (app) => void, run before the program starts (e.g. to write files into app.home)
+ *
+ * Returns { driver, dir, home, dataDir, log(), opened(), stop() }. HOME is `home`, XDG_DATA_HOME
+ * is `home/.local/share`, so the application data folder is `dataDir`
+ * (home/.local/share/com.tessivo.app) and inside the granted "$HOME/**" scope.
+ */
+export async function startTessivo(options = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-"));
+  const home = path.join(dir, "home");
+  const app = {
+    dir,
+    home,
+    dataDir: path.join(home, ".local/share/com.tessivo.app"),
+    logFile: path.join(dir, "tessivo.log"),
+    openerLog: path.join(dir, "xdg-open.log"),
+  };
+  fs.mkdirSync(path.join(home, ".local/share"), { recursive: true });
+  if (options.prepare) await options.prepare(app);
+
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, ".local/share"),
+    XDG_CACHE_HOME: path.join(dir, "cache"),
+    XDG_CONFIG_HOME: path.join(dir, "config"),
+    TESSIVO_AUTOMATION: "1",
+    ...(options.dev ? { TESSIVO_DEV: "1" } : {}),
+    ...(options.env ?? {}),
+  };
+  if (options.fakeOpener) {
+    const bin = path.join(dir, "bin");
+    fs.mkdirSync(bin);
+    fs.writeFileSync(
+      path.join(bin, "xdg-open"),
+      `#!/bin/sh\nprintf '%s\\n' "$*" >> '${app.openerLog}'\n`,
+      { mode: 0o755 },
+    );
+    env.PATH = `${bin}:${env.PATH}`;
+  }
+
+  const port = await freePort();
+  const out = fs.openSync(app.logFile, "a");
+  // The driver starts Tessivo with the driver's own environment.
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env,
+    stdio: ["ignore", out, out],
+  });
+  fs.closeSync(out);
+  await waitForPort(port, 10_000);
+
+  let driver;
+  try {
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "Tessivo",
+        "webkitgtk:browserOptions": { binary: tessivoBinary, args: [] },
+      })
+      .build();
+    await waitForBridge(driver);
+  } catch (e) {
+    driverProcess.kill("SIGTERM");
+    throw new Error(`${e.message}\n--- Tessivo log ---\n${readIf(app.logFile)}`);
+  }
+
+  app.driver = driver;
+  app.log = () => readIf(app.logFile);
+  app.opened = () => readIf(app.openerLog).split("\n").filter(Boolean);
+  app.stop = async () => {
+    try {
+      await driver.quit();
+    } catch {
+      // the program may already have exited
+    }
+    if (driverProcess.exitCode === null) {
+      driverProcess.kill("SIGTERM");
+      await Promise.race([once(driverProcess, "exit"), sleep(3000)]);
+    }
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  return app;
+}
+
+function readIf(file) {
+  try {
+    return fs.readFileSync(file, "utf8");
+  } catch {
+    return "";
+  }
+}
+
+/** Waits until the page has loaded and the bridge global exists. */
+export async function waitForBridge(driver, timeoutMs = 15_000) {
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        "return document.readyState === 'complete' && typeof window.__TESSIVO_IPC__ === 'object'",
+      ),
+    timeoutMs,
+    "the page did not get window.__TESSIVO_IPC__",
+  );
+}
+
+/**
+ * Calls a command through the page's bridge.
+ * Resolves {ok: true, value} or {ok: false, error} (the rejection, normally the error text).
+ */
+export async function invoke(driver, name, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__TESSIVO_IPC__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value: value === undefined ? null : value }),
+       (error) => done({ ok: false, error }));`,
+    name,
+    args,
+  );
+}
+
+/** Runs `body` (a function's source text taking no arguments, may be async) in the page and
+ *  resolves with its result: e.g. evalAsync(driver, "async () => (await fetch('/')).status"). */
+export async function evalAsync(driver, body) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(${body}).then(
+       (value) => done({ ok: true, value: value === undefined ? null : value }),
+       (error) => done({ ok: false, error: String(error && error.message || error) }));`,
+  );
+}
+
+/** Starts collecting events named `event` in the page; read them with `events(driver, event)`.
+ *  Resolves with the listener id (for `window.__TESSIVO_IPC__.unlisten`), or null if refused. */
+export async function collectEvents(driver, event) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const name = arguments[0];
+     window.__e2eEvents = window.__e2eEvents || {};
+     window.__e2eEvents[name] = [];
+     window.__TESSIVO_IPC__.listen(name, (p) => window.__e2eEvents[name].push(p)).then(done, () => done(null));`,
+    event,
+  );
+}
+
+export async function events(driver, event) {
+  return driver.executeScript("return (window.__e2eEvents || {})[arguments[0]] || []", event);
+}
+
+/** Polls `fn` until it returns a truthy value (which is returned) or the time runs out. */
+export async function waitFor(fn, { timeoutMs = 5000, intervalMs = 50, message = "condition" } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await fn();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${message}`);
+    await sleep(intervalMs);
+  }
+}
+
+/** The tray item's title, tooltip and menu as the shell holds them (automation only). */
+export async function trayState(driver, id = "tessivo-tray") {
+  const r = await invoke(driver, "plugin:automation|tray_state", { id });
+  if (!r.ok) throw new Error(r.error);
+  return r.value;
+}
+
+/** Chooses a tray menu item as a click would (automation only). */
+export async function chooseTrayItem(driver, item, id = "tessivo-tray") {
+  return invoke(driver, "plugin:automation|activate_tray_item", { id, item });
+}
+
+/** The next dialogs (open, save, message, download destination) answer these values in order
+ *  instead of showing themselves: a path, an array of paths, or null for cancel. */
+export async function queueDialogAnswers(driver, answers) {
+  const r = await invoke(driver, "plugin:automation|queue_dialog_answers", { answers });
+  if (!r.ok) throw new Error(r.error);
+}

@@ -1,0 +1,191 @@
+// The workspace on the real binary: home view, a graph board edited by hand, tabs,
+// the board's Markdown file, a restart, and deletion into the trash.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
+fs.mkdirSync(artifacts, { recursive: true });
+
+async function screenshot(driver, name) {
+  const file = path.join(artifacts, `${name}.png`);
+  fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`screenshot: ${file}`);
+}
+
+const vaultOf = (app) => path.join(app.dataDir, "vault");
+const boardFiles = (app) =>
+  fs.existsSync(vaultOf(app)) ? fs.readdirSync(vaultOf(app)).filter((n) => n.endsWith(".md")) : [];
+const readBoard = (app, name) => fs.readFileSync(path.join(vaultOf(app), name), "utf8");
+function dataBlock(text) {
+  const m = text.match(/```tessivo-data\n([\s\S]*?)\n```/);
+  return m ? JSON.parse(m[1]) : null;
+}
+
+async function find(driver, css, timeoutMs = 8000) {
+  return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
+}
+async function nodeLabels(driver) {
+  return driver.executeScript(
+    "return [...document.querySelectorAll('.react-flow__node .tvo-node-label')].map((e) => e.textContent)",
+  );
+}
+
+/** Adds a node with N and types its label into the editor that opens. */
+async function addNode(driver, label) {
+  await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
+  await driver.actions().sendKeys("n").perform();
+  const field = await find(driver, ".tvo-node-field");
+  await sleep(60);
+  await field.sendKeys(label, Key.ENTER);
+  await waitFor(async () => (await nodeLabels(driver)).includes(label), { message: `node ${label}` });
+}
+
+/** Keeps a run's home, cache and config so a second start finds the same state. */
+function keepState(app) {
+  const keep = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-keep-"));
+  for (const part of ["home", "cache", "config"]) {
+    const from = path.join(app.dir, part);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
+  }
+  return keep;
+}
+const restoreState = (keep) => async (app) => {
+  for (const part of ["home", "cache", "config"]) {
+    const from = path.join(keep, part);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
+  }
+};
+
+test("a board made and edited by hand reaches its Markdown file and comes back after a restart", async () => {
+  let app = await startTessivo();
+  let keep;
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+
+    // First start: the home view of an empty vault, whose folder now exists.
+    const hero = await find(driver, ".tvo-hero-bubble");
+    assert.match(await hero.getText(), /何を話そうか？/);
+    await waitFor(() => fs.existsSync(vaultOf(app)), { message: "vault folder" });
+    await sleep(400);
+    await screenshot(driver, "home-empty");
+
+    // A graph board from the hero's first button.
+    await (await find(driver, ".tvo-hero-kind")).click();
+    await find(driver, ".react-flow__pane");
+    await addNode(driver, "議題の整理");
+    await addNode(driver, "次のアクション");
+
+    // Connect the first node's bottom handle to the second's top handle.
+    const bottom = await find(driver, ".react-flow__node:nth-child(1) .react-flow__handle-bottom");
+    const top = await find(driver, ".react-flow__node:nth-child(2) .react-flow__handle-top");
+    await driver.actions().move({ origin: bottom }).press().move({ origin: top, duration: 300 }).release().perform();
+
+    const file = await waitFor(
+      () => {
+        const name = boardFiles(app)[0];
+        if (!name) return null;
+        const data = dataBlock(readBoard(app, name));
+        return data && data.nodes.length === 2 && data.edges.length === 1 ? name : null;
+      },
+      { timeoutMs: 8000, message: "board file with two nodes and one edge" },
+    );
+    const text = readBoard(app, file);
+    assert.match(text, /^---\ntessivo-kind: board\ntessivo-id: board-\d+-[0-9a-z]+\ntitle: ボード 1\n/);
+    assert.match(text, /```mermaid\ngraph TD\n/);
+    assert.match(text, /\["⬜ 議題の整理"\]/);
+    assert.match(text, /\["⬜ 次のアクション"\]/);
+    const data = dataBlock(text);
+    assert.deepEqual(
+      data.nodes.map((n) => n.data.label),
+      ["議題の整理", "次のアクション"],
+    );
+    assert.equal(data.edges[0].source, data.nodes[0].id);
+    assert.equal(data.edges[0].target, data.nodes[1].id);
+    await screenshot(driver, "graph-board");
+
+    // A second board: two tabs; switching back shows the first board's graph.
+    await (await find(driver, ".tvo-new-tab")).click();
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, { message: "two tabs" });
+    await waitFor(async () => (await nodeLabels(driver)).length === 0, { message: "empty second board" });
+    await addNode(driver, "別の話題");
+    const tabs = await driver.findElements(By.css(".tvo-tab"));
+    await tabs[0].click();
+    await waitFor(async () => (await nodeLabels(driver)).join() === "議題の整理,次のアクション", {
+      message: "first board shown again",
+    });
+    await waitFor(() => boardFiles(app).length === 2, { message: "second board file" });
+    const second = boardFiles(app).find((n) => n !== file);
+    assert.deepEqual(
+      dataBlock(readBoard(app, second)).nodes.map((n) => n.data.label),
+      ["別の話題"],
+    );
+    await sleep(1000);
+    keep = keepState(app);
+  } finally {
+    await app.stop();
+  }
+
+  // Restart: the tabs and the active board's graph are back.
+  app = await startTessivo({ prepare: restoreState(keep) });
+  try {
+    const { driver } = app;
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, {
+      timeoutMs: 10000,
+      message: "restored tabs",
+    });
+    await waitFor(async () => (await nodeLabels(driver)).join() === "議題の整理,次のアクション", {
+      message: "restored graph",
+    });
+
+    // Delete the active board from the vault through its tab menu: its file goes to ".trash".
+    const before = boardFiles(app);
+    const active = await find(driver, ".tvo-tab.active");
+    await driver.actions().contextClick(active).perform();
+    const del = await waitFor(async () => {
+      for (const item of await driver.findElements(By.css("[role=menuitem]")))
+        if ((await item.getText()).includes("Vault から削除")) return item;
+      return null;
+    });
+    await del.click();
+    await waitFor(() => boardFiles(app).length === before.length - 1, { message: "board file gone" });
+    const trash = path.join(vaultOf(app), ".trash");
+    assert.equal(fs.readdirSync(trash).filter((n) => n.endsWith(".md")).length, 1);
+    await waitFor(async () => (await nodeLabels(driver)).join() === "別の話題", { message: "other board shown" });
+
+    // The home view with its one remaining board.
+    await (await find(driver, ".tvo-home-btn")).click();
+    await find(driver, ".tvo-board-card");
+    await sleep(300);
+    await screenshot(driver, "home-boards");
+  } finally {
+    await app.stop();
+    fs.rmSync(keep, { recursive: true, force: true });
+  }
+});
+
+test("the dark theme draws the home view and a graph board", async () => {
+  const app = await startTessivo({ env: { GTK_THEME: "Adwaita:dark" } });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await find(driver, ".tvo-hero-bubble");
+    const dark = await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches");
+    console.log(`prefers dark: ${dark}`);
+    await sleep(400);
+    await screenshot(driver, "home-empty-dark");
+    await (await find(driver, ".tvo-hero-kind")).click();
+    await find(driver, ".react-flow__pane");
+    await addNode(driver, "論点");
+    await addNode(driver, "結論");
+    await sleep(500);
+    await screenshot(driver, "graph-board-dark");
+  } finally {
+    await app.stop();
+  }
+});
