@@ -1,0 +1,178 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeIpc } from "../platform/testing";
+import { resetGraphStore, useGraphStore } from "./graphStore";
+import { buildImportGraph, IMPORT_EDGE_STYLE, importLines } from "./textImport";
+import { runTextImport, type TextImportDeps } from "./textImportRun";
+import type { GraphNode } from "./types";
+
+const MEETING = [
+  "# 料金プランの打ち合わせ",
+  "そもそも今日のゴールは新料金プランの方針決めです",
+  "",
+  "料金は月額制と年額制の二つを用意したい",
+  "  あるいは従量課金という選択肢もある  ",
+  "しかし従量課金は請求が複雑になる懸念があります",
+  "つまり月額制と年額制で進めましょう",
+  "# 以上",
+].join("\r\n");
+
+const tree = (edges: { source: string; target: string }[]) => edges.map((e) => `${e.source}>${e.target}`);
+
+describe("importLines", () => {
+  it("drops empty and comment lines and trims the rest", () => {
+    expect(importLines("# 見出し\n\n  予算の確認  \n# 終わり")).toEqual(["予算の確認"]);
+    expect(importLines(MEETING)).toHaveLength(5);
+    expect(importLines("\n \n# only")).toEqual([]);
+  });
+});
+
+describe("buildImportGraph", () => {
+  it("gives each line its trigger, and parents from the triggers in reading order", () => {
+    const layout = vi.fn((nodes: readonly GraphNode[], edges) => ({ nodes: [...nodes], edges: [...edges] }));
+    const graph = buildImportGraph(importLines(MEETING), layout);
+    expect(graph.nodes.map((n) => [n.id, n.data.trigger])).toEqual([
+      ["imp-node-1", "anchor"],
+      ["imp-node-2", null],
+      ["imp-node-3", "branch"],
+      ["imp-node-4", "contrast"],
+      ["imp-node-5", "summary"],
+    ]);
+    // Line 2 follows the anchor; the branch and the contrast become siblings under it; the summary hangs on the anchor.
+    expect(tree(graph.edges)).toEqual([
+      "imp-node-1>imp-node-2",
+      "imp-node-1>imp-node-3",
+      "imp-node-1>imp-node-4",
+      "imp-node-1>imp-node-5",
+    ]);
+    expect(graph.edges[0]).toEqual({
+      id: "e-imp-node-1-imp-node-2",
+      source: "imp-node-1",
+      target: "imp-node-2",
+      sourceHandle: "bottom",
+      targetHandle: "top",
+      style: IMPORT_EDGE_STYLE,
+    });
+    expect(graph.nodes[2]).toEqual({
+      id: "imp-node-3",
+      type: "tessivoNode",
+      position: { x: 0, y: 0 },
+      data: { label: "あるいは従量課金という選択肢もある", trigger: "branch", lockedByUser: false, logId: "imp-3", utteranceId: "imp-3" },
+    });
+    expect(graph.logIdToNodeId).toEqual({
+      "imp-1": "imp-node-1",
+      "imp-2": "imp-node-2",
+      "imp-3": "imp-node-3",
+      "imp-4": "imp-node-4",
+      "imp-5": "imp-node-5",
+    });
+    expect(graph.entries[3]).toEqual({
+      id: "imp-4",
+      text: "しかし従量課金は請求が複雑になる懸念があります",
+      trigger: "contrast",
+      nodeIds: ["imp-node-4"],
+    });
+    expect(layout).toHaveBeenCalledTimes(1);
+  });
+
+  it("lays the nodes out with the tree layout and keeps the import edges", () => {
+    const graph = buildImportGraph(importLines(MEETING));
+    expect(graph.nodes).toHaveLength(5);
+    expect(new Set(graph.nodes.map((n) => `${n.position.x},${n.position.y}`)).size).toBe(5);
+    expect(tree(graph.edges)).toHaveLength(4);
+  });
+});
+
+describe("runTextImport", () => {
+  const g = () => useGraphStore.getState();
+  beforeEach(() => {
+    resetGraphStore();
+    useGraphStore.setState({
+      nodes: [{ id: "old", type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: "前の議題", trigger: null } }],
+      liveNodeId: "live-node",
+      undoStack: [{ nodes: [], edges: [], logIdToNodeId: {} }],
+    });
+  });
+
+  function deps(confirm: boolean, extra: Partial<TextImportDeps> = {}) {
+    const calls: string[] = [];
+    const d: TextImportDeps = {
+      askConfirm: vi.fn(async (message: string) => {
+        calls.push(`confirm ${message}`);
+        return confirm;
+      }),
+      resetRecording: () => calls.push("reset"),
+      setImporting: (on) => calls.push(`importing ${on}`),
+      setEntries: (entries) => calls.push(`entries ${entries.map((e) => e.id).join(",")}`),
+      onLogReset: () => calls.push("log reset"),
+      ...extra,
+    };
+    return { d, calls };
+  }
+
+  it("imports the chosen file through the dialog and file plugins after the confirmation", async () => {
+    const ipc = installFakeIpc();
+    ipc.on("plugin:dialog|open", () => "/home/me/meeting.txt");
+    ipc.on("plugin:fs|read_text_file", ({ path }) => (path === "/home/me/meeting.txt" ? MEETING : ""));
+    const { d, calls } = deps(true);
+    await expect(runTextImport(d)).resolves.toBe(true);
+    expect(ipc.calls[0].args).toEqual({
+      options: { multiple: false, directory: false, filters: [{ name: "テキスト", extensions: ["txt", "md"] }] },
+    });
+    expect(calls).toEqual([
+      "confirm 5行のログを読み込んでグラフ化します。\n現在のボードは消去されます。",
+      "reset",
+      "importing true",
+      "entries imp-1,imp-2,imp-3,imp-4,imp-5",
+      "log reset",
+      "importing false",
+    ]);
+    expect(g().nodes.map((n) => n.id).sort()).toEqual(["imp-node-1", "imp-node-2", "imp-node-3", "imp-node-4", "imp-node-5"]);
+    expect(g().logIdToNodeId["imp-5"]).toBe("imp-node-5");
+    expect(g().liveNodeId).toBeNull();
+    expect(g().undoStack).toHaveLength(1);
+  });
+
+  it("imports a file of comments around one line as one node", async () => {
+    const { d, calls } = deps(true, {
+      chooseFile: async () => "/tmp/a.md",
+      readText: async () => "# 議事録\n\n予算を来週までに確定する\n# 以上",
+    });
+    await runTextImport(d);
+    expect(calls[0]).toBe("confirm 1行のログを読み込んでグラフ化します。\n現在のボードは消去されます。");
+    expect(g().nodes.map((n) => [n.id, n.data.logId])).toEqual([["imp-node-1", "imp-1"]]);
+  });
+
+  it.each<[string, Partial<TextImportDeps>]>([
+    ["a cancelled dialog", { chooseFile: async () => null }],
+    ["an unreadable file", { chooseFile: async () => "/x.txt", readText: () => Promise.reject("Permission denied") }],
+    ["a file of comments and empty lines", { chooseFile: async () => "/x.txt", readText: async () => "# a\n\n   \n#b" }],
+  ])("changes nothing for %s and asks nothing", async (_what, extra) => {
+    const before = g();
+    const { d, calls } = deps(true, extra);
+    await expect(runTextImport(d)).resolves.toBe(false);
+    expect(calls).toEqual([]);
+    expect(g()).toBe(before);
+  });
+
+  it("changes nothing when the confirmation is declined", async () => {
+    const before = g();
+    const { d, calls } = deps(false, { chooseFile: async () => "/x.txt", readText: async () => MEETING });
+    await expect(runTextImport(d)).resolves.toBe(false);
+    expect(calls).toHaveLength(1);
+    expect(g()).toBe(before);
+  });
+
+  it("ends the import when applying the graph fails", async () => {
+    let applied = 0;
+    const { d, calls } = deps(true, {
+      chooseFile: async () => "/x.txt",
+      readText: async () => MEETING,
+      applyGraph: () => {
+        if (++applied === 2) throw new Error("boom");
+      },
+    });
+    await expect(runTextImport(d)).resolves.toBe(false);
+    expect(calls.at(-1)).toBe("importing false");
+    expect(calls).not.toContain("log reset");
+  });
+});
