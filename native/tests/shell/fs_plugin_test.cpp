@@ -1,0 +1,111 @@
+#include "atomic_file.h"
+#include "plugins/fs.h"
+#include "temp_dir.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace tessivo::shell::detail {
+namespace {
+
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+namespace fs = std::filesystem;
+
+// Makes writes past `bytes` fail (EFBIG) for the test's duration, as a full disk would.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+  rlimit m_saved{};
+};
+
+size_t files_in(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(AtomicWrite, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  TempDir tmp;
+  const auto file = tmp.path() / "board.md";
+  write_text(file, "old content");
+  {
+    FileSizeLimit limit(1024);
+    auto r = write_file_atomic(file, std::string(8192, 'x'));
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("failed to write file " + file.string()), std::string::npos);
+  }
+  EXPECT_EQ(read_text(file), "old content");
+  EXPECT_EQ(files_in(tmp.path()), 1u);
+}
+
+TEST(AtomicWrite, ReplacesTheFileKeepingItsPermissions) {
+  TempDir tmp;
+  const auto file = tmp.path() / "board.md";
+  write_text(file, "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(write_file_atomic(file, "new").ok());
+  EXPECT_EQ(read_text(file), "new");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(files_in(tmp.path()), 1u);
+}
+
+struct FsPlugin : ::testing::Test {
+  TempDir tmp;
+  ScopeChecker scope{{}, {}};
+  void SetUp() override {
+    fs::create_directories(tmp.path() / "home");
+    fs::create_directories(tmp.path() / "outside");
+    KnownDirs dirs;
+    dirs.home = tmp / "home";
+    scope = ScopeChecker({{ScopeEntry::Kind::Path, "$HOME/**"}}, dirs);
+  }
+  Result<Json> run(const std::string& command, Json args) {
+    auto r = run_fs_command(command, args, scope);
+    EXPECT_TRUE(r.has_value()) << command;
+    return r ? std::move(*r) : Result<Json>(make_error("unknown"));
+  }
+};
+
+TEST_F(FsPlugin, WritesThroughALinkReplaceTheTargetAndKeepTheLink) {
+  write_text(tmp.path() / "home/real.md", "old");
+  fs::create_symlink(tmp.path() / "home/real.md", tmp.path() / "home/link.md");
+  ASSERT_TRUE(run("write_text_file", {{"path", tmp / "home/link.md"}, {"data", "new"}}).ok());
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / "home/link.md"));
+  EXPECT_EQ(read_text(tmp.path() / "home/real.md"), "new");
+}
+
+TEST_F(FsPlugin, RemovingALinkToAnOutsideFolderRemovesOnlyTheLink) {
+  write_text(tmp.path() / "outside/keep", "k");
+  fs::create_symlink(tmp.path() / "outside", tmp.path() / "home/out");
+  ASSERT_TRUE(run("remove", {{"path", tmp / "home/out"}, {"options", {{"recursive", true}}}}).ok());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "home/out")));
+  EXPECT_EQ(read_text(tmp.path() / "outside/keep"), "k");
+}
+
+TEST_F(FsPlugin, ArgumentsAndFailuresAnswerWithTexts) {
+  EXPECT_EQ(run("read_text_file", Json::object()).error(),
+            "invalid args `path` for command `read_text_file`: command read_text_file missing "
+            "required key path");
+  EXPECT_EQ(run("rename", {{"oldPath", tmp / "home/a"}, {"newPath", tmp / "outside/a"}}).error(),
+            "forbidden path: " + (tmp / "outside/a"));
+  EXPECT_EQ(run("read_text_file", {{"path", tmp / "home/none.md"}}).error(),
+            "failed to read file " + (tmp / "home/none.md") + ": No such file or directory");
+  EXPECT_FALSE(run("mkdir", {{"path", tmp / "home/a/b"}}).ok()); // not recursive
+  EXPECT_TRUE(run("mkdir", {{"path", tmp / "home/a/b"}, {"options", {{"recursive", true}}}}).ok());
+  EXPECT_FALSE(run("write_file", {{"path", tmp / "home/x.bin"}, {"data", "not base64!"}}).ok());
+  EXPECT_FALSE(run_fs_command("copy_file", Json::object(), scope).has_value());
+}
+
+} // namespace
+} // namespace tessivo::shell::detail
