@@ -1,6 +1,7 @@
 // The workspace on the real binary: home view, a graph board edited by hand, tabs,
 // the board's Markdown file, a restart, and deletion into the trash.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -11,9 +12,12 @@ import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
 
+/** The window as the X server shows it (WebGL and blurred layers included), else the page snapshot. */
 async function screenshot(driver, name) {
   const file = path.join(artifacts, `${name}.png`);
-  fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  const rect = await driver.manage().window().getRect();
+  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
+  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
   console.log(`screenshot: ${file}`);
 }
 
@@ -39,9 +43,11 @@ async function nodeLabels(driver) {
 async function addNode(driver, label) {
   await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
   await driver.actions().sendKeys("n").perform();
-  const field = await find(driver, ".tvo-node-field");
-  await sleep(60);
-  await field.sendKeys(label, Key.ENTER);
+  await find(driver, ".tvo-node-field");
+  await waitFor(() => driver.executeScript("return document.activeElement?.classList.contains('tvo-node-field')"), {
+    message: "label editor focused",
+  });
+  await driver.actions().sendKeys(label, Key.ENTER).perform();
   await waitFor(async () => (await nodeLabels(driver)).includes(label), { message: `node ${label}` });
 }
 

@@ -16,7 +16,7 @@ import { TabBar, type RecordingPhase } from "./chrome/TabBar";
 import { HomeView } from "./home/HomeView";
 import { RippleBackground } from "./ui/RippleBackground";
 import { useConfirm } from "./ui/useConfirm";
-import { exportBoardJson, exportBoardPng } from "./workspace/exportPort";
+import { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./workspace/exportPort";
 import { optionalView, useSpeechPipeline } from "./workspace/modules";
 import type { BoardPreview } from "./workspace/previews";
 import { registerSnapshotSources } from "./workspace/snapshotBridge";
@@ -104,6 +104,7 @@ export function AppRoot() {
       clearSession: () => pipelineRef.current.clearSession(),
       getViewport: () => (viewportFn.current ? viewportFn.current() : ({ x: 0, y: 0, zoom: 1, followMode: true } as BoardViewport)),
     });
+    registerLogEntriesSource(() => pipelineRef.current.entries);
   }, []);
 
   // Development mode and the update check.
@@ -266,12 +267,12 @@ export function AppRoot() {
 
   const exportJson = useCallback(
     (id: string) => {
-      void exportBoardJson(id).catch((e: unknown) => setNotice(`書き出しに失敗しました: ${String(e)}`));
+      void exportBoardJson(id);
     },
     [],
   );
   const exportPng = useCallback(() => {
-    void exportBoardPng(pngFn.current).catch((e: unknown) => setNotice(`書き出しに失敗しました: ${String(e)}`));
+    void exportBoardPng(pngFn.current);
   }, []);
 
   const onMilestone = useCallback((m: number) => {

@@ -33,6 +33,13 @@ export function RippleBackground() {
   useEffect(() => {
     const canvas = ref.current;
     if (!canvas) return;
+    const size = () => {
+      const dpr = Math.min(window.devicePixelRatio || 1, 2);
+      canvas.width = Math.max(1, Math.floor(window.innerWidth * dpr));
+      canvas.height = Math.max(1, Math.floor(window.innerHeight * dpr));
+    };
+    // The drawing buffer gets its size before the context exists.
+    size();
     let gl: WebGLRenderingContext | null = null;
     try {
       gl = canvas.getContext("webgl", { antialias: true, premultipliedAlpha: false });
@@ -55,13 +62,7 @@ export function RippleBackground() {
     const uDark = gl.getUniformLocation(prog, "u_dark");
 
     const dark = window.matchMedia?.("(prefers-color-scheme: dark)");
-    const resize = () => {
-      const dpr = Math.min(window.devicePixelRatio || 1, 2);
-      canvas.width = Math.floor(window.innerWidth * dpr);
-      canvas.height = Math.floor(window.innerHeight * dpr);
-      gl!.viewport(0, 0, canvas.width, canvas.height);
-    };
-    resize();
+    const resize = () => size();
     window.addEventListener("resize", resize);
 
     const target = { x: 0.5, y: 0.5 };
@@ -77,7 +78,10 @@ export function RippleBackground() {
     const draw = () => {
       mouse.x += (target.x - mouse.x) * 0.12;
       mouse.y += (target.y - mouse.y) * 0.12;
-      gl!.uniform2f(uRes, canvas.width, canvas.height);
+      const w = gl!.drawingBufferWidth;
+      const h = gl!.drawingBufferHeight;
+      gl!.viewport(0, 0, w, h);
+      gl!.uniform2f(uRes, w, h);
       gl!.uniform2f(uMouse, mouse.x, mouse.y);
       gl!.uniform1f(uTime, (performance.now() - start) / 1000);
       gl!.uniform1f(uDark, dark?.matches ? 1 : 0);

@@ -29,13 +29,21 @@ export function useLabelEditor(id: string, label: string) {
 
   useEffect(() => {
     if (!editing) return;
-    const t = setTimeout(() => {
+    // The canvas keeps a new node hidden until it is measured; focus waits for that.
+    let tries = 0;
+    let t: ReturnType<typeof setTimeout>;
+    const focus = () => {
       const el = fieldRef.current;
       if (!el) return;
       el.focus();
+      if (document.activeElement !== el && tries++ < 40) {
+        t = setTimeout(focus, 25);
+        return;
+      }
       el.select();
       el.scrollTop = 0;
-    }, 10);
+    };
+    t = setTimeout(focus, 10);
     return () => clearTimeout(t);
   }, [editing]);
 
