@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <ggml.h>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -66,13 +67,20 @@ public:
     }
   }
 
+  /** Random values unless the tensor's values were fixed beforehand. */
   void random_tensor(const std::string& name, std::vector<int32_t> ne, TensorType type) {
+    if (auto it = fixed.find(name); it != fixed.end()) {
+      tensor(name, std::move(ne), type, it->second);
+      return;
+    }
     std::size_t n = 1;
     for (int32_t d : ne) {
       n *= static_cast<std::size_t>(d);
     }
     tensor(name, std::move(ne), type, random_values(n));
   }
+
+  std::map<std::string, std::vector<float>> fixed;
 
   std::string take() { return std::move(m_out); }
 
@@ -122,6 +130,80 @@ void block(Writer& w, const std::string& prefix, bool cross) {
   w.random_tensor(prefix + "mlp.2.bias", {n}, F32);
 }
 
+std::vector<float> zeros(std::size_t n) {
+  return std::vector<float>(n, 0.0f);
+}
+
+// The audio gate: the decoder's final hidden state becomes LOGIT_SCALE * e0 (speak) when more
+// than 2 % of the encoder frames hold sound, LOGIT_SCALE * e1 (mute) when all are digital silence.
+void fix_audio_gate(std::map<std::string, std::vector<float>>& fixed) {
+  const auto n = static_cast<std::size_t>(N_STATE);
+  const auto mels = static_cast<std::size_t>(N_MELS);
+  const float gain = 1000.0f;
+  const float silence_level = -1.49f; // digital silence gives a log-mel of exactly -1.5
+
+  // conv1, centre tap: channels 0 and 1 carry +-gain * (mean log-mel - silence_level).
+  auto conv1 = zeros(3 * mels * n);
+  for (std::size_t m = 0; m < mels; ++m) {
+    conv1[1 + 3 * (m + mels * 0)] = gain / static_cast<float>(mels);
+    conv1[1 + 3 * (m + mels * 1)] = -gain / static_cast<float>(mels);
+  }
+  auto conv1_bias = zeros(n);
+  conv1_bias[0] = -gain * silence_level;
+  conv1_bias[1] = gain * silence_level;
+  fixed["encoder.conv1.weight"] = conv1;
+  fixed["encoder.conv1.bias"] = conv1_bias;
+
+  // conv2 undoes the GELU split: gelu(x) - gelu(-x) = x, and its negation.
+  auto conv2 = zeros(3 * n * n);
+  conv2[1 + 3 * (0 + n * 0)] = 1.0f;
+  conv2[1 + 3 * (1 + n * 0)] = -1.0f;
+  conv2[1 + 3 * (0 + n * 1)] = -1.0f;
+  conv2[1 + 3 * (1 + n * 1)] = 1.0f;
+  fixed["encoder.conv2.weight"] = conv2;
+  fixed["encoder.conv2.bias"] = zeros(n);
+
+  // Encoder blocks pass the frames through; ln_post maps each to a fixed +- pattern.
+  fixed["encoder.positional_embedding"] = zeros(n * static_cast<std::size_t>(N_AUDIO_CTX));
+  for (const char* t : {"attn.out.weight", "mlp.2.weight"}) {
+    fixed[std::string("encoder.blocks.0.") + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
+    fixed[std::string("decoder.blocks.0.") + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
+  }
+  for (const char* t : {"attn.out.bias", "mlp.2.bias"}) {
+    fixed[std::string("encoder.blocks.0.") + t] = zeros(n);
+    fixed[std::string("decoder.blocks.0.") + t] = zeros(n);
+  }
+  fixed["encoder.ln_post.weight"] = std::vector<float>(n, 1.0f);
+  fixed["encoder.ln_post.bias"] = zeros(n);
+
+  // Cross-attention with a zero query averages all frames; its value is (2f - 1) * D plus a
+  // bias of 0.96 * D, f being the fraction of sound frames, so its sign says f > 2 %.
+  const float root = std::sqrt(static_cast<float>(n - 1));
+  const float d = root + 1.0f / root;
+  fixed["decoder.blocks.0.cross_attn.query.weight"] = zeros(n * n);
+  fixed["decoder.blocks.0.cross_attn.query.bias"] = zeros(n);
+  auto value = zeros(n * n);
+  value[0 + n * 0] = 1.0f;
+  value[1 + n * 0] = -1.0f;
+  auto value_bias = zeros(n);
+  value_bias[0] = (1.0f - 2.0f * 0.02f) * d;
+  fixed["decoder.blocks.0.cross_attn.value.weight"] = value;
+  fixed["decoder.blocks.0.cross_attn.value.bias"] = value_bias;
+  auto out = zeros(n * n);
+  out[0 + n * 0] = 10000.0f;
+  out[0 + n * 1] = -10000.0f;
+  fixed["decoder.blocks.0.cross_attn.out.weight"] = out;
+  fixed["decoder.blocks.0.cross_attn.out.bias"] = zeros(n);
+
+  // The final layer norm of (M, -M, ~0, ...) is (+-s, -+s, 0, ...), s = sqrt(n / 2).
+  auto ln_weight = zeros(n);
+  auto ln_bias = zeros(n);
+  ln_weight[0] = ln_weight[1] = LOGIT_SCALE / std::sqrt(2.0f * static_cast<float>(n));
+  ln_bias[0] = ln_bias[1] = LOGIT_SCALE / 2.0f;
+  fixed["decoder.ln.weight"] = ln_weight;
+  fixed["decoder.ln.bias"] = ln_bias;
+}
+
 } // namespace
 
 std::string tiny_model_bytes(const TinyModelOptions& options) {
@@ -129,6 +211,9 @@ std::string tiny_model_bytes(const TinyModelOptions& options) {
     throw std::invalid_argument("tiny model: text must not be \" \" and k must be in 51..1500");
   }
   Writer w(options.seed);
+  if (options.kind == TinyModelKind::Vad) {
+    fix_audio_gate(w.fixed);
+  }
   w.u32(0x67676d6c);
   for (int32_t v :
        {N_VOCAB, N_AUDIO_CTX, N_STATE, N_HEAD, 1, N_TEXT_CTX, N_STATE, N_HEAD, 1, N_MELS, 1}) {
@@ -170,13 +255,18 @@ std::string tiny_model_bytes(const TinyModelOptions& options) {
   w.random_tensor("decoder.positional_embedding", {n, N_TEXT_CTX}, F32);
   block(w, "decoder.blocks.0.", true);
 
-  // The final layer norm gives a constant hidden state LOGIT_SCALE * e_c, so the logits are
-  // column c of the (tied) token embedding: the text token, then the closing timestamp, then EOT.
-  const int32_t column = options.kind == TinyModelKind::Speak ? 0 : 1;
-  std::vector<float> ln_bias(static_cast<std::size_t>(n), 0.0f);
-  ln_bias[static_cast<std::size_t>(column)] = LOGIT_SCALE;
-  w.tensor("decoder.ln.weight", {n}, F32, std::vector<float>(static_cast<std::size_t>(n), 0.0f));
-  w.tensor("decoder.ln.bias", {n}, F32, ln_bias);
+  // Speak and mute: the final layer norm gives a constant hidden state LOGIT_SCALE * e_c, so the
+  // logits are column c of the (tied) token embedding: the text token, then the closing
+  // timestamp, then EOT.
+  if (options.kind != TinyModelKind::Vad) {
+    const int32_t column = options.kind == TinyModelKind::Speak ? 0 : 1;
+    auto ln_bias = zeros(static_cast<std::size_t>(n));
+    ln_bias[static_cast<std::size_t>(column)] = LOGIT_SCALE;
+    w.fixed["decoder.ln.weight"] = zeros(static_cast<std::size_t>(n));
+    w.fixed["decoder.ln.bias"] = ln_bias;
+  }
+  w.random_tensor("decoder.ln.weight", {n}, F32);
+  w.random_tensor("decoder.ln.bias", {n}, F32);
 
   auto embedding = w.random_values(static_cast<std::size_t>(n) * N_VOCAB);
   const int32_t closing = FIRST_TIMESTAMP + options.k;

@@ -1,6 +1,7 @@
 // Generates tiny whisper.cpp model files (legacy ggml layout, multilingual vocabulary) whose
 // output is known in advance: "speak" always yields one segment of a chosen text per window of
-// K timestamp steps, "mute" never yields a segment.
+// K timestamp steps, "mute" never yields a segment, "vad" is mute for digital silence and
+// speak for any audible clip.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +9,7 @@
 
 namespace tessivo::whisper::testing {
 
-enum class TinyModelKind { Speak, Mute };
+enum class TinyModelKind { Speak, Mute, Vad };
 
 struct TinyModelOptions {
   TinyModelKind kind = TinyModelKind::Speak;

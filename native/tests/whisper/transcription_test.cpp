@@ -75,6 +75,22 @@ TEST(Transcription, RunsWithoutKeptSegmentsAreEmptyTranscriptions) {
   }
 }
 
+TEST(Transcription, SamplesReachTheModelSoDigitalSilenceGivesNothing) {
+  TempDir dir;
+  TinyModelOptions gate;
+  gate.kind = TinyModelKind::Vad;
+  auto model = tiny_model(dir, gate);
+
+  auto silent = transcribe_file(model, std::vector<float>(32000, 0.0f));
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error(), "Whisper returned empty transcription");
+
+  auto audible = transcribe_file(model, noise(2.0));
+  ASSERT_TRUE(audible) << audible.error();
+  ASSERT_EQ(audible.value().size(), 1u);
+  EXPECT_EQ(audible.value()[0].text, "テスト");
+}
+
 TEST(Transcription, UnloadableFilesFailToLoad) {
   TempDir dir;
   // Cut inside the tensor data, after the encoder's tensors: the loader notices the missing ones.
