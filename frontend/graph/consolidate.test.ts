@@ -55,7 +55,7 @@ describe("duplicate groups", () => {
       );
       for (const threshold of [0.34, 0.5, 0.62, 1]) {
         expect(findDuplicateGroups(nodes(...labels), threshold)).toEqual(
-          findDuplicateGroups(nodes(...labels), threshold, labelSimilarity),
+          findDuplicateGroups(nodes(...labels), threshold, (a, b) => labelSimilarity(a, b)),
         );
       }
     }
@@ -69,7 +69,7 @@ describe("duplicate groups", () => {
       node(`n${i}`, `${word(i * 7 + 3)}の${word(i * 13 + 5)}と${word(i * 31 + 1)}`),
     );
     const start = performance.now();
-    const groups = findDuplicateGroups(graph);
+    const groups = findDuplicateGroups(graph, 0.62, labelSimilarity);
     expect(performance.now() - start).toBeLessThan(2_000);
     expect(groups.length).toBeGreaterThan(0);
   });
@@ -115,6 +115,20 @@ describe("consolidateDuplicates", () => {
     useGraphStore.setState({ nodes: [...afterFirst, node("c", "採用計画")], undoStack: [] });
     expect(g().consolidateDuplicates()).toEqual({ clusters: 0, merged: 0 });
     expect(g().undoStack).toEqual([]);
+  });
+
+  it("consolidates a graph of thousands of nodes with a few dozen duplicates quickly", () => {
+    // Every merge walks the whole graph, so the pass grows with groups × nodes; a meeting
+    // yields a few groups per pass, never thousands.
+    const repeated = ["予算の見直し", "採用計画", "品質基準", "検索機能"];
+    const graph = Array.from({ length: 4_000 }, (_, i) =>
+      node(`n${i}`, i % 100 === 0 ? repeated[(i / 100) % 4] : `議題${String(i).padStart(4, "0")}`),
+    );
+    useGraphStore.setState({ nodes: graph, edges: graph.slice(1).map((n, i) => edge(graph[i].id, n.id)) });
+    const start = performance.now();
+    expect(g().consolidateDuplicates()).toEqual({ clusters: 4, merged: 36 });
+    expect(performance.now() - start).toBeLessThan(3_000);
+    expect(g().nodes).toHaveLength(4_000 - 36);
   });
 
   it("does nothing on a graph of stickers, images and locked nodes", () => {

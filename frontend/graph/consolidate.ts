@@ -124,8 +124,8 @@ function joinIndexedPairs(labels: readonly string[], threshold: number, uf: Unio
 
 /**
  * Groups of two or more, in order of first appearance; each with the longest trimmed label
- * (the earliest among equally long ones). Without `similarity` the label similarity of the
- * text analysis is used, through indexes rather than over every pair.
+ * (the earliest among equally long ones). Without `similarity`, or with the text analysis's
+ * `labelSimilarity`, the pairs are found through indexes rather than by comparing every pair.
  */
 export function findDuplicateGroups(
   nodes: readonly GraphNode[],
@@ -136,8 +136,9 @@ export function findDuplicateGroups(
   if (cands.length < 2) return [];
   const labels = cands.map((n) => n.data.label.trim());
   const uf = new UnionFind(cands.length);
-  // With a threshold of 0 or less every pair is similar, and the token index would miss pairs.
-  if (similarity || !(threshold > 0)) {
+  // The indexes stand for the analysis similarity only. With a threshold of 0 or less every
+  // pair is similar, and the token index would miss pairs.
+  if ((similarity && similarity !== labelSimilarity) || !(threshold > 0)) {
     joinAllPairs(labels, threshold, similarity ?? labelSimilarity, uf);
   } else {
     joinIndexedPairs(labels, threshold, uf);
