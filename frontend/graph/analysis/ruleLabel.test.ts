@@ -183,9 +183,11 @@ describe("generic trimmer", () => {
 });
 
 describe("long lines", () => {
-  it("label a clause inside the rule window exactly as a short one", () => {
-    const pad = "あ".repeat(LABEL_RULE_WINDOW - 20);
-    expect(label(`${pad}品質が重要`)).toBe(`${pad}品質が重要`);
+  it("reach the templates inside the rule window and the generic trimmer beyond it", () => {
+    const inside = "あ".repeat(LABEL_RULE_WINDOW - 20);
+    expect(label(`${inside}品質が重要`)).toBe(`${inside}品質が重要`);
+    const beyond = "あ".repeat(LABEL_RULE_WINDOW + 60);
+    expect(label(`${beyond}品質が重要`)).toBe(`${"あ".repeat(27)}…`);
   });
 
   it("stay fast on lines built to make the patterns backtrack", () => {
