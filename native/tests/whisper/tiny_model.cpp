@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t N_VOCAB = 51865; // multilingual, so "ja" is honoured
 constexpr int32_t N_TEXT_TOKENS = 50257;
-constexpr int32_t N_AUDIO_CTX = 1500;
+constexpr int32_t N_AUDIO_CTX = 300;
 constexpr int32_t N_STATE = 8;
 constexpr int32_t N_HEAD = 2;
 constexpr int32_t N_TEXT_CTX = 32;
