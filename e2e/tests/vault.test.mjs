@@ -1,0 +1,95 @@
+// The vault at start-up on the real binary: migrations, legacy names, the trash purge, and a
+// board whose data block cannot be read, which is copied into the trash before it is written.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+const BROKEN_ID = "board-1700000000000-aaaaa";
+const LEGACY_ID = "board-1700000000001-bbbbb";
+
+function boardText(id, title, data = "{}", body = "") {
+  return [
+    "---",
+    "tessivo-kind: board",
+    `tessivo-id: ${id}`,
+    `title: ${title}`,
+    "created: 2026-01-01T00:00:00.000Z",
+    "updated: 2026-01-02T00:00:00.000Z",
+    "---",
+    "",
+    body,
+    "",
+    "```tessivo-data",
+    data,
+    "```",
+    "",
+  ].join("\n");
+}
+
+function trashStamp(ms) {
+  return new Date(ms).toISOString().replace(/[:.]/g, "-");
+}
+
+test("start-up migrates, renames, purges, and never loses a board file it cannot read", async () => {
+  const broken = boardText(BROKEN_ID, "壊れたボード", '{"nodes": [', "## 手書きのメモ\n\n- 消えてはいけない");
+  const recentTrash = `recent-${trashStamp(Date.now() - 86_400_000)}.md`;
+  let vault;
+  const app = await startTessivo({
+    prepare: (a) => {
+      vault = path.join(a.dataDir, "vault");
+      fs.mkdirSync(a.dataDir, { recursive: true });
+      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+      fs.mkdirSync(path.join(vault, "archive/deeper"), { recursive: true });
+      fs.mkdirSync(path.join(vault, ".trash"));
+      fs.writeFileSync(path.join(vault, `${BROKEN_ID}.md`), broken);
+      fs.writeFileSync(
+        path.join(vault, "index.json"),
+        JSON.stringify({ openTabIds: [BROKEN_ID], activeBoardId: BROKEN_ID, boards: [{ id: BROKEN_ID, name: "壊れたボード" }] }),
+      );
+      fs.writeFileSync(path.join(vault, `${LEGACY_ID}.md`), boardText(LEGACY_ID, "議事録 3"));
+      fs.writeFileSync(path.join(vault, "archive/x.md"), boardText("board-3-ccccc", "X"));
+      fs.writeFileSync(path.join(vault, "crlf.md"), boardText("board-4-ddddd", "CRLF").replace(/\n/g, "\r\n"));
+      fs.writeFileSync(path.join(vault, ".trash/old-2020-01-01T00-00-00-000Z.md"), "old");
+      fs.writeFileSync(path.join(vault, ".trash", recentTrash), "recent");
+    },
+  });
+  try {
+    const { driver } = app;
+    const trash = () => fs.readdirSync(path.join(vault, ".trash")).sort();
+    const boardFile = path.join(vault, "壊れたボード.md");
+    // The broken board is the active one after the index migration; untouched, it stays as it is.
+    await waitFor(() => fs.existsSync(boardFile), { timeoutMs: 10_000, message: "index migration" });
+    await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length > 0, {
+      timeoutMs: 10_000,
+      message: "graph canvas",
+    });
+    await sleep(1500);
+    assert.equal(fs.readFileSync(boardFile, "utf8"), broken);
+
+    // A change by the user writes the board: the original is first copied into the trash.
+    await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
+    await driver.actions().sendKeys("n").perform();
+    const copy = await waitFor(
+      () => trash().find((n) => n.startsWith("壊れたボード-")),
+      { timeoutMs: 10_000, message: "trash copy of the unreadable board" },
+    );
+    assert.equal(fs.readFileSync(path.join(vault, ".trash", copy), "utf8"), broken);
+    await waitFor(() => /```tessivo-data\n\{"nodes":\[\{/.test(fs.readFileSync(boardFile, "utf8")), {
+      message: "board written with its new node",
+    });
+
+    assert.deepEqual(
+      fs.readdirSync(vault).filter((n) => n.endsWith(".md")).sort(),
+      ["crlf.md", "壊れたボード.md", "議事録-3.md"].sort(),
+    );
+    assert.ok(!fs.existsSync(path.join(vault, "index.json")), "index removed");
+    assert.equal(fs.readFileSync(path.join(vault, "archive/x.md"), "utf8"), boardText("board-3-ccccc", "X"));
+    assert.ok(fs.readFileSync(path.join(vault, "crlf.md"), "utf8").includes("\r\n"), "a non-board file is left alone");
+    assert.deepEqual(trash(), [copy, recentTrash].sort(), "old trash purged, recent kept");
+  } finally {
+    await app.stop();
+  }
+});
