@@ -6,9 +6,6 @@
 #include "grants.h"
 #include "updater_config.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace tessivo {
 
 shell::Context build_context(const EmbeddedAssets& assets) {
@@ -17,9 +14,7 @@ shell::Context build_context(const EmbeddedAssets& assets) {
 
   context.window.label = "main";
   context.window.url = "index.html";
-  // Tests switch development mode on through the title, which is how the page detects it.
-  const char* dev = std::getenv("TESSIVO_DEV");
-  context.window.title = dev != nullptr && std::strcmp(dev, "1") == 0 ? "Tessivo Dev" : "Tessivo";
+  context.window.title = "Tessivo";
   context.window.width = 1200;
   context.window.height = 760;
   context.window.min_width = 900;

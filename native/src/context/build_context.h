@@ -7,8 +7,7 @@
 
 namespace tessivo {
 
-/** Everything the shell needs before its event loop runs: identity, the window "main" (titled
- *  "Tessivo Dev" when TESSIVO_DEV=1, which switches the page into development mode), the
+/** Everything the shell needs before its event loop runs: identity, the window "main", the
  *  default icon, the content-security policy with the embedded scripts' hashes, the asset
  *  lookup over `assets`, the permission grants and the updater configuration. Constant data;
  *  `assets` must outlive the context (the embedded table lives for the whole process). */

@@ -13,7 +13,6 @@ namespace tessivo {
 namespace {
 
 TEST(Context, CarriesIdentityWindowAndIcon) {
-  unsetenv("TESSIVO_DEV");
   shell::Context c = build_context(embedded_assets());
   EXPECT_EQ(c.identity.product_name, "Tessivo");
   EXPECT_EQ(c.identity.version, "0.2.1");
@@ -37,14 +36,6 @@ TEST(Context, CarriesIdentityWindowAndIcon) {
   // A shape on a transparent ground, as a template image needs.
   EXPECT_GT(opaque, 200);
   EXPECT_GT(clear, 200);
-}
-
-TEST(Context, DevelopmentModeTitleOnlyWithTessivoDev) {
-  setenv("TESSIVO_DEV", "1", 1);
-  EXPECT_EQ(build_context(embedded_assets()).window.title, "Tessivo Dev");
-  setenv("TESSIVO_DEV", "0", 1);
-  EXPECT_EQ(build_context(embedded_assets()).window.title, "Tessivo");
-  unsetenv("TESSIVO_DEV");
 }
 
 TEST(Context, ServesTheEmbeddedFrontEndWithItsScriptHashes) {

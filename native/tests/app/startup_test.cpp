@@ -1,3 +1,4 @@
+#include "context/build_context.h"
 #include "lib/context_thread.h"
 #include "lib/run.h"
 
@@ -50,6 +51,18 @@ TEST(StartUpDeathTest, APanickingContextExitsWith101BeforeAnyWindow) {
   EXPECT_EXIT(std::exit(run_with([]() -> shell::Context { throw std::bad_alloc(); })),
               ::testing::ExitedWithCode(101),
               "^generated application context panicked during creation\n$");
+}
+
+TEST(StartUpDeathTest, AShellThatCannotStartExitsWith101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // GTK cannot open a display here.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::exit(run_with([] { return build_context(embedded_assets()); }));
+      },
+      ::testing::ExitedWithCode(101), "^error while running tessivo application: .+\n$");
 }
 
 } // namespace
