@@ -1,0 +1,375 @@
+// A SpeechRecognition with the browser's interface for web views that have none (WebKitGTK),
+// backed by the native recognizer: the page captures the microphone at 16 kHz and streams the
+// frames to it; interim and final results come back as events.
+import { errorText, hasNativeBridge, invoke, listen, type UnlistenFn } from "./ipc";
+
+export const SPEECH_RESULT_EVENT = "tessivo://speech-result";
+export const SPEECH_ERROR_EVENT = "tessivo://speech-error";
+export const SPEECH_END_EVENT = "tessivo://speech-end";
+
+export const RECOGNIZER_SAMPLE_RATE = 16000;
+const FRAME_SAMPLES = 4096;
+
+/** The error codes of the browser's interface; any other failure to start reads as the service's. */
+const STANDARD_ERRORS = new Set([
+  "no-speech",
+  "aborted",
+  "audio-capture",
+  "network",
+  "not-allowed",
+  "service-not-allowed",
+  "language-not-supported",
+  "bad-grammar",
+]);
+
+interface SpeechResultPayload {
+  sessionId: number;
+  resultIndex: number;
+  transcript: string;
+  isFinal: boolean;
+}
+
+interface SpeechErrorPayload {
+  sessionId: number;
+  error: string;
+}
+
+interface SessionPayload {
+  sessionId: number;
+}
+
+// The few audio facilities used here, so tests can stand in for them.
+interface Track {
+  stop(): void;
+}
+interface Stream {
+  getTracks(): Track[];
+}
+interface Node {
+  connect(destination: Node): unknown;
+  disconnect(): void;
+}
+interface Processor extends Node {
+  onaudioprocess: ((event: { inputBuffer: { getChannelData(channel: number): Float32Array } }) => void) | null;
+}
+interface Context {
+  readonly state: string;
+  readonly destination: Node;
+  resume(): Promise<void>;
+  close(): Promise<void>;
+  createMediaStreamSource(stream: Stream): Node;
+  createScriptProcessor(bufferSize: number, inputs: number, outputs: number): Processor;
+  createGain(): Node & { gain: { value: number } };
+}
+
+export interface RecognitionAudio {
+  getUserMedia(constraints: MediaStreamConstraints): Promise<Stream>;
+  createAudioContext(options: { sampleRate: number }): Context;
+}
+
+function browserAudio(): RecognitionAudio {
+  return {
+    getUserMedia: (c) => {
+      const devices = typeof navigator !== "undefined" ? navigator.mediaDevices : undefined;
+      if (!devices?.getUserMedia) return Promise.reject(new DOMException("no media devices", "NotFoundError"));
+      return devices.getUserMedia(c);
+    },
+    createAudioContext: (options) => new AudioContext(options) as unknown as Context,
+  };
+}
+
+const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+/** Base64 of the samples as little-endian 32-bit floats. */
+export function samplesToBase64(samples: Float32Array): string {
+  let bytes: Uint8Array;
+  if (LITTLE_ENDIAN) {
+    bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
+  } else {
+    const view = new DataView(new ArrayBuffer(samples.length * 4));
+    samples.forEach((s, i) => view.setFloat32(i * 4, s, true));
+    bytes = new Uint8Array(view.buffer);
+  }
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+class Alternative {
+  constructor(
+    readonly transcript: string,
+    readonly confidence: number,
+  ) {}
+}
+
+/** One result with its single alternative, indexable like the browser's. */
+class RecognitionResult {
+  readonly length = 1;
+  readonly [index: number]: Alternative;
+  constructor(
+    readonly isFinal: boolean,
+    alternative: Alternative,
+  ) {
+    Object.defineProperty(this, 0, { value: alternative, enumerable: true });
+  }
+  item(index: number): Alternative | null {
+    return index === 0 ? this[0] : null;
+  }
+}
+
+class RecognitionResultList {
+  readonly length: number;
+  readonly [index: number]: RecognitionResult;
+  constructor(results: readonly RecognitionResult[]) {
+    this.length = results.length;
+    results.forEach((r, i) => Object.defineProperty(this, i, { value: r, enumerable: true }));
+  }
+  item(index: number): RecognitionResult | null {
+    return this[index] ?? null;
+  }
+}
+
+type Handler = ((this: NativeSpeechRecognitionBase, event: Event) => unknown) | null;
+
+interface Run {
+  sessionId: number | null;
+  early: (() => void)[];
+  results: RecognitionResult[];
+  unlisten: UnlistenFn[];
+  capture: { stream: Stream | null; context: Context | null; nodes: Node[]; processor: Processor | null };
+  requested: "stop" | "abort" | null;
+  finished: boolean;
+}
+
+export interface NativeSpeechRecognitionBase extends EventTarget {
+  lang: string;
+  continuous: boolean;
+  interimResults: boolean;
+  maxAlternatives: number;
+  onstart: Handler;
+  onresult: Handler;
+  onerror: Handler;
+  onend: Handler;
+  start(): void;
+  stop(): void;
+  abort(): void;
+}
+
+function documentLanguage(): string {
+  if (typeof document !== "undefined" && document.documentElement?.lang) return document.documentElement.lang;
+  if (typeof navigator !== "undefined" && navigator.language) return navigator.language;
+  return "ja-JP";
+}
+
+/** A SpeechRecognition class on the native recognizer, capturing through `audio`. */
+export function createNativeSpeechRecognition(audio: RecognitionAudio = browserAudio()) {
+  return class NativeSpeechRecognition extends EventTarget implements NativeSpeechRecognitionBase {
+    lang = "";
+    continuous = false;
+    interimResults = false;
+    maxAlternatives = 1;
+    onstart: Handler = null;
+    onresult: Handler = null;
+    onerror: Handler = null;
+    onend: Handler = null;
+    private run: Run | null = null;
+
+    start(): void {
+      if (this.run) throw new DOMException("recognition has already started", "InvalidStateError");
+      const run: Run = {
+        sessionId: null,
+        early: [],
+        results: [],
+        unlisten: [],
+        capture: { stream: null, context: null, nodes: [], processor: null },
+        requested: null,
+        finished: false,
+      };
+      this.run = run;
+      void this.begin(run);
+    }
+
+    stop(): void {
+      const run = this.run;
+      if (!run || run.finished) return;
+      if (run.sessionId === null) {
+        run.requested ??= "stop";
+        return;
+      }
+      if (run.requested) return;
+      run.requested = "stop";
+      this.closeCapture(run);
+      // The native side hands out what it still holds, then ends the session.
+      invoke("speech_recognizer_stop", { sessionId: run.sessionId }).catch(() => this.finish(run));
+    }
+
+    abort(): void {
+      const run = this.run;
+      if (!run || run.finished) return;
+      if (run.sessionId === null) {
+        run.requested = "abort";
+        return;
+      }
+      run.requested = "abort";
+      this.dropSession(run);
+      queueMicrotask(() => this.finish(run));
+    }
+
+    private fire(type: string, fields: Record<string, unknown> = {}): void {
+      const event = new Event(type);
+      for (const [key, value] of Object.entries(fields)) {
+        Object.defineProperty(event, key, { value, enumerable: true });
+      }
+      const handler = (this as unknown as Record<string, Handler>)[`on${type}`];
+      try {
+        handler?.call(this, event);
+      } catch (e) {
+        console.error(e);
+      }
+      this.dispatchEvent(event);
+    }
+
+    private async begin(run: Run): Promise<void> {
+      // Listen first: a session's events may arrive before its start call has answered.
+      const onSession = <T extends SessionPayload>(handle: (p: T) => void) => (payload: T) => {
+        if (!payload || run.finished) return;
+        if (run.sessionId === null) run.early.push(() => payload.sessionId === run.sessionId && handle(payload));
+        else if (payload.sessionId === run.sessionId) handle(payload);
+      };
+      try {
+        run.unlisten.push(await listen<SpeechResultPayload>(SPEECH_RESULT_EVENT, onSession((p) => this.onResult(run, p))));
+        run.unlisten.push(await listen<SpeechErrorPayload>(SPEECH_ERROR_EVENT, onSession((p) => this.onNativeError(run, p))));
+        run.unlisten.push(await listen<SessionPayload>(SPEECH_END_EVENT, onSession(() => this.finish(run))));
+        const reply = await invoke<{ sessionId: number }>("speech_recognizer_start", {
+          lang: this.lang || documentLanguage(),
+          interimResults: this.interimResults,
+        });
+        if (typeof reply?.sessionId !== "number") throw "service-not-allowed";
+        run.sessionId = reply.sessionId;
+      } catch (e) {
+        const text = errorText(e);
+        return this.fail(run, STANDARD_ERRORS.has(text) ? text : "service-not-allowed");
+      }
+      if (run.requested) {
+        this.dropSession(run);
+        return this.finish(run);
+      }
+      try {
+        await this.openCapture(run);
+      } catch (e) {
+        this.dropSession(run);
+        const name = e && typeof e === "object" && "name" in e ? String(e.name) : "";
+        return this.fail(run, name === "NotAllowedError" || name === "SecurityError" ? "not-allowed" : "audio-capture");
+      }
+      if (run.requested === "abort" || run.finished) return;
+      this.fire("start");
+      const early = run.early;
+      run.early = [];
+      for (const deliver of early) deliver();
+      if (run.requested === "stop") {
+        run.requested = null;
+        this.stop();
+      }
+    }
+
+    private async openCapture(run: Run): Promise<void> {
+      const capture = run.capture;
+      capture.stream = await audio.getUserMedia({ audio: true });
+      if (run.requested === "abort" || run.finished) return this.closeCapture(run);
+      const context = audio.createAudioContext({ sampleRate: RECOGNIZER_SAMPLE_RATE });
+      capture.context = context;
+      if (context.state === "suspended") await context.resume();
+      const source = context.createMediaStreamSource(capture.stream);
+      const processor = context.createScriptProcessor(FRAME_SAMPLES, 1, 1);
+      const gain = context.createGain();
+      gain.gain.value = 0;
+      capture.nodes = [source, processor, gain];
+      capture.processor = processor;
+      processor.onaudioprocess = (event) => {
+        if (run.finished || run.requested || run.sessionId === null) return;
+        const samples = event.inputBuffer.getChannelData(0).slice();
+        invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples: samplesToBase64(samples) }).catch(
+          () => undefined,
+        );
+      };
+      source.connect(processor);
+      processor.connect(gain);
+      gain.connect(context.destination);
+    }
+
+    private closeCapture(run: Run): void {
+      const capture = run.capture;
+      if (capture.processor) capture.processor.onaudioprocess = null;
+      for (const node of capture.nodes) {
+        try {
+          node.disconnect();
+        } catch {
+          // Already disconnected.
+        }
+      }
+      if (capture.context && capture.context.state !== "closed") void capture.context.close().catch(() => undefined);
+      for (const track of capture.stream?.getTracks() ?? []) track.stop();
+      run.capture = { stream: null, context: null, nodes: [], processor: null };
+    }
+
+    private dropSession(run: Run): void {
+      this.closeCapture(run);
+      if (run.sessionId !== null) {
+        invoke("speech_recognizer_abort", { sessionId: run.sessionId }).catch(() => undefined);
+      }
+    }
+
+    private onResult(run: Run, p: SpeechResultPayload): void {
+      if (run.requested === "abort" || typeof p.resultIndex !== "number" || p.resultIndex < 0) return;
+      const result = new RecognitionResult(p.isFinal === true, new Alternative(String(p.transcript ?? ""), p.isFinal ? 0.9 : 0.5));
+      run.results[p.resultIndex] = result;
+      if (!result.isFinal && !this.interimResults) return;
+      const results = new RecognitionResultList(Array.from(run.results, (r) => r ?? new RecognitionResult(false, new Alternative("", 0))));
+      this.fire("result", { resultIndex: p.resultIndex, results });
+      // A single-shot recognition ends with its first final.
+      if (result.isFinal && !this.continuous && this.run === run) {
+        run.requested = "abort";
+        this.dropSession(run);
+        this.finish(run);
+      }
+    }
+
+    private onNativeError(run: Run, p: SpeechErrorPayload): void {
+      if (run.requested === "abort") return;
+      const code = STANDARD_ERRORS.has(p.error) ? p.error : "service-not-allowed";
+      this.closeCapture(run);
+      this.fire("error", { error: code, message: "" });
+    }
+
+    private fail(run: Run, code: string): void {
+      if (run.finished) return;
+      this.closeCapture(run);
+      this.fire("error", { error: code, message: "" });
+      this.finish(run);
+    }
+
+    private finish(run: Run): void {
+      if (run.finished) return;
+      run.finished = true;
+      this.closeCapture(run);
+      for (const unlisten of run.unlisten) unlisten();
+      run.unlisten = [];
+      if (this.run === run) this.run = null;
+      this.fire("end");
+    }
+  };
+}
+
+/** Supplies SpeechRecognition when the page has none and the native side can back it.
+ *  True when one is available afterwards. */
+export function ensureSpeechRecognition(): boolean {
+  if (typeof window === "undefined") return false;
+  const w = window as unknown as Record<string, unknown>;
+  if (w.SpeechRecognition || w.webkitSpeechRecognition) return true;
+  if (!hasNativeBridge()) return false;
+  const Recognition = createNativeSpeechRecognition();
+  for (const name of ["SpeechRecognition", "webkitSpeechRecognition"]) {
+    Object.defineProperty(window, name, { value: Recognition, configurable: true, writable: true });
+  }
+  return true;
+}

@@ -1,0 +1,222 @@
+// The web view's speech recognition in continuous Japanese mode: stuttered endings trimmed,
+// final pieces glued into one final text after a short pause.
+import { ruleTrigger } from "../graph/analysis/triggers";
+import { ensureSpeechRecognition } from "../platform/speechRecognition";
+import { getTuneParams } from "../settings/tuneParams";
+import type { AudioPlatform } from "./audioPlatform";
+import { errorNameOrText } from "./audioPlatform";
+import { dropStutterTail } from "./stutter";
+import type { SttCallbacks } from "./types";
+import type { UtteranceCell } from "./utteranceIds";
+
+export const NO_RECOGNITION_TEXT = "このブラウザは音声認識をサポートしていません";
+export const MIC_DENIED_TEXT =
+  "マイクへのアクセスが拒否されました。システム環境設定 → プライバシーとセキュリティ → マイク で許可してください。";
+export const MIC_FAILED_TEXT = "マイクの初期化に失敗しました: ";
+export const RECOGNITION_START_FAILED = "音声認識の開始に失敗しました: ";
+export const RECOGNITION_DENIED_TEXT = "マイクへのアクセスが拒否されました";
+export const RECOGNITION_ERROR_TEXT = "音声認識エラー: ";
+
+const SENTENCE_END = /[。！？!?]$/;
+const PIECE_SEPARATOR = "\u3000";
+// Errors that the next start would only repeat: recognition is not restarted after them.
+const LASTING_ERRORS = new Set(["not-allowed", "service-not-allowed", "language-not-supported"]);
+
+/** The parts of the browser's SpeechRecognition the engine uses. */
+export interface RecognitionLike {
+  lang: string;
+  continuous: boolean;
+  interimResults: boolean;
+  maxAlternatives: number;
+  onresult: ((event: RecognitionResultEventLike) => void) | null;
+  onerror: ((event: { error: string }) => void) | null;
+  onend: (() => void) | null;
+  start(): void;
+  stop(): void;
+}
+
+export interface RecognitionResultEventLike {
+  resultIndex: number;
+  results: ArrayLike<ArrayLike<{ transcript: string }> & { isFinal: boolean }>;
+}
+
+export type RecognitionConstructor = new () => RecognitionLike;
+
+export interface WebSpeechHost {
+  callbacks(): SttCallbacks;
+  utterance: UtteranceCell;
+  audio: AudioPlatform;
+  /** The page's recognition class, or null when it has none. */
+  recognition(): RecognitionConstructor | null;
+}
+
+export interface WebSpeech {
+  start(): Promise<void>;
+  stop(): void;
+  /** Forgets and stops the running recognition without handing anything out. */
+  halt(): void;
+}
+
+/** The page's SpeechRecognition (installing the native one when the web view has none). */
+export function pageRecognition(): RecognitionConstructor | null {
+  if (typeof window === "undefined") return null;
+  ensureSpeechRecognition();
+  const w = window as unknown as Record<string, unknown>;
+  const ctor = w.SpeechRecognition ?? w.webkitSpeechRecognition;
+  return typeof ctor === "function" ? (ctor as RecognitionConstructor) : null;
+}
+
+export function createWebSpeech(host: WebSpeechHost): WebSpeech {
+  let pieces: string[] = [];
+  let flushTimer: ReturnType<typeof setTimeout> | null = null;
+  let lastInterimPiece = "";
+  let interimOwnerId: string | null = null;
+  let recognizer: RecognitionLike | null = null;
+
+  const cb = () => host.callbacks();
+
+  const cancelFlush = () => {
+    if (flushTimer !== null) clearTimeout(flushTimer);
+    flushTimer = null;
+  };
+
+  const flush = () => {
+    cancelFlush();
+    const taken = pieces;
+    pieces = [];
+    if (taken.length === 0) return;
+    const text = taken.join(PIECE_SEPARATOR);
+    cb().onResult({ id: host.utterance.current(), text, trigger: ruleTrigger(text), isFinal: true });
+    host.utterance.clear();
+  };
+
+  const takeInterimPiece = () => {
+    if (lastInterimPiece.length >= 2) pieces.push(lastInterimPiece);
+    lastInterimPiece = "";
+    interimOwnerId = null;
+  };
+
+  const onResults = (event: RecognitionResultEventLike) => {
+    for (let i = Math.max(0, event.resultIndex); i < event.results.length; i++) {
+      const result = event.results[i];
+      const raw = result?.[0]?.transcript;
+      let piece = typeof raw === "string" ? raw.trim() : "";
+      if (!piece) continue;
+      piece = dropStutterTail(piece);
+      const id = host.utterance.current();
+      if (result.isFinal) {
+        if (interimOwnerId === id) {
+          lastInterimPiece = "";
+          interimOwnerId = null;
+        }
+        pieces.push(piece);
+        const { FLUSH_MAX_CHARS, FLUSH_DELAY } = getTuneParams();
+        if (cb().isTranscriptMode() || SENTENCE_END.test(piece) || pieces.join("").length >= FLUSH_MAX_CHARS) {
+          flush();
+        } else {
+          cancelFlush();
+          flushTimer = setTimeout(flush, FLUSH_DELAY);
+        }
+      } else {
+        lastInterimPiece = piece;
+        interimOwnerId = id;
+        cb().onInterim({ id, text: piece });
+      }
+    }
+  };
+
+  const forgetRecognizer = () => {
+    const old = recognizer;
+    recognizer = null;
+    try {
+      old?.stop();
+    } catch {
+      // It had ended already.
+    }
+  };
+
+  const start = async () => {
+    // A replaced recognizer is stopped, so it cannot hand out a second copy of a final.
+    forgetRecognizer();
+    const Recognition = host.recognition();
+    if (!Recognition) {
+      cb().onError(NO_RECOGNITION_TEXT);
+      return;
+    }
+    const getUserMedia = host.audio.getUserMedia;
+    if (getUserMedia) {
+      try {
+        const probe = await getUserMedia({ audio: true });
+        for (const track of probe.getTracks()) track.stop();
+      } catch (e) {
+        const name = errorNameOrText(e);
+        cb().onError(name === "NotAllowedError" || name === "PermissionDeniedError" ? MIC_DENIED_TEXT : MIC_FAILED_TEXT + name);
+        return;
+      }
+    }
+    forgetRecognizer();
+    pieces = [];
+    host.utterance.clear();
+    cancelFlush();
+    lastInterimPiece = "";
+    interimOwnerId = null;
+
+    const rec = new Recognition();
+    rec.lang = "ja-JP";
+    rec.continuous = true;
+    rec.interimResults = true;
+    rec.maxAlternatives = 1;
+    let restart = true;
+    rec.onresult = (event) => {
+      if (rec === recognizer) onResults(event);
+    };
+    rec.onerror = (event) => {
+      if (rec !== recognizer) return;
+      const code = event?.error;
+      if (code === "no-speech") return;
+      if (LASTING_ERRORS.has(code)) restart = false;
+      cb().onError(code === "not-allowed" ? RECOGNITION_DENIED_TEXT : RECOGNITION_ERROR_TEXT + code);
+    };
+    rec.onend = () => {
+      if (rec !== recognizer) return;
+      if (lastInterimPiece.length >= 2) {
+        pieces.push(lastInterimPiece);
+        flush();
+      }
+      lastInterimPiece = "";
+      interimOwnerId = null;
+      if (!restart) {
+        recognizer = null;
+        return;
+      }
+      try {
+        rec.start();
+      } catch {
+        // It stays ended; the next start makes a new one.
+      }
+    };
+    recognizer = rec;
+    try {
+      rec.start();
+    } catch (e) {
+      recognizer = null;
+      cb().onError(RECOGNITION_START_FAILED + String(e));
+    }
+  };
+
+  const stop = () => {
+    takeInterimPiece();
+    flush();
+    forgetRecognizer();
+  };
+
+  const halt = () => {
+    forgetRecognizer();
+    cancelFlush();
+    pieces = [];
+    lastInterimPiece = "";
+    interimOwnerId = null;
+  };
+
+  return { start, stop, halt };
+}

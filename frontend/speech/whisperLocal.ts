@@ -1,0 +1,277 @@
+// The local whisper engine: 16 kHz capture, loudness-based speech detection, interim calls
+// while speech goes on and a final after a short silence, all through the native
+// transcription command.
+import { ruleTrigger } from "../graph/analysis/triggers";
+import { errorText, invoke } from "../platform/ipc";
+import { getTuneParams } from "../settings/tuneParams";
+import type { AudioContextLike, AudioNodeLike, AudioPlatform, ProcessorNodeLike, StreamLike } from "./audioPlatform";
+import { errorNameOrText } from "./audioPlatform";
+import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
+import { isHallucination } from "./hallucination";
+import { loadSttConfig, type SttConfig } from "./sttConfig";
+import type { LevelCell, SttCallbacks, WhisperSegment } from "./types";
+import type { UtteranceCell } from "./utteranceIds";
+
+export const FRAME_SAMPLES = 4096;
+export const SILENCE_CHECK_MS = 300;
+/** No call is made for less than 1 s of audio. */
+export const MIN_WINDOW_SAMPLES = SAMPLE_RATE;
+
+export const WHISPER_START_FAILED = "Whisper録音の開始に失敗しました: ";
+export const WHISPER_EMPTY_TEXT = "Whisperの文字起こし結果が空でした";
+export const WHISPER_CALL_FAILED = "Whisper transcription failed: ";
+
+export interface WhisperLocalHost {
+  callbacks(): SttCallbacks;
+  utterance: UtteranceCell;
+  audio: AudioPlatform;
+  level: LevelCell;
+}
+
+export interface WhisperLocal {
+  start(config: SttConfig): Promise<void>;
+  stop(): void;
+  /** Tears the capture down without a last final (another engine takes over). */
+  halt(): void;
+  bumpAndResetBuffer(): void;
+  /** True while the audio graph is up. */
+  running(): boolean;
+}
+
+interface AudioGraph {
+  stream: StreamLike | null;
+  context: AudioContextLike | null;
+  source: AudioNodeLike | null;
+  processor: ProcessorNodeLike | null;
+  gain: AudioNodeLike | null;
+}
+
+function emptyGraph(): AudioGraph {
+  return { stream: null, context: null, source: null, processor: null, gain: null };
+}
+
+// A plain loop: several times faster than Array.from on a 30 s window.
+function toNumberList(samples: Float32Array): number[] {
+  const out = new Array<number>(samples.length);
+  for (let i = 0; i < samples.length; i++) out[i] = samples[i];
+  return out;
+}
+
+function rms(samples: Float32Array): number {
+  let sum = 0;
+  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
+  return samples.length ? Math.sqrt(sum / samples.length) : 0;
+}
+
+export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
+  const buffer = new CaptureBuffer();
+  let speechActive = false;
+  let loudFrameRun = 0;
+  let lastVoiceAt = 0;
+  let lastInterimText = "";
+  let transcribing = false;
+  let pendingFinal = false;
+  let graph = emptyGraph();
+  let interimTimer: ReturnType<typeof setInterval> | null = null;
+  let silenceTimer: ReturnType<typeof setInterval> | null = null;
+  // Bumped by every start: a call that returns into a newer capture leaves its state alone.
+  let session = 0;
+  // Bumped whenever the utterance being captured changes, so a late interim is not shown for
+  // an utterance that was committed meanwhile.
+  let generation = 0;
+  let startToken = 0;
+
+  const cb = () => host.callbacks();
+
+  const detect = (frame: CapturedFrame) => {
+    const { WHISPER_RMS_THRESHOLD, WHISPER_CONFIRM_FRAMES } = getTuneParams();
+    if (frame.level >= WHISPER_RMS_THRESHOLD) {
+      loudFrameRun += 1;
+      if (loudFrameRun >= WHISPER_CONFIRM_FRAMES) {
+        speechActive = true;
+        lastVoiceAt = frame.at;
+        host.utterance.current();
+      }
+    } else {
+      loudFrameRun = 0;
+    }
+  };
+
+  const resetDetection = () => {
+    lastInterimText = "";
+    speechActive = false;
+    loudFrameRun = 0;
+    lastVoiceAt = 0;
+    pendingFinal = false;
+    host.utterance.clear();
+    generation += 1;
+  };
+
+  const resetCapture = () => {
+    buffer.clear();
+    resetDetection();
+  };
+
+  // After a final: only the transcribed audio is done; frames that arrived while it ran start
+  // the next utterance, with their loudness looked at again.
+  const finishUtterance = (windowEnd: number) => {
+    buffer.consumeUpTo(windowEnd);
+    resetDetection();
+    for (const frame of buffer.frameList) detect(frame);
+  };
+
+  const onFrame = (channel: Float32Array) => {
+    const samples = channel.slice();
+    const level = rms(samples);
+    host.level.current = level;
+    const frame = { samples, level, at: Date.now() };
+    buffer.push(frame);
+    detect(frame);
+  };
+
+  const transcribeBuffered = async (final: boolean): Promise<void> => {
+    if (transcribing) {
+      if (final) pendingFinal = true;
+      return;
+    }
+    const window = buffer.window();
+    if (window.samples.length < MIN_WINDOW_SAMPLES) return;
+    transcribing = true;
+    if (final) pendingFinal = false;
+    const id = host.utterance.current();
+    const model = loadSttConfig().model;
+    const callSession = session;
+    const callGeneration = generation;
+    try {
+      const segments = await invoke<WhisperSegment[]>("transcribe_whisper_audio", {
+        samples: toNumberList(window.samples),
+        model,
+      });
+      const text = (Array.isArray(segments) ? segments : [])
+        .map((s) => (typeof s?.text === "string" ? s.text : ""))
+        .join("")
+        .trim();
+      if (!text) {
+        if (final) cb().onError(WHISPER_EMPTY_TEXT);
+      } else if (!isHallucination(text)) {
+        if (final) {
+          if (callSession === session) lastInterimText = text;
+          cb().onResult({ id, text, trigger: ruleTrigger(text), isFinal: true });
+        } else if (callSession === session && callGeneration === generation && text !== lastInterimText) {
+          lastInterimText = text;
+          cb().onInterim({ id, text });
+        }
+      }
+    } catch (e) {
+      cb().onError(typeof e === "string" ? e : WHISPER_CALL_FAILED + errorText(e));
+    } finally {
+      transcribing = false;
+      if (callSession !== session || !final) {
+        if (pendingFinal) {
+          pendingFinal = false;
+          void transcribeBuffered(true);
+        }
+      } else {
+        // A final asked for while this one ran (a stop) covers what was captured meanwhile.
+        const owed = pendingFinal;
+        finishUtterance(window.end);
+        if (owed && speechActive) void transcribeBuffered(true);
+      }
+    }
+  };
+
+  const clearTimers = () => {
+    if (interimTimer !== null) clearInterval(interimTimer);
+    if (silenceTimer !== null) clearInterval(silenceTimer);
+    interimTimer = null;
+    silenceTimer = null;
+  };
+
+  const closeGraph = (g: AudioGraph) => {
+    if (g.processor) g.processor.onaudioprocess = null;
+    for (const node of [g.processor, g.source, g.gain]) {
+      try {
+        node?.disconnect();
+      } catch {
+        // Already disconnected.
+      }
+    }
+    if (g.context && g.context.state !== "closed") void g.context.close().catch(() => undefined);
+    for (const track of g.stream?.getTracks() ?? []) track.stop();
+  };
+
+  const teardown = () => {
+    clearTimers();
+    closeGraph(graph);
+    graph = emptyGraph();
+  };
+
+  const start = async (config: SttConfig) => {
+    teardown();
+    const token = ++startToken;
+    const attempt = emptyGraph();
+    try {
+      const getUserMedia = host.audio.getUserMedia;
+      if (!getUserMedia) throw new Error("navigator.mediaDevices is not available");
+      attempt.stream = await getUserMedia({ audio: config.deviceId ? { deviceId: { exact: config.deviceId } } : true });
+      if (token !== startToken) return closeGraph(attempt);
+      attempt.context = host.audio.createAudioContext({ sampleRate: SAMPLE_RATE });
+      if (attempt.context.state === "suspended") await attempt.context.resume();
+      if (token !== startToken) return closeGraph(attempt);
+      attempt.source = attempt.context.createMediaStreamSource(attempt.stream);
+      attempt.processor = attempt.context.createScriptProcessor(FRAME_SAMPLES, 1, 1);
+      session += 1;
+      resetCapture();
+      attempt.processor.onaudioprocess = (event) => onFrame(event.inputBuffer.getChannelData(0));
+      const gain = attempt.context.createGain();
+      gain.gain.value = 0;
+      attempt.gain = gain;
+      attempt.source.connect(attempt.processor);
+      attempt.processor.connect(gain);
+      gain.connect(attempt.context.destination);
+    } catch (e) {
+      closeGraph(attempt);
+      if (token === startToken) cb().onError(WHISPER_START_FAILED + errorNameOrText(e));
+      return;
+    }
+    graph = attempt;
+    interimTimer = setInterval(() => {
+      if (speechActive) void transcribeBuffered(false);
+    }, getTuneParams().WHISPER_INTERIM_INTERVAL);
+    silenceTimer = setInterval(() => {
+      if (!speechActive || transcribing || lastInterimText.trim() === "") return;
+      if (Date.now() - lastVoiceAt >= getTuneParams().WHISPER_SILENCE_MS) {
+        pendingFinal = true;
+        void transcribeBuffered(true);
+      }
+    }, SILENCE_CHECK_MS);
+  };
+
+  const stop = () => {
+    startToken += 1;
+    teardown();
+    if (buffer.window().samples.length > 0 && speechActive) {
+      pendingFinal = true;
+      void transcribeBuffered(true);
+    } else {
+      resetCapture();
+    }
+  };
+
+  const halt = () => {
+    startToken += 1;
+    teardown();
+    session += 1;
+    resetCapture();
+  };
+
+  const bumpAndResetBuffer = () => {
+    if (!graph.processor) return;
+    host.utterance.clear();
+    lastInterimText = "";
+    buffer.commitAll();
+    generation += 1;
+  };
+
+  return { start, stop, halt, bumpAndResetBuffer, running: () => graph.processor !== null };
+}
