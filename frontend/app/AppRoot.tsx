@@ -5,6 +5,7 @@ import { warmUpLocalModel } from "../ai/warmUp";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
+import { stopSummaryText } from "../graph/pipeline/stopLabels";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
 import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
 import { invoke, listen } from "../platform/ipc";
@@ -89,6 +90,10 @@ export function AppRoot() {
     onBoardTitleSuggested: () => {},
     onSilencePrompt: (label: string) =>
       setAnnouncement({ id: `silence-${Date.now()}`, text: label ? `「${label}」の続き、どうなった？` : "どうなった？", durationMs: 4500 }),
+    onStopSummary: () => {
+      const text = stopSummaryText(useGraphStore.getState().nodes);
+      if (text) setAnnouncement({ id: `summary-${Date.now()}`, text, durationMs: 7000, multiline: true });
+    },
   });
   const pipelineRef = useRef(pipeline);
   pipelineRef.current = pipeline;
@@ -252,6 +257,9 @@ export function AppRoot() {
           ? "analyzing"
           : "idle";
 
+  // The stop controls of the board views and the mini view end with a summary.
+  const stopFromView = useCallback(() => pipelineRef.current.handleStop({ summary: true }), []);
+
   const startRecording = useCallback(() => {
     const id = useBoardStore.getState().activeBoardId;
     if (id) useBoardStore.getState().markBoardStartedRecording(id);
@@ -301,7 +309,7 @@ export function AppRoot() {
           audioLevelRef={pipeline.audioLevelRef}
           onExit={togglePip}
           onStart={startRecording}
-          onStop={pipeline.handleStop}
+          onStop={stopFromView}
         />
       </Suspense>
     );
@@ -339,7 +347,7 @@ export function AppRoot() {
   } else if (boardKind === "celestial") {
     main = CelestialCanvas ? (
       <Suspense fallback={<Spinner />}>
-        <CelestialCanvas isRecording={isRecording} onStartRecord={startRecording} onStopRecord={pipeline.handleStop} />
+        <CelestialCanvas isRecording={isRecording} onStartRecord={startRecording} onStopRecord={stopFromView} />
       </Suspense>
     ) : (
       <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
@@ -354,7 +362,7 @@ export function AppRoot() {
           interimText={pipeline.interimText}
           audioLevelRef={pipeline.audioLevelRef}
           onStartRecord={startRecording}
-          onStopRecord={pipeline.handleStop}
+          onStopRecord={stopFromView}
         />
       </Suspense>
     ) : (
@@ -414,7 +422,7 @@ export function AppRoot() {
             onCanvasModeChange={setCanvasMode}
             isRecording={isRecording}
             onStartRecord={startRecording}
-            onStopRecord={pipeline.handleStop}
+            onStopRecord={stopFromView}
             recordingError={pipeline.recordingState === "error"}
             recordingPhase={recordingPhase}
             isAnalyzing={pipeline.isAnalyzing}

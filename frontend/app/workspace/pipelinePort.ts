@@ -12,6 +12,8 @@ export interface PipelineParams {
   onCelestialCommit?: (id: string, text: string) => void;
   onBoardTitleSuggested?: (title: string, emoji?: string) => void;
   onSilencePrompt?: (topicLabel: string) => void;
+  /** 900 ms after a stop from a board view or the mini view, on a graph board. */
+  onStopSummary?: () => void;
 }
 
 export interface PipelineResult {
@@ -26,7 +28,8 @@ export interface PipelineResult {
   aiErrorMsg?: string | null;
   audioLevelRef: React.RefObject<number>;
   handleStart: () => void;
-  handleStop: () => void;
+  /** `summary` when the stop came from a board view or the mini view. */
+  handleStop: (options?: { summary?: boolean }) => void;
   handleReset: () => void;
   clearSession: () => void;
   replayTimedSegments: (segments: unknown, options?: Record<string, unknown>) => unknown;

@@ -17,6 +17,12 @@ export interface SpeechEngineHandle extends SpeechEngineControls {
 }
 
 type EngineHook = (callbacks: SpeechEngineCallbacks) => SpeechEngineHandle;
+type SttEngineHook = (
+  onResult: SpeechEngineCallbacks["onResult"],
+  onInterim: SpeechEngineCallbacks["onInterim"],
+  onError: SpeechEngineCallbacks["onError"],
+  isTranscriptMode: SpeechEngineCallbacks["isTranscriptMode"],
+) => SpeechEngineHandle;
 
 const found = import.meta.glob<Record<string, unknown>>(["/speech/**/useSttEngine.ts", "/speech/**/useSttEngine.tsx"], {
   eager: true,
@@ -35,7 +41,9 @@ function useNoEngine(): SpeechEngineHandle {
 
 export const useSpeechEngine: EngineHook = (() => {
   for (const mod of Object.values(found)) {
-    if (typeof mod.useSttEngine === "function") return mod.useSttEngine as EngineHook;
+    if (typeof mod.useSttEngine !== "function") continue;
+    const useSttEngine = mod.useSttEngine as SttEngineHook;
+    return (c: SpeechEngineCallbacks) => useSttEngine(c.onResult, c.onInterim, c.onError, c.isTranscriptMode);
   }
   return useNoEngine;
 })();
