@@ -46,6 +46,7 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * Starts Tessivo in a fresh temporary home and waits until its page has the command bridge.
  *
  * options.dev        TESSIVO_DEV=1 (window title "Tessivo Dev", development mode)
+ * options.mockMedia  TESSIVO_MOCK_MEDIA=1: WebKit's synthetic microphone (a tone) and camera
  * options.env        extra environment variables for the program
  * options.fakeOpener put a fake xdg-open first on PATH; `opened()` lists what it was asked to open
  * options.prepare    async (app) => void, run before the program starts (e.g. to write files into app.home)
@@ -75,6 +76,7 @@ export async function startTessivo(options = {}) {
     XDG_CONFIG_HOME: path.join(dir, "config"),
     TESSIVO_AUTOMATION: "1",
     ...(options.dev ? { TESSIVO_DEV: "1" } : {}),
+    ...(options.mockMedia ? { TESSIVO_MOCK_MEDIA: "1" } : {}),
     ...(options.env ?? {}),
   };
   if (options.fakeOpener) {

@@ -5,7 +5,17 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { collectEvents, evalAsync, events, invoke, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import {
+  chooseTrayItem,
+  collectEvents,
+  evalAsync,
+  events,
+  invoke,
+  queueDialogAnswers,
+  startTessivo,
+  trayState,
+  waitFor,
+} from "../lib/tessivo.mjs";
 
 describe("Tessivo shell", () => {
   let app;
@@ -13,6 +23,7 @@ describe("Tessivo shell", () => {
   before(async () => {
     app = await startTessivo({
       fakeOpener: true,
+      mockMedia: true,
       prepare: ({ home }) => {
         fs.writeFileSync(path.join(home, "note.md"), "# note\n");
         fs.symlinkSync("/etc", path.join(home, "etc-link"));
@@ -225,6 +236,43 @@ describe("Tessivo shell", () => {
     }
     await waitFor(() => app.opened().length === 2, { message: "xdg-open calls" });
     assert.deepEqual(app.opened(), ["https://ollama.com/download", `${app.home}/note.md`]);
+  });
+
+  test("the tray title follows set_tray_title and the menu reaches the page", async () => {
+    assert.deepEqual(await invoke(driver, "set_tray_title", { title: "📍 予算の見直し" }), { ok: true, value: null });
+    assert.equal((await trayState(driver)).title, "📍 予算の見直し");
+    assert.equal((await invoke(driver, "set_tray_title", { title: "" })).ok, true);
+    assert.equal((await trayState(driver)).title, "");
+    await collectEvents(driver, "tessivo://toggle-pip");
+    await chooseTrayItem(driver, "pip");
+    await chooseTrayItem(driver, "pip");
+    await waitFor(async () => (await events(driver, "tessivo://toggle-pip")).length === 2, { message: "two toggles" });
+  });
+
+  test("a download started by the page is written where the save dialog says", async () => {
+    const target = path.join(app.home, "transcript.md");
+    await queueDialogAnswers(driver, [target]);
+    await driver.executeScript(`
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(new Blob(['# 議事録\\n'], { type: 'text/markdown' }));
+      a.download = 'transcript.md';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();`);
+    await waitFor(() => fs.existsSync(target) && fs.readFileSync(target, "utf8") === "# 議事録\n", {
+      message: "the downloaded file",
+    });
+  });
+
+  test("the page can capture the microphone", async () => {
+    // Under WebDriver the automation session, not the shell, answers permission requests, so
+    // only the capture itself is checked here (with WebKit's synthetic microphone).
+    const r = await evalAsync(
+      driver,
+      `async () => { const s = await navigator.mediaDevices.getUserMedia({ audio: true });
+         const kinds = s.getTracks().map((t) => t.kind); s.getTracks().forEach((t) => t.stop()); return kinds.join(); }`,
+    );
+    assert.deepEqual(r, { ok: true, value: "audio" });
   });
 
   test("the view refuses to navigate to another address", async () => {

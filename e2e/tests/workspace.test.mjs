@@ -21,6 +21,9 @@ async function screenshot(driver, name) {
   console.log(`screenshot: ${file}`);
 }
 
+// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
+
 const vaultOf = (app) => path.join(app.dataDir, "vault");
 const boardFiles = (app) =>
   fs.existsSync(vaultOf(app)) ? fs.readdirSync(vaultOf(app)).filter((n) => n.endsWith(".md")) : [];
@@ -68,7 +71,7 @@ const restoreState = (keep) => async (app) => {
 };
 
 test("a board made and edited by hand reaches its Markdown file and comes back after a restart", async () => {
-  let app = await startTessivo();
+  let app = await startTessivo({ env: RENDER_ENV });
   let keep;
   try {
     const { driver } = app;
@@ -138,7 +141,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
   }
 
   // Restart: the tabs and the active board's graph are back.
-  app = await startTessivo({ prepare: restoreState(keep) });
+  app = await startTessivo({ env: RENDER_ENV, prepare: restoreState(keep) });
   try {
     const { driver } = app;
     await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, {
@@ -176,7 +179,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
 });
 
 test("the dark theme draws the home view and a graph board", async () => {
-  const app = await startTessivo({ env: { GTK_THEME: "Adwaita:dark" } });
+  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" } });
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 800 });

@@ -111,7 +111,8 @@ public:
              bool bytes_payload = false);
 
   const std::string& name() const;
-  /** The arguments object (an empty object when the page sent none). */
+  /** The arguments object (an empty object when the page sent none); a JSON binary value
+   *  holding the bytes when the page sent raw bytes. */
   const Json& args() const;
   /** True when the page sent raw bytes instead of a JSON object. */
   bool has_bytes_payload() const;

@@ -40,7 +40,8 @@ void free_posted(gpointer data) {
 } // namespace
 
 Options options_from_env() {
-  return Options{env_flag("TESSIVO_AUTOMATION"), env_flag("TESSIVO_DEV")};
+  return Options{env_flag("TESSIVO_AUTOMATION"), env_flag("TESSIVO_DEV"),
+                 env_flag("TESSIVO_MOCK_MEDIA")};
 }
 
 ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler handler,

@@ -25,6 +25,7 @@ namespace tessivo::shell::detail {
 struct Options {
   bool automation = false; // TESSIVO_AUTOMATION=1
   bool dev = false;        // TESSIVO_DEV=1
+  bool mock_media = false; // TESSIVO_MOCK_MEDIA=1 (with automation only): synthetic devices
 };
 Options options_from_env();
 
@@ -65,6 +66,10 @@ public:
   const Options& options() const { return m_options; }
   const KnownDirs& dirs() const { return m_dirs; }
   GtkWindow* window() const { return m_window; }
+  void window_destroyed() {
+    m_window = nullptr;
+    m_view = nullptr;
+  }
   WebKitWebView* view() const { return m_view; }
   std::string csp_for(const std::string& key) const;
 

@@ -85,7 +85,10 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
       g_object_unref(js);
     });
   };
-  Json args = call.value().bytes_payload ? Json(call.value().bytes) : std::move(call.value().args);
+  const auto& raw_bytes = call.value().bytes;
+  Json args = call.value().bytes_payload
+                  ? Json::binary(std::vector<std::uint8_t>(raw_bytes.begin(), raw_bytes.end()))
+                  : std::move(call.value().args);
   app->dispatch(Invocation(call.value().name, std::move(args), app->context().window.label,
                            std::move(respond), call.value().bytes_payload));
   return TRUE;
@@ -143,6 +146,13 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr; // no second window, ever
+}
+
+// WebDriver closing its browsing context, or the page closing itself, closes the window.
+void on_view_close(WebKitWebView*, gpointer data) {
+  if (GtkWindow* window = app_of(data)->window()) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+  }
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -210,7 +220,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);
 }
 
-void on_window_destroy(GtkWidget*, gpointer) {
+void on_window_destroy(GtkWidget*, gpointer data) {
+  app_of(data)->window_destroyed();
   if (gtk_main_level() > 0) {
     gtk_main_quit();
   }
@@ -272,6 +283,10 @@ Result<void> ShellApp::create_window() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, m_options.dev);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, m_options.automation);
+  // Tests have no sound card: WebKit's synthetic microphone and camera stand in for them.
+  if (m_options.automation && m_options.mock_media) {
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
 
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
                                         "user-content-manager", content, "settings", settings,
@@ -283,6 +298,7 @@ Result<void> ShellApp::create_window() {
   g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(m_view, "create", G_CALLBACK(on_create_web_view), this);
   g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
 
   const WindowConfig& wc = m_ctx.window;
   m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

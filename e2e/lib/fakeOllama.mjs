@@ -1,0 +1,102 @@
+// A fake Ollama on 127.0.0.1:11434 (the only Ollama address the page's security policy
+// admits) for end-to-end runs: the stock server's origin check and preflights, "/api/chat"
+// answered by a script the test gives, every chat request recorded.
+import { createServer } from "node:http";
+import { sleep } from "./tessivo.mjs";
+
+export const OLLAMA_PORT = 11434;
+
+/** Origins a stock Ollama admits; others get 403. */
+export function ollamaAllowsOrigin(origin) {
+  return (
+    /^https?:\/\/(localhost|127\.0\.0\.1|0\.0\.0\.0)(:\d+)?$/.test(origin) ||
+    /^(app|file|tauri|vscode-webview|vscode-file):\/\//.test(origin)
+  );
+}
+
+/** The user text of a chat request, and its system text. */
+export function chatTexts(json) {
+  const messages = Array.isArray(json?.messages) ? json.messages : [];
+  return {
+    system: messages.find((m) => m.role === "system")?.content ?? "",
+    user: messages.find((m) => m.role === "user")?.content ?? "",
+  };
+}
+
+/** An extraction request carries the outline ("現在のツリー:") and the batch ("発言:「…」"). */
+export function extractionParts(user) {
+  const m = /^現在のツリー:\n([\s\S]*?)\n\n発言:「([\s\S]*)」$/.exec(user);
+  return m ? { outline: m[1], batch: m[2] } : null;
+}
+
+/**
+ * Starts the fake. `answer(request)` gets {json, user, system, extraction} and returns the
+ * assistant's content text (a JSON text for extraction calls). Another run holding the port
+ * is waited for, so runs that share the fixed port take turns.
+ */
+export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
+  const requests = [];
+  const sockets = new Set();
+  const server = createServer((req, res) => {
+    let body = "";
+    req.setEncoding("utf8");
+    req.on("data", (c) => (body += c));
+    req.on("end", () => {
+      const origin = req.headers.origin;
+      if (typeof origin === "string") {
+        if (!ollamaAllowsOrigin(origin)) return res.writeHead(403).end();
+        res.setHeader("Access-Control-Allow-Origin", origin);
+      }
+      if (req.method === "OPTIONS") {
+        return res
+          .writeHead(204, { "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "GET, POST, OPTIONS" })
+          .end();
+      }
+      const path = (req.url ?? "/").split("?")[0];
+      if (req.method === "GET" && path === "/api/tags") {
+        return res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify({ models: [] }));
+      }
+      if (req.method !== "POST" || path !== "/api/chat") return res.writeHead(404).end("404 page not found");
+      let json;
+      try {
+        json = JSON.parse(body);
+      } catch {
+        return res.writeHead(400).end("bad request");
+      }
+      const { system, user } = chatTexts(json);
+      const request = { json, system, user, origin, extraction: extractionParts(user) };
+      requests.push(request);
+      const content = answer(request) ?? "";
+      res
+        .writeHead(200, { "Content-Type": "application/json" })
+        .end(JSON.stringify({ model: json.model, message: { role: "assistant", content }, done: true }));
+    });
+  });
+  server.on("connection", (s) => {
+    sockets.add(s);
+    s.on("close", () => sockets.delete(s));
+  });
+
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    const error = await new Promise((resolve) => {
+      server.once("error", resolve);
+      server.listen(OLLAMA_PORT, "127.0.0.1", () => {
+        server.removeListener("error", resolve);
+        resolve(null);
+      });
+    });
+    if (!error) break;
+    if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
+    await sleep(250);
+  }
+
+  return {
+    requests,
+    extractions: () => requests.filter((r) => r.extraction),
+    close: async () => {
+      for (const s of sockets) s.destroy();
+      await new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}

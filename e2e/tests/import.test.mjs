@@ -1,0 +1,86 @@
+// The text import on the real binary: a meeting log chosen through the open dialog becomes a
+// rule-based graph on the board, and the board's Markdown file holds its nodes and log.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { queueDialogAnswers, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+const LOG = [
+  "# 料金プランの打ち合わせ",
+  "そもそも今日のゴールは新料金プランの方針決めです",
+  "",
+  "料金は月額制と年額制の二つを用意したい",
+  "あるいは従量課金という選択肢もある",
+  "しかし従量課金は請求が複雑になる懸念があります",
+  "つまり月額制と年額制で進めましょう",
+].join("\n");
+
+const vaultOf = (app) => path.join(app.dataDir, "vault");
+const boardFiles = (app) =>
+  fs.existsSync(vaultOf(app)) ? fs.readdirSync(vaultOf(app)).filter((n) => n.endsWith(".md")) : [];
+function dataBlock(text) {
+  const m = text.match(/```tessivo-data\n([\s\S]*?)\n```/);
+  return m ? JSON.parse(m[1]) : null;
+}
+async function find(driver, css, timeoutMs = 8000) {
+  return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
+}
+
+test("a text file imported from the log panel becomes the board's graph and file", async () => {
+  const app = await startTessivo({
+    prepare: async (a) => {
+      fs.mkdirSync(a.home, { recursive: true });
+      fs.writeFileSync(path.join(a.home, "meeting.txt"), LOG);
+    },
+  });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await (await find(driver, ".tvo-hero-kind")).click();
+    await find(driver, ".react-flow__pane");
+
+    await queueDialogAnswers(driver, [path.join(app.home, "meeting.txt")]);
+    await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
+    const message = await find(driver, "#tvo-confirm-message");
+    assert.equal(await message.getAttribute("textContent"), "5行のログを読み込んでグラフ化します。\n現在のボードは消去されます。");
+    await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
+
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-logs-entry"))).length === 5, {
+      message: "five log entries",
+    });
+    const data = await waitFor(
+      () => {
+        const name = boardFiles(app)[0];
+        const block = name && dataBlock(fs.readFileSync(path.join(vaultOf(app), name), "utf8"));
+        return block && block.nodes.length === 5 ? block : null;
+      },
+      { timeoutMs: 8000, message: "board file with the imported nodes" },
+    );
+    const byId = Object.fromEntries(data.nodes.map((n) => [n.id, n.data]));
+    assert.deepEqual(
+      ["imp-node-1", "imp-node-2", "imp-node-3", "imp-node-4", "imp-node-5"].map((id) => [byId[id].logId, byId[id].trigger]),
+      [
+        ["imp-1", "anchor"],
+        ["imp-2", null],
+        ["imp-3", "branch"],
+        ["imp-4", "contrast"],
+        ["imp-5", "summary"],
+      ],
+    );
+    assert.equal(byId["imp-node-3"].label, "あるいは従量課金という選択肢もある");
+    assert.deepEqual(data.edges.map((e) => e.id).sort(), [
+      "e-imp-node-1-imp-node-2",
+      "e-imp-node-1-imp-node-3",
+      "e-imp-node-1-imp-node-4",
+      "e-imp-node-1-imp-node-5",
+    ]);
+    assert.deepEqual(
+      data.entries.map((e) => [e.id, e.nodeIds]),
+      [1, 2, 3, 4, 5].map((k) => [`imp-${k}`, [`imp-node-${k}`]]),
+    );
+  } finally {
+    await app.stop();
+  }
+});
