@@ -9,6 +9,7 @@ APT_PACKAGES=(
   libbrotli-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev libsecret-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver gnome-keyring dbus dbus-x11 minisign
+  xdg-utils
 )
 
 missing=()
