@@ -2,9 +2,12 @@
 
 #include "whisper_error.h"
 
+#include <atomic>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -28,6 +31,25 @@ struct Model {
   ContextPtr ctx;
   StatePtr state;
 };
+
+// The page transcribes about once a second and every load logs dozens of informational lines;
+// keep only the library's warnings and errors on standard error.
+void library_log(ggml_log_level level, const char* text, void*) {
+  static std::atomic<bool> shown_last{false};
+  bool show = level == GGML_LOG_LEVEL_WARN || level == GGML_LOG_LEVEL_ERROR ||
+              (level == GGML_LOG_LEVEL_CONT && shown_last.load());
+  if (level != GGML_LOG_LEVEL_CONT) {
+    shown_last = show;
+  }
+  if (show) {
+    std::fputs(text, stderr);
+  }
+}
+
+void quiet_library_log_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { whisper_log_set(library_log, nullptr); });
+}
 
 Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::path& path,
                                         const std::vector<float>& samples) {
@@ -108,6 +130,7 @@ unsigned transcription_threads() {
 
 Result<std::vector<WhisperSegment>> transcribe_file(const std::filesystem::path& model_path,
                                                     const std::vector<float>& samples) {
+  quiet_library_log_once();
   Model model;
   // whisper.cpp is C++ inside and may throw (a malformed vocabulary, memory); none of that
   // may escape into the command dispatcher.
