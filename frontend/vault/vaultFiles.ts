@@ -136,19 +136,19 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
       let name = files[i].name;
       const title = fm.fields.title;
       if (renameLegacy && title && isLegacyFileName(name)) {
-        const taken = new Set(names.get(folder));
+        // The folder's names without this file, without copying the set for every file.
+        const taken = names.get(folder)!;
         taken.delete(name);
         const next = uniqueFileName(slugifyTitle(title), taken, now);
         if (next !== name) {
           try {
             await rename(join(vault, folder, name), join(vault, folder, next));
-            names.get(folder)!.delete(name);
-            names.get(folder)!.add(next);
             name = next;
           } catch {
             // The old name stays; the next scan tries again.
           }
         }
+        taken.add(name);
       }
       const relPath = joinRel(folder, name);
       const board: ScannedBoard = {
