@@ -153,6 +153,14 @@ describe("layoutTree", () => {
     expect(layout(nodes, edges)).toEqual(layout(nodes, edges));
   });
 
+  it("lays out a chain of 20,000 nodes without running out of stack", () => {
+    const nodes = Array.from({ length: 20_000 }, (_, i) => node(`n${i}`));
+    const edges = nodes.slice(1).map((n, i) => edge(`n${i}`, n.id));
+    const out = layout(nodes, edges).nodes;
+    expect(pos(out, "n19999").y).toBe(19_999 * (66 + 56));
+    expect(out.find((n) => n.id === "n19999")!.data.level).toBe("EVIDENCE");
+  });
+
   it("never changes the input records", () => {
     const nodes = [node("p"), node("c", { updatedAt: undefined })];
     const frozen = JSON.stringify(nodes);
