@@ -5,7 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { queueDialogAnswers, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
 const LOG = [
   "# 料金プランの打ち合わせ",
@@ -81,6 +81,17 @@ test("a text file imported from the log panel becomes the board's graph and file
       [1, 2, 3, 4, 5].map((k) => [`imp-${k}`, [`imp-node-${k}`]]),
     );
   } finally {
-    await app.stop();
+    await stopAndClean(app);
   }
 });
+
+/** WebKit helpers may still write their shader cache after the program quits; clean up after them. */
+async function stopAndClean(app) {
+  try {
+    await app.stop();
+  } catch (e) {
+    if (e?.code !== "ENOTEMPTY") throw e;
+    await sleep(2000);
+    fs.rmSync(app.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
