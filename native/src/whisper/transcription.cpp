@@ -46,11 +46,6 @@ void library_log(ggml_log_level level, const char* text, void*) {
   }
 }
 
-void quiet_library_log_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { whisper_log_set(library_log, nullptr); });
-}
-
 Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::path& path,
                                         const std::vector<float>& samples) {
   whisper_context_params cparams = whisper_context_default_params();
@@ -114,6 +109,11 @@ Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::pat
 }
 
 } // namespace
+
+void quiet_library_log_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { whisper_log_set(library_log, nullptr); });
+}
 
 unsigned transcription_threads() {
   unsigned available = 0;

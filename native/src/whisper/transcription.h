@@ -15,6 +15,10 @@ inline constexpr unsigned MAX_THREADS = 8;
 /** The smaller of the processors this process may run on and MAX_THREADS; 0 when unknown. */
 unsigned transcription_threads();
 
+/** Keeps only whisper.cpp's warnings and errors on standard error from now on (process-wide;
+ *  transcribe_file calls it). */
+void quiet_library_log_once();
+
 /** Loads the model file, runs greedy Japanese recognition over samples and frees everything
  *  again. The kept segments in the library's order, or a WhisperError text. */
 Result<std::vector<WhisperSegment>> transcribe_file(const std::filesystem::path& model_path,
