@@ -77,14 +77,15 @@ public:
 
   /** Flushes to disk and closes; false (errno set) when either fails. */
   bool finish() {
-    bool ok = ::fsync(m_fd) == 0;
-    int saved = errno;
-    ok = (::close(m_fd) == 0) && ok;
-    if (!ok && saved != 0) {
-      errno = saved;
-    }
+    int fd = m_fd;
     m_fd = -1;
-    return ok;
+    if (::fsync(fd) != 0) {
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    return ::close(fd) == 0;
   }
 
 private:
