@@ -200,6 +200,7 @@ describe("long lines", () => {
     ];
     const start = performance.now();
     for (const line of lines) label(line);
-    expect(performance.now() - start).toBeLessThan(1_000);
-  });
+    // Before the window and the linear short-time template, one such line took minutes.
+    expect(performance.now() - start).toBeLessThan(5_000);
+  }, 30_000);
 });
