@@ -3,7 +3,8 @@
 # inside a private D-Bus session with an unlocked gnome-keyring (a real Secret Service).
 # Usage: bash e2e/run.sh [test files...]   (default: every e2e/tests/*.test.mjs)
 set -euo pipefail
-cd "$(dirname "$0")"
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+cd "$(dirname "$self")"
 
 if [ ! -d node_modules ]; then
   npm ci --no-audit --no-fund
@@ -28,4 +29,4 @@ if [ "${1:-}" = "--inside-session" ]; then
   exit $?
 fi
 
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inside-session "$@"
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$self" --inside-session "$@"
