@@ -1,7 +1,5 @@
-// The speech engine the pipeline drives. The engines live in the speech module;
-// until it is present the pipeline runs without one and reports that it cannot start.
-import { useRef } from "react";
-import { NO_ENGINE_TEXT } from "./speechPipeline";
+// The speech engine the pipeline drives, with the pipeline's callbacks as one record.
+import { useSttEngine } from "../../speech/useSttEngine";
 import type { FinalUtterance, InterimUtterance, SpeechEngineControls } from "./types";
 
 export interface SpeechEngineCallbacks {
@@ -16,34 +14,6 @@ export interface SpeechEngineHandle extends SpeechEngineControls {
   audioLevelRef: { current: number };
 }
 
-type EngineHook = (callbacks: SpeechEngineCallbacks) => SpeechEngineHandle;
-type SttEngineHook = (
-  onResult: SpeechEngineCallbacks["onResult"],
-  onInterim: SpeechEngineCallbacks["onInterim"],
-  onError: SpeechEngineCallbacks["onError"],
-  isTranscriptMode: SpeechEngineCallbacks["isTranscriptMode"],
-) => SpeechEngineHandle;
-
-const found = import.meta.glob<Record<string, unknown>>(["/speech/**/useSttEngine.ts", "/speech/**/useSttEngine.tsx"], {
-  eager: true,
-});
-
-function useNoEngine(): SpeechEngineHandle {
-  const level = useRef(0);
-  return {
-    start: () => Promise.reject(new Error(NO_ENGINE_TEXT)),
-    stop: () => {},
-    bumpAndResetBuffer: () => {},
-    runtimeEngine: "webspeech",
-    audioLevelRef: level,
-  };
+export function useSpeechEngine(c: SpeechEngineCallbacks): SpeechEngineHandle {
+  return useSttEngine(c.onResult, c.onInterim, c.onError, c.isTranscriptMode);
 }
-
-export const useSpeechEngine: EngineHook = (() => {
-  for (const mod of Object.values(found)) {
-    if (typeof mod.useSttEngine !== "function") continue;
-    const useSttEngine = mod.useSttEngine as SttEngineHook;
-    return (c: SpeechEngineCallbacks) => useSttEngine(c.onResult, c.onInterim, c.onError, c.isTranscriptMode);
-  }
-  return useNoEngine;
-})();

@@ -410,6 +410,7 @@ describe("replay of timed segments", () => {
     const r = rig();
     useGraphStore.setState({ nodes: [graphNode("old", "前の会議")] });
     const done = r.p.replayTimedSegments(segments);
+    await at(0);
     expect(r.p.getView().recordingState).toBe("recording");
     expect(useGraphStore.getState().nodes).toEqual([]);
     expect(r.p.getView().entries.map((e) => e.id)).toEqual(["audio-50"]);

@@ -4,6 +4,7 @@
 // batches of one topic each, and a stop runs the closing steps. A plain object
 // with its own timers, so the React hook stays thin and tests need no renderer.
 import { suggestBoardTitle, type BoardTitle } from "../../ai/boardTitle";
+import { replayTimedSegments as replaySegments, type ReplayOptions } from "../../speech/replay";
 import { readSetting } from "../../settings/settingsStore";
 import { getTuneParams } from "../../settings/tuneParams";
 import { boardKindOf } from "../boards";
@@ -24,10 +25,8 @@ import type {
   PipelineParams,
   PipelineView,
   RecordingState,
-  ReplayOptions,
   SpeechEngineControls,
   StopOptions,
-  TimedSegment,
 } from "./types";
 
 export const RESET_CONFIRM_MESSAGE = "このボードのセッションをリセットしますか？\nノードとログがすべて消去されます。";
@@ -101,17 +100,6 @@ export function readPipelineMode(): PipelineMode {
 function activeBoard() {
   const s = useBoardStore.getState();
   return s.boards.find((b) => b.id === s.activeBoardId);
-}
-
-function toSegments(value: unknown): TimedSegment[] {
-  if (!Array.isArray(value)) return [];
-  const out: TimedSegment[] = [];
-  for (const v of value) {
-    if (!v || typeof v !== "object") continue;
-    const { t0Ms, text } = v as Record<string, unknown>;
-    if (typeof t0Ms === "number" && Number.isFinite(t0Ms) && typeof text === "string") out.push({ t0Ms, text });
-  }
-  return out;
 }
 
 export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
@@ -499,29 +487,24 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     bufferStartedAt = 0;
   };
 
-  const replayTimedSegments = async (value: unknown, options: ReplayOptions = {}) => {
-    const segments = toSegments(value);
-    if (segments.length === 0) return;
-    clearRecording();
-    recordingStartedAt = Date.now();
-    graph().replaceGraph({});
-    deps.params().onLogReset();
-    setRecordingState("recording");
-    const began = Date.now();
-    const realtime = options.realtime !== false;
-    for (const seg of segments) {
-      if (realtime) {
-        const wait = began + seg.t0Ms - 100 - Date.now();
-        if (wait > 0) await new Promise((r) => setTimeout(r, wait));
-      }
-      commitUtterance(`audio-${seg.t0Ms}`, seg.text, true);
-    }
-    setRecordingState("idle");
-    if (!isMinutesBoard()) {
-      cancelFlushTimer();
-      await flushUtteranceBuffer();
-    }
-  };
+  // The development hook's replay: a fresh recording without an engine, fed as finals.
+  const replayTimedSegments = (value: unknown, options: ReplayOptions = {}) =>
+    replaySegments(value, options, {
+      beginReplay: () => {
+        clearRecording();
+        recordingStartedAt = Date.now();
+        graph().replaceGraph({});
+        deps.params().onLogReset();
+        setRecordingState("recording");
+      },
+      commitUtterance: (id, text) => commitUtterance(id, text, true),
+      endReplay: async () => {
+        setRecordingState("idle");
+        if (isMinutesBoard()) return;
+        cancelFlushTimer();
+        await flushUtteranceBuffer();
+      },
+    });
 
   return {
     getView: () => view,

@@ -54,13 +54,3 @@ export interface PipelineView {
   isAnalyzing: boolean;
   importing: boolean;
 }
-
-export interface TimedSegment {
-  t0Ms: number;
-  text: string;
-}
-
-export interface ReplayOptions {
-  /** Only an explicit false feeds the segments without waiting. */
-  realtime?: boolean;
-}
