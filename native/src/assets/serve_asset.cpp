@@ -2,7 +2,6 @@
 
 #include "percent_decode.h"
 
-#include <array>
 #include <brotli/decode.h>
 #include <memory>
 
@@ -25,26 +24,29 @@ std::optional<std::string> brotli_decompress(const unsigned char* data, std::siz
   if (!decoder) {
     return std::nullopt;
   }
-  std::string out;
-  // Compressed front-end files expand about four times; start there to avoid regrowth.
-  out.reserve(size * 4 + 64);
-  std::array<uint8_t, 64 * 1024> chunk{};
+  // Front-end files expand about four times; decode straight into the result, growing it only
+  // when a file expands more.
+  std::string out(size * 4 + 256, '\0');
+  size_t written = 0;
   const uint8_t* next_in = data;
   size_t avail_in = size;
   for (;;) {
-    uint8_t* next_out = chunk.data();
-    size_t avail_out = chunk.size();
+    auto* next_out = reinterpret_cast<uint8_t*>(out.data()) + written;
+    size_t avail_out = out.size() - written;
+    const size_t offered = avail_out;
     BrotliDecoderResult r = BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in,
                                                           &avail_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - avail_out);
+    written += offered - avail_out;
     if (r == BROTLI_DECODER_RESULT_SUCCESS) {
       // Trailing bytes after the stream's end mean this is not one stream.
       if (avail_in != 0) {
         return std::nullopt;
       }
+      out.resize(written);
       return out;
     }
     if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      out.resize(out.size() * 2);
       continue;
     }
     return std::nullopt; // an error, or input ended before the stream did
