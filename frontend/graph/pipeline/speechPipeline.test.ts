@@ -462,4 +462,25 @@ describe("with the real batch merge", () => {
     expect(r.p.getView().aiErrorMsg).toBeNull();
     expect(r.p.getView().entries[1].nodeIds).toEqual([]);
   });
+
+  it("gives the nodes of each batch of one flush the topic they were spoken in, not the current one", async () => {
+    const r = rig({
+      deps: {
+        runBatch: undefined,
+        extract: async (text) => ({
+          nodes: [{ label: text.includes("予算") ? "予算の見直し" : "人員の追加採用", trigger: null }],
+          usedAI: true,
+        }),
+      },
+    });
+    final(r.p, "u-1", "予算の見直しをします");
+    const first = r.p.topics.state.currentTopicId;
+    final(r.p, "u-2", "ところで人員の件です");
+    const second = r.p.topics.state.currentTopicId;
+    expect(second).not.toBe(first);
+    r.p.handleStop();
+    await r.p.idle();
+    const topicOf = (label: string) => useGraphStore.getState().nodes.find((n) => n.data.label === label)?.data.topicId;
+    expect([topicOf("予算の見直し"), topicOf("人員の追加採用")]).toEqual([first, second]);
+  });
 });
