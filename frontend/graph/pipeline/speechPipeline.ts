@@ -458,7 +458,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     const board = activeBoard();
     if (options.summary === true && !isCelestial()) {
       later(STOP_SUMMARY_AFTER_STOP_MS, () => {
-        if (kind() === "board") deps.params().onStopSummary?.();
+        if (!isMinutesBoard() && !isCelestial()) deps.params().onStopSummary?.();
       });
     }
     if (board && !isCelestial() && DEFAULT_BOARD_NAME_PATTERN.test(board.name)) {
