@@ -9,10 +9,11 @@
 #include "work_queue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
-#include <future>
 #include <gtk/gtk.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <tessivo/shell.h>
 #include <thread>
@@ -133,15 +134,31 @@ template <typename F> auto ShellApp::call_on_main(F fn) -> std::optional<decltyp
   if (on_main_thread()) {
     return fn();
   }
-  auto task = std::make_shared<std::packaged_task<R()>>(std::move(fn));
-  auto future = task->get_future();
-  run_on_main([task] { (*task)(); });
-  while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (m_stopping) {
+  // The caller may give up while shutting down; the posted task then must not touch the
+  // caller's stack, so it runs only under the lock and only if nobody gave up.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool abandoned = false;
+    std::optional<R> result;
+  };
+  auto shared = std::make_shared<Shared>();
+  run_on_main([shared, &fn] {
+    std::lock_guard lock(shared->mutex);
+    if (!shared->abandoned) {
+      shared->result.emplace(fn());
+      shared->cv.notify_all();
+    }
+  });
+  std::unique_lock lock(shared->mutex);
+  while (!shared->result) {
+    if (shared->cv.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&
+        m_stopping && !shared->result) {
+      shared->abandoned = true;
       return std::nullopt;
     }
   }
-  return future.get();
+  return std::move(shared->result);
 }
 
 } // namespace tessivo::shell::detail
