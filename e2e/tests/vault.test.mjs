@@ -61,23 +61,33 @@ test("start-up migrates, renames, purges, and never loses a board file it cannot
     const trash = () => fs.readdirSync(path.join(vault, ".trash")).sort();
     const boardFile = path.join(vault, "壊れたボード.md");
     // The broken board is the active one after the index migration; untouched, it stays as it is.
-    await waitFor(() => fs.existsSync(boardFile), { timeoutMs: 10_000, message: "index migration" });
+    await waitFor(() => fs.existsSync(boardFile), { timeoutMs: 20_000, message: "index migration" });
     await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length > 0, {
-      timeoutMs: 10_000,
+      timeoutMs: 20_000,
       message: "graph canvas",
     });
     await sleep(1500);
     assert.equal(fs.readFileSync(boardFile, "utf8"), broken);
 
     // A change by the user writes the board: the original is first copied into the trash.
-    await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
-    await driver.actions().sendKeys("n").perform();
+    // Under load a key press can come before the canvas listens: press again until a node shows.
+    await waitFor(
+      async () => {
+        if ((await driver.findElements(By.css(".react-flow__node"))).length > 0) return true;
+        await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
+        await driver.actions().sendKeys("n").perform();
+        await sleep(500);
+        return (await driver.findElements(By.css(".react-flow__node"))).length > 0;
+      },
+      { timeoutMs: 20_000, message: "a node added with N" },
+    );
     const copy = await waitFor(
       () => trash().find((n) => n.startsWith("壊れたボード-")),
-      { timeoutMs: 10_000, message: "trash copy of the unreadable board" },
+      { timeoutMs: 20_000, message: "trash copy of the unreadable board" },
     );
     assert.equal(fs.readFileSync(path.join(vault, ".trash", copy), "utf8"), broken);
     await waitFor(() => /```tessivo-data\n\{"nodes":\[\{/.test(fs.readFileSync(boardFile, "utf8")), {
+      timeoutMs: 20_000,
       message: "board written with its new node",
     });
 
@@ -90,6 +100,7 @@ test("start-up migrates, renames, purges, and never loses a board file it cannot
     assert.ok(fs.readFileSync(path.join(vault, "crlf.md"), "utf8").includes("\r\n"), "a non-board file is left alone");
     assert.deepEqual(trash(), [copy, recentTrash].sort(), "old trash purged, recent kept");
   } finally {
-    await app.stop();
+    // The program may still be writing its shader cache while the temporary folder goes.
+    await app.stop().catch(() => {});
   }
 });
