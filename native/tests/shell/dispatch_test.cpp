@@ -1,0 +1,100 @@
+#include "detail/shell_app.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace tessivo::shell::detail {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Calls go through the shell's router without a window: app commands to the command thread,
+// plugin calls through the grants.
+struct Dispatch : ::testing::Test {
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+
+  std::unique_ptr<ShellApp> make_app(std::vector<Grant> grants, std::set<Plugin> plugins = {}) {
+    Context ctx;
+    ctx.identity = {"Test", "1.0", "com.example.test"};
+    ctx.grants = std::move(grants);
+    return std::make_unique<ShellApp>(
+        std::move(ctx), std::move(plugins),
+        [this](App&, const Invocation& call) {
+          if (call.name() != "slow" && call.name() != "fast") {
+            return false;
+          }
+          if (running.fetch_add(1) != 0) {
+            overlapped = true;
+          }
+          std::this_thread::sleep_for(call.name() == "slow" ? 50ms : 1ms);
+          {
+            std::lock_guard lock(mutex);
+            order.push_back(call.args().value("n", ""));
+          }
+          running.fetch_sub(1);
+          call.resolve(nullptr);
+          return true;
+        },
+        Options{});
+  }
+
+  // Dispatches and waits for the answer.
+  static std::future<Result<Json>> call(ShellApp& app, const std::string& name, Json args) {
+    auto promise = std::make_shared<std::promise<Result<Json>>>();
+    auto future = promise->get_future();
+    app.dispatch(Invocation(name, std::move(args), "main",
+                            [promise](Result<Json> r) { promise->set_value(std::move(r)); }));
+    return future;
+  }
+  static std::string error_of(std::future<Result<Json>> f) {
+    if (f.wait_for(5s) != std::future_status::ready) {
+      return "timed out";
+    }
+    auto r = f.get();
+    return r.ok() ? "ok: " + r.value().dump() : r.error();
+  }
+};
+
+TEST_F(Dispatch, AppCommandsRunOneAtATimeInArrivalOrder) {
+  auto app = make_app({});
+  std::vector<std::future<Result<Json>>> answers;
+  for (int i = 0; i < 6; ++i) {
+    answers.push_back(call(*app, i % 2 == 0 ? "slow" : "fast", {{"n", std::to_string(i)}}));
+  }
+  for (auto& a : answers) {
+    ASSERT_EQ(a.wait_for(5s), std::future_status::ready);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  EXPECT_FALSE(overlapped);
+}
+
+TEST_F(Dispatch, ALongAppCommandDoesNotHoldUpTheMainThread) {
+  auto app = make_app({{"path", {"resolve_directory"}, {}}});
+  auto slow = call(*app, "slow", {{"n", "s"}});
+  auto quick = call(*app, "plugin:path|resolve_directory", {{"directory", "home"}});
+  ASSERT_EQ(quick.wait_for(0s), std::future_status::ready); // answered while "slow" sleeps
+  EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(slow.wait_for(5s), std::future_status::ready);
+}
+
+TEST_F(Dispatch, RefusalsCarryTheirTexts) {
+  auto app = make_app({{"path", {"resolve_directory"}, {}}, {"store", {"get"}, {}}});
+  EXPECT_EQ(error_of(call(*app, "Slow", {})), "Command Slow not found");
+  EXPECT_EQ(error_of(call(*app, "plugin:fs|read_text_file", {{"path", "/etc/hostname"}})),
+            "command plugin:fs|read_text_file not allowed");
+  EXPECT_EQ(error_of(call(*app, "plugin:store|get", {{"rid", 1}, {"key", "a"}})),
+            "plugin store is not initialized");
+  EXPECT_EQ(error_of(call(*app, "plugin:automation|tray_state", {{"id", "x"}})),
+            "command plugin:automation|tray_state not allowed");
+  EXPECT_EQ(error_of(call(*app, "plugin:broken", {})), "Command plugin:broken not found");
+  EXPECT_EQ(error_of(call(*app, "plugin:path|resolve_directory", {{"directory", "appData"}})),
+            "ok: " + Json(app_data_dir("com.example.test")).dump());
+}
+
+} // namespace
+} // namespace tessivo::shell::detail
