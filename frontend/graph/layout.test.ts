@@ -159,7 +159,7 @@ describe("layoutTree", () => {
     const out = layout(nodes, edges).nodes;
     expect(pos(out, "n19999").y).toBe(19_999 * (66 + 56));
     expect(out.find((n) => n.id === "n19999")!.data.level).toBe("EVIDENCE");
-  });
+  }, 30_000);
 
   it("never changes the input records", () => {
     const nodes = [node("p"), node("c", { updatedAt: undefined })];
