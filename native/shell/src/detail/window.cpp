@@ -1,6 +1,7 @@
 // The window "main" and its web view: the app scheme, the command bridge's native end, the
 // navigation and permission policies, downloads and the automation hooks.
 #include "../bridge_message.h"
+#include "first_paint.h"
 #include "shell_app.h"
 
 #include <cstdio>
@@ -299,6 +300,10 @@ Result<void> ShellApp::create_window() {
   g_signal_connect(m_view, "create", G_CALLBACK(on_create_web_view), this);
   g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+  if (const char* report = std::getenv("TESSIVO_REPORT_FIRST_PAINT");
+      report != nullptr && std::string(report) == "1") {
+    report_first_paint(m_view);
+  }
 
   const WindowConfig& wc = m_ctx.window;
   m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
