@@ -15,6 +15,9 @@ if [ ! -x "$TESSIVO_BIN" ]; then
   exit 1
 fi
 
+# No accessibility bus: it only slows every start under a bare D-Bus session.
+export NO_AT_BRIDGE=1
+
 if [ "${1:-}" = "--inside-session" ]; then
   shift
   # The keyring keeps its files in a throwaway home; the password only unlocks this test keyring.
