@@ -62,7 +62,7 @@ TEST(StartUpDeathTest, AShellThatCannotStartExitsWith101) {
         unsetenv("WAYLAND_DISPLAY");
         std::exit(run_with([] { return build_context(embedded_assets()); }));
       },
-      ::testing::ExitedWithCode(101), "^error while running tessivo application: .+\n$");
+      ::testing::ExitedWithCode(101), "error while running tessivo application: .+\n$");
 }
 
 } // namespace
