@@ -1,0 +1,314 @@
+// The first-run wizard: microphone, notes folder, and the local engine's state.
+// It cannot be dismissed; it ends only by finishing.
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { saveAiConfig, setAiEnabled } from "../../ai/aiConfig";
+import { defaultCatalogModel, fetchModelCatalog, type CatalogModel } from "../../ai/catalog";
+import { ensureEngineRunning, getEngineStatus, isModelInstalled } from "../../ai/engine";
+import { ollamaDownloadUrl } from "../../ai/hosts";
+import { openUrl } from "../../platform/opener";
+import { writeSetting } from "../../settings/settingsStore";
+import { chooseVaultFolder, defaultVaultPath, ensureFolder, getVaultPath, setVaultPath } from "../../vault/vaultFolder";
+import { IconCheckCircle, IconFolder, IconMic } from "../ui/icons";
+import { MascotFigure } from "../ui/MascotFigure";
+import { finishOnboarding, probeEngine, requestMicrophone, type EngineState, type MicStatus } from "./onboardingSteps";
+import { StepDots } from "./StepDots";
+import "./OnboardingModal.css";
+
+const ModelDownloadCard = lazy(() => import("../../ai/ModelDownloadCard"));
+
+type Step = "mic" | "vault" | "ready";
+const STEP_INDEX: Record<Step, number> = { mic: 0, vault: 1, ready: 2 };
+
+function MicStep({ status, onRequest, onNext }: { status: MicStatus; onRequest: () => void; onNext: () => void }) {
+  return (
+    <>
+      <div className="tvo-onb-center">
+        <MascotFigure size={120} expression="idle" />
+        <h2 className="tvo-onb-heading">ぼく Tako。はじめまして</h2>
+        <p className="tvo-onb-text">
+          話した内容を、その場で見える化していくね。
+          <br />
+          まずはマイクを許可してくれる？
+        </p>
+      </div>
+      <div className="tvo-onb-row">
+        <IconMic />
+        <div className="tvo-onb-row-main">
+          <span>マイク</span>
+          <span className="tvo-onb-row-sub">音声入力に使用します</span>
+        </div>
+        {status === "idle" && (
+          <button type="button" className="tvo-onb-btn" onClick={onRequest}>
+            許可する
+          </button>
+        )}
+        {status === "requesting" && <span className="tvo-onb-row-sub">確認中...</span>}
+        {status === "granted" && <span className="tvo-onb-ok">許可済み</span>}
+        {status === "denied" && <span className="tvo-onb-bad">拒否</span>}
+      </div>
+      {status === "denied" && (
+        <div className="tvo-onb-note" role="alert">
+          マイクへのアクセスが拒否されました。
+          <br />
+          <b>システム設定 → プライバシーとセキュリティ → マイク</b> から Tessivo を許可してください。
+        </div>
+      )}
+      <div className="tvo-onb-tip">
+        <div className="tvo-onb-tip-title">おすすめの始め方</div>
+        まずは 1 人で 30 秒ほど、考えていることを声に出してください。最初の体験では <b>グラフボード</b> がおすすめです。
+      </div>
+      <div className="tvo-onb-actions">
+        {status === "denied" && (
+          <>
+            <button type="button" className="tvo-onb-btn" onClick={onRequest}>
+              もう一度許可を求める
+            </button>
+            <button type="button" className="tvo-onb-btn" onClick={onNext}>
+              マイクなしで続ける
+            </button>
+          </>
+        )}
+        <button type="button" className="tvo-pill tvo-pill-primary" disabled={status !== "granted"} onClick={onNext}>
+          続ける
+        </button>
+      </div>
+    </>
+  );
+}
+
+interface VaultStepProps {
+  path: string;
+  onPick: () => void;
+  onDefault: () => void;
+  onBack: () => void;
+  onNext: () => void;
+}
+
+function VaultStep({ path, onPick, onDefault, onBack, onNext }: VaultStepProps) {
+  return (
+    <>
+      <div className="tvo-onb-center">
+        <MascotFigure size={120} expression="idle" />
+        <h2 className="tvo-onb-heading">メモはどこに置く？</h2>
+        <p className="tvo-onb-text">
+          会議メモは <b>.md ファイル</b>として保存されます。
+          <br />
+          既定の場所のままでも、好きなフォルダを選んでも OK。
+        </p>
+      </div>
+      <div className="tvo-onb-row">
+        <IconFolder />
+        <div className="tvo-onb-row-main">
+          <span className="tvo-onb-path" title={path} data-testid="onboarding-vault-path">
+            {path || "（未設定）"}
+          </span>
+        </div>
+        <button type="button" className="tvo-onb-btn" onClick={onPick}>
+          場所を選ぶ
+        </button>
+      </div>
+      <p className="tvo-onb-text" style={{ fontSize: 12 }}>
+        既存の Tessivo フォルダを選ぶと、その中の .md ファイルがそのまま読み込まれます。{" "}
+        <button type="button" className="tvo-onb-link" onClick={onDefault}>
+          既定の場所に戻す
+        </button>
+      </p>
+      <div className="tvo-onb-actions">
+        <button type="button" className="tvo-onb-btn" onClick={onBack}>
+          戻る
+        </button>
+        <button type="button" className="tvo-pill tvo-pill-primary" onClick={onNext}>
+          続ける
+        </button>
+      </div>
+    </>
+  );
+}
+
+interface ReadyStepProps {
+  engine: EngineState;
+  model: CatalogModel | null;
+  modelReady: boolean;
+  onModelReady: () => void;
+  onProbe: () => void;
+  onFinish: () => void;
+  finishing: boolean;
+  folderError: string | null;
+}
+
+function engineLine(engine: EngineState, modelReady: boolean) {
+  switch (engine) {
+    case "checking":
+      return <span className="tvo-onb-row-sub">確認中...</span>;
+    case "running":
+      return modelReady ? (
+        <span className="tvo-onb-ok">
+          <IconCheckCircle size={14} /> ✓ ローカル AI 準備完了
+        </span>
+      ) : (
+        <span className="tvo-onb-row-sub">エンジンは利用可能。必要なら後でモデルを追加できます</span>
+      );
+    case "not-running":
+      return <span className="tvo-onb-row-sub">今は利用できません。まずはルールベースで始められます</span>;
+    case "not-installed":
+      return <span className="tvo-onb-row-sub">未導入です。まずは Tessivo の基本体験から始められます</span>;
+  }
+}
+
+function ReadyStep({ engine, model, modelReady, onModelReady, onProbe, onFinish, finishing, folderError }: ReadyStepProps) {
+  return (
+    <>
+      <div className="tvo-onb-center">
+        <div className="tvo-onb-check">
+          <IconCheckCircle size={30} />
+        </div>
+        <h2 className="tvo-onb-heading">準備ができました</h2>
+        <p className="tvo-onb-text">
+          最初は <b>グラフボード</b> で 30 秒ほど話してみてください。
+          <br />
+          会話がその場で 1 枚のマップになります。
+        </p>
+      </div>
+      <div className="tvo-onb-row">
+        <div className="tvo-onb-row-main">
+          <span>AI エンジン</span>
+          {engineLine(engine, modelReady)}
+        </div>
+      </div>
+      {(engine === "not-installed" || engine === "not-running") && (
+        <div className="tvo-onb-box">
+          <span>AI の準備はあとからでもできます。まずは録音してグラフ化の体験を試してください。</span>
+          <div className="tvo-onb-actions">
+            {engine === "not-installed" && (
+              <button type="button" className="tvo-onb-btn" onClick={() => void openUrl(ollamaDownloadUrl()).catch(() => {})}>
+                インストールページを開く
+              </button>
+            )}
+            <button type="button" className="tvo-onb-btn" onClick={onProbe}>
+              確認する
+            </button>
+          </div>
+        </div>
+      )}
+      {engine === "running" && model && !modelReady && (
+        <div className="tvo-onb-box">
+          <b>さらに良くしたい場合</b>
+          <span>ローカル AI モデルを入れると、ノードの意味づけやタイトル提案がより自然になります。</span>
+          <Suspense fallback={null}>
+            <ModelDownloadCard model={model} isActive={false} alreadyInstalled={false} onInstalled={onModelReady} compact />
+          </Suspense>
+        </div>
+      )}
+      {folderError !== null && (
+        <div className="tvo-onb-note" role="alert">
+          保存先フォルダを作成できませんでした（{folderError}）。保存先はあとから設定の「保存先」で変更できます。
+        </div>
+      )}
+      <div className="tvo-onb-actions">
+        <button type="button" className="tvo-pill tvo-pill-primary" disabled={finishing} onClick={onFinish}>
+          最初の会話を始める
+        </button>
+      </div>
+    </>
+  );
+}
+
+export interface OnboardingModalProps {
+  onClose: () => void;
+}
+
+export default function OnboardingModal({ onClose }: OnboardingModalProps) {
+  const [step, setStep] = useState<Step>("mic");
+  const [mic, setMic] = useState<MicStatus>("idle");
+  const [engine, setEngine] = useState<EngineState>("checking");
+  const [model, setModel] = useState<CatalogModel | null>(null);
+  const [modelReady, setModelReady] = useState(false);
+  const [vault, setVault] = useState("");
+  const [finishing, setFinishing] = useState(false);
+  const [folderError, setFolderError] = useState<string | null>(null);
+  const alive = useRef(true);
+
+  const probe = useCallback(async () => {
+    setEngine("checking");
+    const state = await probeEngine({ getEngineStatus, ensureEngineRunning });
+    if (alive.current) setEngine(state);
+  }, []);
+
+  useEffect(() => {
+    alive.current = true;
+    const stored = getVaultPath();
+    if (stored) setVault(stored);
+    else void defaultVaultPath().then((p) => alive.current && setVault((v) => v || p), () => {});
+    void (async () => {
+      await probe();
+      const catalog = await fetchModelCatalog();
+      const suggested = defaultCatalogModel(catalog) ?? null;
+      if (!alive.current) return;
+      setModel(suggested);
+      if (suggested) {
+        const present = await isModelInstalled(suggested.id).catch(() => false);
+        if (alive.current && present) setModelReady(true);
+      }
+    })();
+    return () => {
+      alive.current = false;
+    };
+  }, [probe]);
+
+  const askMic = async () => {
+    setMic("requesting");
+    const ok = await requestMicrophone();
+    if (alive.current) setMic(ok ? "granted" : "denied");
+  };
+
+  const pickFolder = async () => {
+    const picked = await chooseVaultFolder().catch(() => null);
+    if (picked && alive.current) setVault(picked);
+  };
+
+  const finish = async () => {
+    // A second press after a shown folder error just leaves.
+    if (folderError !== null) return onClose();
+    setFinishing(true);
+    try {
+      const error = await finishOnboarding(
+        { engine, model, modelReady, vaultPath: vault },
+        { saveAiConfig, setAiEnabled, ensureFolder, setVaultPath, writeSetting: (k, v) => writeSetting(k, v) },
+      );
+      if (error === null) onClose();
+      else if (alive.current) setFolderError(error);
+    } finally {
+      if (alive.current) setFinishing(false);
+    }
+  };
+
+  return (
+    <div className="tvo-onb-backdrop" data-no-drag>
+      <div className="tvo-onb-card" role="dialog" aria-modal="true" aria-label="Tessivo へようこそ">
+        <StepDots current={STEP_INDEX[step]} />
+        {step === "mic" && <MicStep status={mic} onRequest={() => void askMic()} onNext={() => setStep("vault")} />}
+        {step === "vault" && (
+          <VaultStep
+            path={vault}
+            onPick={() => void pickFolder()}
+            onDefault={() => void defaultVaultPath().then((p) => alive.current && setVault(p), () => {})}
+            onBack={() => setStep("mic")}
+            onNext={() => setStep("ready")}
+          />
+        )}
+        {step === "ready" && (
+          <ReadyStep
+            engine={engine}
+            model={model}
+            modelReady={modelReady}
+            onModelReady={() => setModelReady(true)}
+            onProbe={() => void probe()}
+            onFinish={() => void finish()}
+            finishing={finishing}
+            folderError={folderError}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
