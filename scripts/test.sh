@@ -6,17 +6,19 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 
-status=0
-echo "== native tests"
-(cd build && ctest --output-on-failure -j "$(nproc)" -LE bench) || status=1
+passed=0
+failed=0
+suite() {
+  local name="$1"
+  shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
+}
 
-echo "== front-end checks"
-(cd frontend && npx tsc -b && npx eslint . --max-warnings=0) || status=1
-echo "== front-end tests"
-(cd frontend && npx vitest run) || status=1
+suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" -LE bench'
+suite "front-end checks" bash -c 'cd frontend && npx tsc -b && npx eslint . --max-warnings=0'
+suite "front-end tests" bash -c 'cd frontend && npx vitest run'
+suite "end-to-end tests" bash e2e/run.sh
 
-if [ -f e2e/run.sh ]; then
-  echo "== end-to-end tests"
-  bash e2e/run.sh || status=1
-fi
-exit $status
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
