@@ -5,8 +5,13 @@ attribute vec2 a_pos;
 void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }
 `;
 
+// highp where offered: the dither's dot product passes 65504, the top of half floats.
 export const RIPPLE_FRAGMENT = `
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform vec2 u_res;
 uniform vec2 u_mouse;
 uniform float u_time;
