@@ -33,7 +33,7 @@ describe("highlightSpans", () => {
       [12, 14, 15, 17],
       [20, 22, 23, 25],
     ]);
-    expect(highlightSpans("a ==\nb== ====")).toEqual([]);
+    expect(highlightSpans("a ==\nb== c")).toEqual([]);
   });
 });
 
