@@ -1,0 +1,28 @@
+// Words of celestial labels: the tokens similarity compares and the short moon labels.
+import { cutWithEllipsis } from "../graph/textCut";
+
+// Kanji, katakana (with the long-vowel mark) and ASCII runs, each of 2 or more; hiragana never counts.
+const CELESTIAL_RUN = /[一-龠]{2,}|[ァ-ヶー]{2,}|[A-Za-z0-9]{2,}/g;
+const PICTOGRAPHS = /[\p{Emoji_Presentation}\p{Extended_Pictographic}]/gu;
+
+export const MOON_LABEL_MAX = 10;
+
+/** Lower-cased runs of 2 or more kanji, katakana or ASCII letters and digits. */
+export function celestialTokens(text: string): string[] {
+  return Array.from(text.matchAll(CELESTIAL_RUN), (m) => m[0].toLowerCase());
+}
+
+/** Shared tokens over all tokens of both texts; 0 when neither has any. */
+export function jaccardSimilarity(a: string, b: string): number {
+  const setA = new Set(celestialTokens(a));
+  const setB = new Set(celestialTokens(b));
+  if (setA.size === 0 && setB.size === 0) return 0;
+  let shared = 0;
+  for (const t of setA) if (setB.has(t)) shared++;
+  return shared / (setA.size + setB.size - shared);
+}
+
+/** Emoji removed, trimmed, at most 10 units (9 and "…" when longer). */
+export function shortenMoonLabel(text: string): string {
+  return cutWithEllipsis(text.replace(PICTOGRAPHS, "").trim(), MOON_LABEL_MAX);
+}
