@@ -24,6 +24,10 @@ import { registerSnapshotSources } from "./workspace/snapshotBridge";
 import { runStartup } from "./workspace/startup";
 import { boardPathOf } from "./workspace/vaultPort";
 import { createWorkspace } from "./workspace/workspace";
+import { createPipToggle } from "./pip/pipWindow";
+import { installGlobalKeys, type GlobalKeyAction } from "./palette/globalKeys";
+import { paletteCommands } from "./palette/paletteCommands";
+import { loadSampleMeeting } from "./palette/sampleLoader";
 
 export interface Announcement {
   id: string;
@@ -198,9 +202,18 @@ export function AppRoot() {
 
   // Tray events.
   const PipViewModule = optionalView("PipView");
-  const togglePip = useCallback(() => {
-    if (PipViewModule) setPip((v) => !v);
-  }, [PipViewModule]);
+  const pipState = useRef({ pip: false, canEnter: false });
+  pipState.current.canEnter = !!PipViewModule && !showHome && !!activeBoard;
+  const pipToggle = useRef(
+    createPipToggle({
+      state: () => pipState.current,
+      setPip: (on) => {
+        pipState.current.pip = on;
+        setPip(on);
+      },
+    }),
+  ).current;
+  const togglePip = useCallback(() => void pipToggle(), [pipToggle]);
   useEffect(() => {
     let alive = true;
     const offs: (() => void)[] = [];
@@ -286,6 +299,50 @@ export function AppRoot() {
   const onMilestone = useCallback((m: number) => {
     setAnnouncement({ id: `milestone-${m}-${Date.now()}`, text: milestoneText(m), durationMs: 3500 });
   }, []);
+
+  // Window-wide shortcuts, installed once; the handler always sees the current state.
+  const keyAction = useRef<(a: GlobalKeyAction) => void>(() => {});
+  keyAction.current = (a) => {
+    const handlers: Record<GlobalKeyAction, () => void> = {
+      undo: () => useGraphStore.getState().undo(),
+      redo: () => useGraphStore.getState().redo(),
+      "tool-select": () => setCanvasMode("select"),
+      "tool-hand": () => setCanvasMode("hand"),
+      "toggle-tuning": () => setTuningShown((v) => !v),
+      "toggle-palette": () => setPaletteShown((v) => !v),
+      "toggle-settings": () => setSettingsShown((v) => !v),
+      "toggle-pip": togglePip,
+      "toggle-shortcuts": () => setShortcutsShown((v) => !v),
+      "close-tab": () => {
+        const b = useBoardStore.getState();
+        if (b.activeBoardId && b.openTabIds.includes(b.activeBoardId)) void ws.closeTab(b.activeBoardId);
+        else setShowHome(true);
+      },
+      "new-board": openNewBoard,
+      "export-json": () => exportJson(useBoardStore.getState().activeBoardId),
+    };
+    handlers[a]();
+  };
+  useEffect(() => installGlobalKeys(() => keyAction.current), []);
+
+  const commands = paletteCommands({
+    openNewBoard,
+    toggleHome: () => setShowHome((v) => !v),
+    startRecording,
+    stopRecording: () => pipelineRef.current.handleStop(),
+    exportJson: () => exportJson(activeBoardId),
+    exportPng,
+    loadSample: () =>
+      void loadSampleMeeting({
+        confirm: askConfirm,
+        clearSession: () => pipelineRef.current.clearSession(),
+        setEntries: (e) => pipelineRef.current.setEntries(e),
+        bumpResetKey: () => setResetKey((k) => k + 1),
+      }),
+    resetBoard: () => pipelineRef.current.handleReset(),
+    openSettings: () => setSettingsShown(true),
+    openShortcuts: () => setShortcutsShown(true),
+  });
 
   const tabs = useMemo(
     () => openTabIds.map((id) => boards.find((b) => b.id === id)).filter((b): b is BoardMeta => !!b),
@@ -488,7 +545,7 @@ export function AppRoot() {
         <main className="tvo-main">{main}</main>
       </div>
       <Suspense fallback={null}>
-        {paletteShown && Palette && <Palette onClose={() => setPaletteShown(false)} />}
+        {paletteShown && Palette && <Palette commands={commands} onClose={() => setPaletteShown(false)} />}
         {onboardingShown && Onboarding && <Onboarding onClose={() => setOnboardingShown(false)} />}
         {newBoardShown && NewBoardModal && (
           <NewBoardModal
