@@ -65,8 +65,8 @@ export function globalKeyAction(e: KeyLike, mac: boolean = isMac): GlobalKeyActi
   if (anyMod || e.altKey || typing || composing) return null;
   if (e.key === "?") return "toggle-shortcuts";
   if (e.shiftKey && key === "d") return "toggle-tuning";
-  if (!e.shiftKey && key === "v") return "tool-select";
-  if (!e.shiftKey && key === "h") return "tool-hand";
+  if (key === "v") return "tool-select";
+  if (key === "h") return "tool-hand";
   return null;
 }
 

@@ -1,0 +1,30 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import KeyboardShortcutsModal from "./KeyboardShortcutsModal";
+import { keyCaps } from "./shortcutGroups";
+
+afterEach(cleanup);
+
+describe("keyCaps", () => {
+  it.each([
+    ["⌘ K", false, ["Ctrl", "K"]],
+    ["⌘ K", true, ["⌘ K"]],
+    ["Space + Drag", false, ["Space", "Drag"]],
+    ["Delete / Backspace", false, ["Delete / Backspace"]],
+  ])("%s (mac=%s)", (k, mac, want) => expect(keyCaps(k, mac)).toEqual(want));
+});
+
+describe("KeyboardShortcutsModal", () => {
+  it("lists the four groups and closes by Escape, backdrop and ×", () => {
+    const onClose = vi.fn();
+    const { container } = render(<KeyboardShortcutsModal onClose={onClose} />);
+    expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual(["録音", "キャンバス", "ボード管理", "その他"]);
+    expect(screen.getByText("デバッグパネルを開く（開発用）")).toBeTruthy();
+    fireEvent.click(screen.getByRole("dialog"));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.click(container.querySelector(".tvo-keys-backdrop")!);
+    fireEvent.click(screen.getByRole("button", { name: "閉じる" }));
+    expect(onClose).toHaveBeenCalledTimes(3);
+  });
+});

@@ -1,0 +1,46 @@
+// The "?" dialog: a reference card of the shortcuts.
+import { useEffect } from "react";
+import { isMac } from "../ui/modKey";
+import { keyCaps, SHORTCUT_GROUPS } from "./shortcutGroups";
+import "./KeyboardShortcutsModal.css";
+
+export default function KeyboardShortcutsModal({ onClose }: { onClose: () => void }) {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") {
+        e.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [onClose]);
+
+  return (
+    <div className="tvo-keys-backdrop" data-no-drag onClick={onClose}>
+      <div className="tvo-keys" role="dialog" aria-modal="true" aria-labelledby="tvo-keys-title" onClick={(e) => e.stopPropagation()}>
+        <div className="tvo-keys-head">
+          <h2 id="tvo-keys-title">キーボードショートカット</h2>
+          <button type="button" className="tvo-keys-close" aria-label="閉じる" onClick={onClose}>
+            ×
+          </button>
+        </div>
+        {SHORTCUT_GROUPS.map((g) => (
+          <section key={g.title} className="tvo-keys-group">
+            <h3>{g.title}</h3>
+            {g.items.map((item) => (
+              <div key={g.title + item.key + item.label} className="tvo-keys-row">
+                <span>{item.label}</span>
+                <span className="tvo-keys-caps">
+                  {keyCaps(item.key, isMac).map((cap, i) => (
+                    <kbd key={i}>{cap}</kbd>
+                  ))}
+                </span>
+              </div>
+            ))}
+          </section>
+        ))}
+      </div>
+    </div>
+  );
+}
