@@ -1,0 +1,97 @@
+// The minutes document in CodeMirror, with the formatter's callbacks handed out through holders.
+import { EditorState } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
+import { useEffect, useRef, type RefObject } from "react";
+import { useBoardStore } from "../graph/boardStore";
+import type { ProtectedRange } from "../graph/types";
+import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, storedText } from "./editor/minutesCommands";
+import { minutesSetup } from "./editor/minutesSetup";
+
+export const PROTECT_AFTER_MS = 500;
+
+export interface MinutesEditorHolders {
+  applyFn: RefObject<((markdown: string, append: boolean) => void) | null>;
+  setInterimFn: RefObject<((text: string) => void) | null>;
+  appendRawFn: RefObject<((text: string) => void) | null>;
+}
+
+export function MinutesEditor({ boardId, holders }: { boardId: string; holders: MinutesEditorHolders }) {
+  const host = useRef<HTMLDivElement>(null);
+  const holdersRef = useRef(holders);
+
+  useEffect(() => {
+    const parent = host.current;
+    if (!parent) return;
+    const store = () => useBoardStore.getState();
+    let hadSnapshot = !!store().snapshots[boardId];
+    // Once the document changed here, a snapshot that arrives late no longer replaces it.
+    let touched = false;
+    let pending: ProtectedRange[] = [];
+    let protectTimer: ReturnType<typeof setTimeout> | null = null;
+
+    const flushProtected = () => {
+      protectTimer = null;
+      const snap = store().snapshots[boardId];
+      if (!snap || pending.length === 0) return;
+      store().updateTranscript(boardId, { protectedRanges: [...(snap.transcript?.protectedRanges ?? []), ...pending] });
+      pending = [];
+    };
+
+    const view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: store().snapshots[boardId]?.transcript?.markdown ?? "",
+        extensions: minutesSetup({
+          onEdit(ranges, state) {
+            touched = true;
+            // The shown interim and raw text are not minutes yet.
+            store().updateTranscriptMarkdown(boardId, storedText(state));
+            const now = Date.now();
+            for (const r of ranges) pending.push({ from: r.from, to: r.to, reason: "user-edit", touchedAt: now });
+            if (protectTimer !== null) clearTimeout(protectTimer);
+            protectTimer = setTimeout(flushProtected, PROTECT_AFTER_MS);
+          },
+        }),
+      }),
+    });
+
+    const h = holdersRef.current;
+    h.applyFn.current = (markdown, append) => {
+      touched = true;
+      applyMarkdown(view, markdown, append);
+      if (append) store().updateTranscriptMarkdown(boardId, storedText(view.state));
+      else {
+        pending = [];
+        store().updateTranscript(boardId, { markdown: view.state.doc.toString(), protectedRanges: [] });
+      }
+    };
+    h.setInterimFn.current = (text) => {
+      setInterimText(view, text);
+    };
+    h.appendRawFn.current = (text) => {
+      appendRawText(view, text);
+    };
+
+    // A board opened from its file gets its snapshot after the view is shown.
+    const unsubscribe = useBoardStore.subscribe((s) => {
+      if (hadSnapshot || !s.snapshots[boardId]) return;
+      hadSnapshot = true;
+      const markdown = s.snapshots[boardId].transcript?.markdown ?? "";
+      if (!touched && markdown !== view.state.doc.toString()) view.dispatch(applyMarkdownSpec(view.state, markdown, false));
+    });
+
+    return () => {
+      unsubscribe();
+      if (protectTimer !== null) {
+        clearTimeout(protectTimer);
+        flushProtected();
+      }
+      h.applyFn.current = null;
+      h.setInterimFn.current = null;
+      h.appendRawFn.current = null;
+      view.destroy();
+    };
+  }, [boardId]);
+
+  return <div className="tvo-minutes-editor" ref={host} />;
+}

@@ -1,0 +1,30 @@
+// Texts of the minutes header.
+import type { FormatterState } from "./minutesFormatter";
+
+/** Local date as 2026.12.14. */
+export function boardDate(ms: number): string {
+  const d = new Date(ms);
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}.${two(d.getMonth() + 1)}.${two(d.getDate())}`;
+}
+
+/** Seconds as m:ss, minutes without a leading zero. */
+export function recordingTime(seconds: number): string {
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+}
+
+export function characterCount(markdown: string): string {
+  return `${markdown.length.toLocaleString("en-US")}字`;
+}
+
+export const STATE_LABELS: Partial<Record<FormatterState, string>> = {
+  running: "整形中",
+  reviewing: "全体を見直し中",
+  polishing: "最終仕上げ中",
+};
+
+/** The new name for a rename, or null when it keeps the old one. */
+export function renamedTo(input: string, current: string): string | null {
+  const name = input.trim();
+  return name !== "" && name !== current ? name : null;
+}
