@@ -5,6 +5,7 @@
 #include "tray.h"
 
 #include <string_view>
+#include <type_traits>
 
 #if defined(TESSIVO_HAS_WHISPER) && __has_include("whisper/whisper_commands.h")
 #include "whisper/whisper_commands.h"
@@ -17,6 +18,12 @@
 #if defined(TESSIVO_HAS_ENGINE) && __has_include("engine/engine_commands.h")
 #include "engine/engine_commands.h"
 #define TESSIVO_ENGINE_COMMANDS 1
+#endif
+#if defined(TESSIVO_HAS_SPEECH_RECOGNIZER) &&                                                      \
+    __has_include("speech_recognizer/recognizer_service.h")
+#include "speech_recognizer/recognizer_service.h"
+#include "speech_recognizer/sample_codec.h"
+#define TESSIVO_SPEECH_RECOGNIZER_COMMANDS 1
 #endif
 
 namespace tessivo {
@@ -182,6 +189,88 @@ void apple_llm_availability_task(const Invocation& call) {
 #endif
 }
 
+// The platform layer's speech recognizer, behind the page's SpeechRecognition. These commands
+// are not among the nine of the command surface.
+#ifdef TESSIVO_SPEECH_RECOGNIZER_COMMANDS
+Result<uint64_t> read_session_arg(const Invocation& call) {
+  const auto& args = call.args();
+  auto it = args.is_object() ? args.find("sessionId") : args.end();
+  if (it == args.end()) {
+    return make_error(invalid_args_text(
+        "sessionId", call.name(), "command " + call.name() + " missing required key sessionId"));
+  }
+  if (!it->is_number_integer() || it->get<int64_t>() < 0) {
+    return make_error(invalid_args_text(
+        "sessionId", call.name(), "invalid type: " + describe_unexpected(*it) + ", expected u64"));
+  }
+  return it->get<uint64_t>();
+}
+
+void speech_recognizer_start_task(App& app, const Invocation& call) {
+  auto lang = read_optional_string_arg(call, "lang", "");
+  if (!lang) {
+    call.reject(lang.error());
+    return;
+  }
+  speech_recognizer::StartRequest request;
+  request.lang = lang.value();
+  if (auto it = call.args().find("interimResults"); it != call.args().end() && it->is_boolean()) {
+    request.interim_results = it->get<bool>();
+  }
+  auto session = speech_recognizer::application_recognizer_service().start(
+      request, [&app](const std::string& event, const nlohmann::json& payload) {
+        app.emit(event, payload);
+      });
+  if (session) {
+    call.resolve(Json{{"sessionId", session.value()}});
+  } else {
+    call.reject(session.error());
+  }
+}
+
+bool speech_recognizer_command(App& app, const Invocation& call) {
+  const std::string_view name = call.name();
+  auto& service = speech_recognizer::application_recognizer_service();
+  if (name == "speech_recognizer_start") {
+    // Loading the model takes a while; the page's other calls go on meanwhile.
+    app.spawn([&app, call] { speech_recognizer_start_task(app, call); });
+    return true;
+  }
+  if (name != "speech_recognizer_feed" && name != "speech_recognizer_stop" &&
+      name != "speech_recognizer_abort") {
+    return false;
+  }
+  auto session = read_session_arg(call);
+  if (!session) {
+    call.reject(session.error());
+    return true;
+  }
+  if (name == "speech_recognizer_feed") {
+    auto text = read_string_arg(call, "samples");
+    if (!text) {
+      call.reject(text.error());
+      return true;
+    }
+    auto samples = speech_recognizer::decode_samples(text.value());
+    if (!samples) {
+      call.reject(invalid_args_text("samples", call.name(), samples.error()));
+      return true;
+    }
+    answer_void(call, service.feed(session.value(), std::move(samples.value())));
+  } else if (name == "speech_recognizer_stop") {
+    answer_void(call, service.stop(session.value()));
+  } else {
+    service.abort(session.value());
+    call.resolve(nullptr);
+  }
+  return true;
+}
+#else
+bool speech_recognizer_command(App&, const Invocation&) {
+  return false;
+}
+#endif
+
 } // namespace
 
 bool command_handler(App& app, const Invocation& call) {
@@ -206,7 +295,7 @@ bool command_handler(App& app, const Invocation& call) {
   } else if (name == "apple_llm_availability") {
     app.spawn([call] { apple_llm_availability_task(call); });
   } else {
-    return false;
+    return speech_recognizer_command(app, call);
   }
   return true;
 }

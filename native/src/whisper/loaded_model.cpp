@@ -27,8 +27,7 @@ LoadedModel::~LoadedModel() {
 
 Result<std::shared_ptr<LoadedModel>> LoadedModel::load(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(path, ec)) {
+  if (!std::filesystem::exists(path, ec)) {
     return errors::model_not_found(path);
   }
   whisper_context_params cparams = whisper_context_default_params();

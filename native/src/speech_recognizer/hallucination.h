@@ -1,0 +1,13 @@
+// Phrases a whisper model invents on silence or noise; a result that is only one of them is
+// not speech.
+#pragma once
+
+#include <string_view>
+
+namespace tessivo::speech_recognizer {
+
+/** The whole text, ignoring ASCII case: one of the known phrases followed only by "。", "、",
+ *  "!", "…" and white space. */
+bool is_hallucination(std::string_view text);
+
+} // namespace tessivo::speech_recognizer

@@ -1,0 +1,222 @@
+#include "recognizer_service.h"
+
+#include "loaded_model.h"
+#include "model_files.h"
+#include "whisper_error.h"
+
+#include <algorithm>
+#include <iostream>
+#include <system_error>
+#include <whisper.h>
+
+namespace tessivo::speech_recognizer {
+
+std::optional<std::filesystem::path> installed_model_file(const std::string& model) {
+  auto path = whisper::resolve_model_path(model);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> whisper_language(const std::string& lang) {
+  std::string code = lang.substr(0, lang.find_first_of("-_"));
+  std::transform(code.begin(), code.end(), code.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (code.empty()) {
+    code = "ja";
+  }
+  if (whisper_lang_id(code.c_str()) < 0) {
+    return std::nullopt;
+  }
+  return code;
+}
+
+namespace {
+
+std::optional<std::filesystem::path> find_model(const ModelLocator& locator,
+                                                const std::string& model) {
+  if (!model.empty()) {
+    return locator(model);
+  }
+  for (const char* name : MODEL_PREFERENCE) {
+    if (auto path = locator(name)) {
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+TranscribeFn transcriber(std::shared_ptr<whisper::ModelRunner> runner, std::string language) {
+  const std::string empty = whisper::errors::empty_transcription().message;
+  return [runner = std::move(runner), language = std::move(language),
+          empty](const std::vector<float>& samples,
+                 const std::atomic<bool>& cancel) -> Result<std::string> {
+    auto segments = runner->transcribe(samples, language, &cancel);
+    if (!segments) {
+      if (segments.error() == empty) {
+        return std::string();
+      }
+      return make_error(segments.error());
+    }
+    std::string text;
+    for (const auto& segment : segments.value()) {
+      text += segment.text;
+    }
+    return text;
+  };
+}
+
+} // namespace
+
+RecognizerService::RecognizerService(ModelLocator locator, RecognizerParams params)
+    : m_locator(std::move(locator)), m_params(params) {}
+
+RecognizerService::~RecognizerService() {
+  shutdown();
+}
+
+Result<std::shared_ptr<whisper::LoadedModel>>
+RecognizerService::model_at(const std::filesystem::path& path) {
+  // Sessions that run at the same time share one copy of the weights.
+  std::lock_guard lock(m_load_mutex);
+  if (auto it = m_models.find(path); it != m_models.end()) {
+    if (auto model = it->second.lock()) {
+      return model;
+    }
+  }
+  auto model = whisper::LoadedModel::load(path);
+  if (!model) {
+    return make_error(model.error());
+  }
+  m_models[path] = model.value();
+  return model.value();
+}
+
+Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn emit) {
+  for (auto& ended : take_ended()) {
+    ended->join();
+  }
+  auto language = whisper_language(request.lang);
+  if (!language) {
+    return make_error(LANGUAGE_NOT_SUPPORTED);
+  }
+  auto path = find_model(m_locator, request.model);
+  if (!path) {
+    std::cerr << "[speech] no whisper model installed\n";
+    return make_error(SERVICE_NOT_ALLOWED);
+  }
+  auto model = model_at(*path);
+  if (!model) {
+    std::cerr << "[speech] " << model.error() << "\n";
+    return make_error(SERVICE_NOT_ALLOWED);
+  }
+  auto runner = whisper::ModelRunner::create(model.value());
+  if (!runner) {
+    std::cerr << "[speech] " << runner.error() << "\n";
+    return make_error(SERVICE_NOT_ALLOWED);
+  }
+
+  std::lock_guard lock(m_mutex);
+  if (!m_open->load()) {
+    return make_error(SERVICE_NOT_ALLOWED);
+  }
+  const uint64_t id = m_next_id++;
+  auto open = m_open;
+  auto send = [open, emit = std::move(emit)](const char* event, nlohmann::json payload) {
+    if (open->load() && emit) {
+      emit(event, payload);
+    }
+  };
+  RecognizerEvents events;
+  events.result = [send, id](std::size_t index, const std::string& transcript, bool is_final) {
+    send(RESULT_EVENT, {{"sessionId", id},
+                        {"resultIndex", index},
+                        {"transcript", transcript},
+                        {"isFinal", is_final}});
+  };
+  events.error = [send, id](const std::string& error) {
+    send(ERROR_EVENT, {{"sessionId", id}, {"error", error}});
+  };
+  events.end = [send, id] { send(END_EVENT, {{"sessionId", id}}); };
+  RecognizerParams params = m_params;
+  params.interim_results = request.interim_results;
+  std::shared_ptr<whisper::ModelRunner> shared_runner(std::move(runner.value()));
+  m_sessions[id] = std::make_unique<StreamingRecognizer>(
+      transcriber(std::move(shared_runner), *language), std::move(events), params);
+  std::cerr << "[speech] session " << id << " listening with " << path->string() << "\n";
+  return id;
+}
+
+Result<void> RecognizerService::feed(uint64_t session, std::vector<float> samples) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_sessions.find(session);
+  if (it == m_sessions.end() || it->second->ended()) {
+    return make_error("speech session " + std::to_string(session) + " is not running");
+  }
+  it->second->feed(std::move(samples));
+  return {};
+}
+
+Result<void> RecognizerService::stop(uint64_t session) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_sessions.find(session);
+  if (it == m_sessions.end() || it->second->ended()) {
+    return make_error("speech session " + std::to_string(session) + " is not running");
+  }
+  it->second->stop();
+  return {};
+}
+
+void RecognizerService::abort(uint64_t session) {
+  std::lock_guard lock(m_mutex);
+  if (auto it = m_sessions.find(session); it != m_sessions.end()) {
+    it->second->abort();
+  }
+}
+
+void RecognizerService::shutdown() {
+  std::map<uint64_t, std::unique_ptr<StreamingRecognizer>> sessions;
+  {
+    std::lock_guard lock(m_mutex);
+    m_open->store(false);
+    sessions.swap(m_sessions);
+  }
+  for (auto& [id, recognizer] : sessions) {
+    recognizer->abort();
+  }
+  sessions.clear(); // joins each worker
+}
+
+std::size_t RecognizerService::running_sessions() {
+  std::lock_guard lock(m_mutex);
+  return static_cast<std::size_t>(std::count_if(m_sessions.begin(), m_sessions.end(),
+                                                [](const auto& s) { return !s.second->ended(); }));
+}
+
+std::vector<std::unique_ptr<StreamingRecognizer>> RecognizerService::take_ended() {
+  std::vector<std::unique_ptr<StreamingRecognizer>> ended;
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+    if (it->second->ended()) {
+      ended.push_back(std::move(it->second));
+      it = m_sessions.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return ended;
+}
+
+} // namespace tessivo::speech_recognizer
+
+namespace tessivo::speech_recognizer {
+
+RecognizerService& application_recognizer_service() {
+  // Made on first use, so it goes before the libraries it uses at exit.
+  static RecognizerService service;
+  return service;
+}
+
+} // namespace tessivo::speech_recognizer

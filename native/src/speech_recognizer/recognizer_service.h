@@ -1,0 +1,97 @@
+// The recognition sessions of the page's SpeechRecognition: each start loads (or shares) the
+// installed whisper model and runs one StreamingRecognizer; results go out as events.
+#pragma once
+
+#include "streaming_recognizer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <tessivo/result.h>
+#include <vector>
+
+namespace tessivo::whisper {
+class LoadedModel;
+}
+
+namespace tessivo::speech_recognizer {
+
+inline constexpr const char* RESULT_EVENT = "tessivo://speech-result";
+inline constexpr const char* ERROR_EVENT = "tessivo://speech-error";
+inline constexpr const char* END_EVENT = "tessivo://speech-end";
+
+/** The browser's error codes that a start may fail with. */
+inline constexpr const char* SERVICE_NOT_ALLOWED = "service-not-allowed";
+inline constexpr const char* LANGUAGE_NOT_SUPPORTED = "language-not-supported";
+
+/** Models tried, in this order, when the page names none. */
+inline constexpr const char* MODEL_PREFERENCE[] = {"small", "base", "medium"};
+
+using EmitFn = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+
+/** The installed file of a model name, or nullopt when there is none. */
+using ModelLocator = std::function<std::optional<std::filesystem::path>(const std::string& model)>;
+
+/** The model's file found where transcription looks for it, when it exists. */
+std::optional<std::filesystem::path> installed_model_file(const std::string& model);
+
+/** The whisper language code of a BCP 47 tag ("ja-JP" gives "ja"; empty gives "ja"), or nullopt
+ *  when whisper does not know the language. */
+std::optional<std::string> whisper_language(const std::string& lang);
+
+struct StartRequest {
+  std::string lang;
+  bool interim_results = true;
+  /** Empty: the first installed of MODEL_PREFERENCE. */
+  std::string model;
+};
+
+class RecognizerService {
+public:
+  explicit RecognizerService(ModelLocator locator = installed_model_file,
+                             RecognizerParams params = {});
+  /** Aborts every session and waits for them; no event is sent after it returns. */
+  ~RecognizerService();
+  RecognizerService(const RecognizerService&) = delete;
+  RecognizerService& operator=(const RecognizerService&) = delete;
+
+  /** Loads the model (blocking) and starts a session; its id, or SERVICE_NOT_ALLOWED when no
+   *  model is installed or it does not load, LANGUAGE_NOT_SUPPORTED for an unknown language. */
+  Result<uint64_t> start(const StartRequest& request, EmitFn emit);
+  /** Queues 16 kHz samples; returns at once. Fails for a session that is not running. */
+  Result<void> feed(uint64_t session, std::vector<float> samples);
+  /** The session hands out its last final, then sends its end event. */
+  Result<void> stop(uint64_t session);
+  /** The session ends without another result. Unknown sessions are ignored. */
+  void abort(uint64_t session);
+  /** Ends every session, sends no more events and waits for them (the application's exit). */
+  void shutdown();
+
+  /** Sessions not yet ended. */
+  std::size_t running_sessions();
+
+private:
+  Result<std::shared_ptr<whisper::LoadedModel>> model_at(const std::filesystem::path& path);
+  /** Sessions that have ended, taken out so their threads can be joined outside the lock. */
+  std::vector<std::unique_ptr<StreamingRecognizer>> take_ended();
+
+  ModelLocator m_locator;
+  RecognizerParams m_params;
+  std::mutex m_mutex;
+  std::map<uint64_t, std::unique_ptr<StreamingRecognizer>> m_sessions;
+  uint64_t m_next_id = 1;
+  std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(true);
+  std::mutex m_load_mutex;
+  std::map<std::filesystem::path, std::weak_ptr<whisper::LoadedModel>> m_models;
+};
+
+/** The application's one service (the page's SpeechRecognition commands use it). */
+RecognizerService& application_recognizer_service();
+
+} // namespace tessivo::speech_recognizer

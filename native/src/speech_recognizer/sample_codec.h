@@ -1,0 +1,14 @@
+// Audio frames cross the bridge as Base64 of little-endian 32-bit floats: a few times smaller
+// and faster to read than a JSON list of numbers.
+#pragma once
+
+#include <string_view>
+#include <tessivo/result.h>
+#include <vector>
+
+namespace tessivo::speech_recognizer {
+
+/** The samples, or an error for text that is not Base64 or not a whole number of floats. */
+Result<std::vector<float>> decode_samples(std::string_view base64);
+
+} // namespace tessivo::speech_recognizer

@@ -1,0 +1,71 @@
+// Records a recognizer's events from its worker thread and lets a test wait for them.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessivo::speech_recognizer::testing {
+
+struct Event {
+  std::string kind; // "interim", "final", "error", "end"
+  std::size_t index = 0;
+  std::string text;
+};
+
+class EventLog {
+public:
+  void add(Event event) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_events.push_back(std::move(event));
+    }
+    m_changed.notify_all();
+  }
+
+  std::vector<Event> events() {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+  }
+
+  /** True when an event of this kind came within the time. */
+  bool wait_for(const std::string& kind,
+                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] {
+      for (const auto& e : m_events) {
+        if (e.kind == kind) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  /** "interim 0 テスト | final 0 テスト | end" */
+  std::string summary() {
+    std::lock_guard lock(m_mutex);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+      const auto& e = m_events[i];
+      out << (i ? " | " : "") << e.kind;
+      if (e.kind == "interim" || e.kind == "final") {
+        out << " " << e.index << " " << e.text;
+      } else if (e.kind == "error") {
+        out << " " << e.text;
+      }
+    }
+    return out.str();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Event> m_events;
+};
+
+} // namespace tessivo::speech_recognizer::testing

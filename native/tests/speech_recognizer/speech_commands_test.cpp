@@ -1,0 +1,107 @@
+#include "event_log.h"
+#include "fake_app.h"
+#include "lib/command_handler.h"
+#include "speech_audio.h"
+#include "test_support.h"
+#include "tiny_model.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace tessivo {
+namespace {
+
+using shell::Json;
+using testing::RecordedCall;
+
+/** Events may come from recognizer threads. */
+class App : public testing::FakeApp {
+public:
+  void emit(const std::string& event, const Json& payload) override {
+    {
+      std::lock_guard lock(mutex);
+      if (event.rfind("tessivo://speech-", 0) == 0) {
+        std::string kind = event.substr(std::strlen("tessivo://speech-"));
+        if (kind == "result") {
+          kind = payload["isFinal"].get<bool>() ? "final" : "interim";
+        }
+        log.add({kind, payload.value("resultIndex", std::size_t{0}),
+                 payload.value("transcript", payload.value("error", std::string()))});
+      }
+    }
+  }
+  std::mutex mutex;
+  speech_recognizer::testing::EventLog log;
+};
+
+std::string base64_floats(const std::vector<float>& samples) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes(samples.size() * 4, '\0');
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  std::string out;
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16 |
+                 static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
+                 static_cast<uint8_t>(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) {
+      out += alphabet[n >> shift & 63];
+    }
+  }
+  return out; // callers pass a multiple of 3 floats, so no padding
+}
+
+Json call(App& app, const std::string& name, Json args) {
+  RecordedCall c(name, std::move(args));
+  EXPECT_TRUE(command_handler(app, c.call)) << name;
+  app.run_spawned();
+  EXPECT_TRUE(c.answered()) << name;
+  return c.ok() ? Json{{"ok", c.value()}} : Json{{"error", c.error()}};
+}
+
+TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
+  whisper::testing::TempDir dir;
+  whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR",
+                                     (dir.path() / "models").string());
+  whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+  App app;
+  EXPECT_EQ(call(app, "speech_recognizer_start", {{"lang", "ja-JP"}}),
+            Json({{"error", "service-not-allowed"}}));
+  EXPECT_EQ(call(app, "speech_recognizer_feed", {{"sessionId", "1"}, {"samples", ""}})["error"],
+            "invalid args `sessionId` for command `speech_recognizer_feed`: invalid type: string "
+            "\"1\", expected u64");
+  EXPECT_TRUE(call(app, "speech_recognizer_feed", {{"sessionId", 1}, {"samples", "A*=="}})
+                  .contains("error"));
+  EXPECT_TRUE(call(app, "speech_recognizer_stop", {{"sessionId", 999}}).contains("error"));
+  EXPECT_EQ(call(app, "speech_recognizer_abort", {{"sessionId", 999}}), Json({{"ok", nullptr}}));
+  RecordedCall other("speech_recognizer_pause", Json::object());
+  EXPECT_FALSE(command_handler(app, other.call));
+}
+
+TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
+  whisper::testing::TempDir dir;
+  whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR", dir.path().string());
+  whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+  whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
+  App app;
+  auto started =
+      call(app, "speech_recognizer_start", {{"lang", "ja-JP"}, {"interimResults", false}});
+  ASSERT_TRUE(started.contains("ok")) << started.dump();
+  auto session = started["ok"]["sessionId"];
+  ASSERT_TRUE(session.is_number_unsigned());
+  const auto audio = speech_recognizer::testing::speech_like(2.0);
+  for (std::size_t at = 0; at + 4095 <= audio.size(); at += 4095) {
+    std::vector<float> frame(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                             audio.begin() + static_cast<std::ptrdiff_t>(at + 4095));
+    EXPECT_EQ(call(app, "speech_recognizer_feed",
+                   {{"sessionId", session}, {"samples", base64_floats(frame)}}),
+              Json({{"ok", nullptr}}));
+  }
+  EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
+  ASSERT_TRUE(app.log.wait_for("end"));
+  EXPECT_EQ(app.log.summary(), "final 0 テスト | end");
+}
+
+} // namespace
+} // namespace tessivo

@@ -1,0 +1,114 @@
+#include "hallucination.h"
+#include "sample_codec.h"
+#include "speech_detector.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tessivo::speech_recognizer {
+namespace {
+
+TEST(Hallucination, DropsWholeInventedPhrasesOnly) {
+  struct Case {
+    const char* text;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"ご視聴ありがとうございました。", true},
+      {"Thank you for watching!!", true},
+      {"ありがとうございました…  ", true},
+      {"翻訳 山田太郎 字幕。", true},
+      {"翻訳：山田 字幕：佐藤", false},
+      {"Subtitles by", true},
+      {"PLEASE SUBSCRIBE", true},
+      {"以上です\u3000", true},
+      {"ありがとうございました、では次に", false},
+      {"今日は以上です。次回は来週", false},
+      {"subtitles by the community", false},
+      {"字幕の翻訳", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_hallucination(c.text), c.dropped) << c.text;
+  }
+}
+
+std::string base64(const std::vector<float>& samples) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes(samples.size() * 4, '\0');
+  std::memcpy(bytes.data(), samples.data(), bytes.size()); // this machine is little-endian
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) {
+      n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    }
+    if (i + 2 < bytes.size()) {
+      n |= static_cast<uint8_t>(bytes[i + 2]);
+    }
+    out += alphabet[n >> 18 & 63];
+    out += alphabet[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST(SampleCodec, DecodesLittleEndianFloatsAndRefusesBrokenText) {
+  const std::vector<float> samples = {0.0f, -1.0f, 0.5f, 1e-7f, 0.25f};
+  auto decoded = decode_samples(base64(samples));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded.value(), samples);
+  EXPECT_TRUE(decode_samples("").ok());
+
+  auto odd = decode_samples(base64({1.0f}).substr(0, 4)); // 3 bytes: not a whole float
+  EXPECT_FALSE(odd);
+  for (const char* broken : {"AAA", "AA=A", "A*AA", "====", "AAAAA==="}) {
+    EXPECT_FALSE(decode_samples(broken)) << broken;
+  }
+  // Values that would poison the spectrogram become silence.
+  auto cleaned = decode_samples(base64({NAN, INFINITY, 0.5f}));
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned.value(), (std::vector<float>{0.0f, 0.0f, 0.5f}));
+}
+
+std::vector<float> block(float amplitude, bool with_dip = false) {
+  std::vector<float> out(1600);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const bool dip = with_dip && i >= 1200;
+    out[i] = (i % 2 ? 1.0f : -1.0f) * (dip ? 0.01f : amplitude);
+  }
+  return out;
+}
+
+TEST(SpeechDetector, JudgesBlocksAgainstTheRoomsBackground) {
+  SpeechDetector detector;
+  // Digital silence: the fixed minimum decides.
+  EXPECT_FALSE(detector.loud(block(0.0f)));
+  EXPECT_FALSE(detector.loud(block(0.0001f)));
+  EXPECT_TRUE(detector.loud(block(0.0002f)));
+
+  // A steady fan at 0.01 becomes the background within 3 s; a voice over it is speech.
+  for (int i = 0; i < 31; ++i) {
+    detector.loud(block(0.01f));
+  }
+  EXPECT_FALSE(detector.loud(block(0.01f)));
+  EXPECT_FALSE(detector.loud(block(0.025f)));
+  EXPECT_TRUE(detector.loud(block(0.05f)));
+  // Ten seconds of speech with dips between syllables do not become the background.
+  for (int i = 0; i < 100; ++i) {
+    detector.loud(block(0.05f, i % 3 == 0));
+  }
+  EXPECT_TRUE(detector.loud(block(0.05f)));
+  // A hum that never dips does, after 3 s.
+  for (int i = 0; i < 31; ++i) {
+    detector.loud(block(0.05f));
+  }
+  EXPECT_FALSE(detector.loud(block(0.05f)));
+}
+
+} // namespace
+} // namespace tessivo::speech_recognizer
