@@ -5,7 +5,8 @@ import { warmUpLocalModel } from "../ai/warmUp";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
-import { stopSummaryText } from "../graph/pipeline/stopLabels";
+import { screenReaderStatus, silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement } from "./announcements";
+import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
 import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
 import { invoke, listen } from "../platform/ipc";
@@ -29,12 +30,8 @@ import { installGlobalKeys, type GlobalKeyAction } from "./palette/globalKeys";
 import { paletteCommands } from "./palette/paletteCommands";
 import { loadSampleMeeting } from "./palette/sampleLoader";
 
-export interface Announcement {
-  id: string;
-  text: string;
-  durationMs: number;
-  multiline?: boolean;
-}
+export type { Announcement } from "./announcements";
+import type { Announcement } from "./announcements";
 
 const updaterModules = import.meta.glob<{ checkOnStartup?: () => unknown }>("/app/**/updater.ts");
 
@@ -92,11 +89,11 @@ export function AppRoot() {
     onLogReset: () => setResetKey((k) => k + 1),
     boardKind,
     onBoardTitleSuggested: () => {},
-    onSilencePrompt: (label: string) =>
-      setAnnouncement({ id: `silence-${Date.now()}`, text: label ? `「${label}」の続き、どうなった？` : "どうなった？", durationMs: 4500 }),
+    onSilencePrompt: (label: string) => setAnnouncement(silencePromptAnnouncement(label)),
     onStopSummary: () => {
-      const text = stopSummaryText(useGraphStore.getState().nodes);
-      if (text) setAnnouncement({ id: `summary-${Date.now()}`, text, durationMs: 7000, multiline: true });
+      if ((useBoardStore.getState().boards.find((b) => b.id === useBoardStore.getState().activeBoardId)?.kind ?? "board") !== "board") return;
+      const a = stopSummaryAnnouncement(useGraphStore.getState().nodes);
+      if (a) setAnnouncement(a);
     },
   });
   const pipelineRef = useRef(pipeline);
@@ -269,6 +266,12 @@ export function AppRoot() {
         : pipeline.isAnalyzing
           ? "analyzing"
           : "idle";
+
+  // A speech error, or a new message while in error, gets Tako's bubble.
+  const speechError = pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null;
+  useEffect(() => {
+    if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
+  }, [speechError]);
 
   // The stop controls of the board views and the mini view end with a summary.
   const stopFromView = useCallback(() => pipelineRef.current.handleStop({ summary: true }), []);
@@ -489,6 +492,7 @@ export function AppRoot() {
             takoAnnouncement={announcement}
           />
         </Suspense>
+        <ModelErrorNotice error={pipeline.aiErrorMsg} onOpenSettings={() => setSettingsShown(true)} />
       </SidebarLayout>
     );
   }
@@ -496,8 +500,13 @@ export function AppRoot() {
   return (
     <>
       <RippleBackground />
-      <div className="sr-only" role="status" aria-live="polite">
-        {announcement?.text ?? ""}
+      <div className="sr-only" role="status" aria-live="polite" aria-atomic="true">
+        {screenReaderStatus({
+          recordingError: pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null,
+          modelError: pipeline.aiErrorMsg ?? null,
+          engineUnreachable,
+          phase: recordingPhase,
+        })}
       </div>
       {dev && <DevBadge />}
       <div className="tvo-app">

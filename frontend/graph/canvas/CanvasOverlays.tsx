@@ -1,3 +1,5 @@
+import { Suspense } from "react";
+import { optionalView } from "../../app/workspace/modules";
 import type { RecordingPhase } from "./recordingPhase";
 
 export interface CanvasOverlayProps {
@@ -14,7 +16,15 @@ export interface CanvasOverlayProps {
  * The canvas's overlays beside the toolbar: the mascot dock and the selection
  * toolbar mount here once their modules exist. Until then an empty board shows a hint.
  */
-export function CanvasOverlays({ isEmpty, isRecording }: CanvasOverlayProps) {
+export function CanvasOverlays(props: CanvasOverlayProps) {
+  const { isEmpty, isRecording } = props;
+  const Dock = optionalView("MascotDock");
+  if (Dock)
+    return (
+      <Suspense fallback={null}>
+        <Dock {...props} />
+      </Suspense>
+    );
   if (!isEmpty || isRecording) return null;
   return (
     <div className="tvo-canvas-empty" aria-hidden="true">
