@@ -1,0 +1,127 @@
+// The settings dialog: four tabs editing copies, one ordered save.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { loadAiConfig, loadUserContext, saveAiConfig, saveUserContext, setAiEnabled, type AiConfig } from "../ai/aiConfig";
+import { fetchModelCatalog, type ModelCatalog } from "../ai/catalog";
+import { isDev } from "../app/devMode";
+import { IconBubble, IconFolder, IconMic } from "../app/ui/icons";
+import { speakersOf } from "../graph/boards";
+import { useBoardStore } from "../graph/boardStore";
+import type { Speaker } from "../graph/types";
+import { loadSttConfig, saveSttConfig, type SttConfig } from "../speech/sttConfig";
+import AiTab from "./AiTab";
+import { loadAiEdit } from "./aiTabState";
+import ContextTab from "./ContextTab";
+import ExportTab from "./ExportTab";
+import { saveSettings } from "./settingsSave";
+import SpeechTab, { listMicrophones, type MicDevice } from "./SpeechTab";
+import "./SettingsModal.css";
+
+export const SAVED_FLAG_MS = 1600;
+
+type TabId = "ai" | "speech" | "context" | "export";
+const ChipIcon = () => (
+  <svg width={18} height={18} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={1.8} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+    <rect x="7" y="7" width="10" height="10" rx="2" />
+    <path d="M10 3v4M14 3v4M10 17v4M14 17v4M3 10h4M3 14h4M17 10h4M17 14h4" />
+  </svg>
+);
+const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
+  { id: "ai", label: "AI", icon: <ChipIcon /> },
+  { id: "speech", label: "音声", icon: <IconMic /> },
+  { id: "context", label: "文脈", icon: <IconBubble /> },
+  { id: "export", label: "保存先", icon: <IconFolder /> },
+];
+
+export default function SettingsModal({ onClose }: { onClose: () => void }) {
+  const dev = isDev();
+  const [tab, setTab] = useState<TabId>("ai");
+  const [ai, setAi] = useState<AiConfig>(() => loadAiEdit(loadAiConfig(), dev));
+  const [context, setContext] = useState(() => loadUserContext());
+  const [stt, setStt] = useState<SttConfig>(() => {
+    const c = loadSttConfig();
+    return dev ? c : { ...c, engine: "webspeech" };
+  });
+  const [speakers, setSpeakers] = useState<Speaker[]>(() => {
+    const b = useBoardStore.getState();
+    return speakersOf(b.snapshots[b.activeBoardId]);
+  });
+  const [mics, setMics] = useState<MicDevice[]>([]);
+  const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
+  const [saved, setSaved] = useState(false);
+  const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useEffect(() => {
+    let alive = true;
+    void fetchModelCatalog().then((c) => alive && setCatalog(c), () => {});
+    void listMicrophones().then((m) => alive && setMics(m));
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") {
+        e.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      alive = false;
+      window.removeEventListener("keydown", onKey);
+      if (savedTimer.current) clearTimeout(savedTimer.current);
+    };
+  }, [onClose]);
+
+  const save = async () => {
+    const ok = await saveSettings(
+      { ai, userContext: context, stt, speakers },
+      {
+        setAiEnabled,
+        saveAiConfig,
+        saveUserContext,
+        saveSttConfig,
+        setSpeakers: (list) => {
+          const b = useBoardStore.getState();
+          if (b.activeBoardId) b.setSpeakers(b.activeBoardId, list);
+        },
+      },
+    );
+    if (!ok) return;
+    setSaved(true);
+    if (savedTimer.current) clearTimeout(savedTimer.current);
+    savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
+  };
+
+  return (
+    <div className="tvo-set-backdrop" data-no-drag onClick={onClose}>
+      <div className="tvo-set-dialog" role="dialog" aria-modal="true" aria-label="設定" onClick={(e) => e.stopPropagation()}>
+        <header className="tvo-set-header">
+          <h2>設定</h2>
+          <button type="button" className="tvo-set-close" aria-label="設定を閉じる" onClick={onClose}>
+            ×
+          </button>
+        </header>
+        <div className="tvo-set-body">
+          <nav className="tvo-set-tabs" role="tablist">
+            {TABS.map((t) => (
+              <button key={t.id} type="button" role="tab" aria-selected={tab === t.id} className={`tvo-set-tab${tab === t.id ? " on" : ""}`} onClick={() => setTab(t.id)}>
+                {t.icon}
+                <span>{t.label}</span>
+              </button>
+            ))}
+          </nav>
+          <div className="tvo-set-content" role="tabpanel">
+            {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} />}
+            {tab === "speech" && <SpeechTab dev={dev} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
+            {tab === "context" && <ContextTab text={context} onChange={setContext} />}
+            {tab === "export" && <ExportTab />}
+          </div>
+        </div>
+        <footer className="tvo-set-footer">
+          <button type="button" className="tvo-set-cancel" onClick={onClose}>
+            キャンセル
+          </button>
+          <button type="button" className={`tvo-set-save${saved ? " saved" : ""}`} onClick={() => void save()}>
+            {saved ? "✓ 保存しました" : "保存"}
+          </button>
+        </footer>
+      </div>
+    </div>
+  );
+}
