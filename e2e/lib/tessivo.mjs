@@ -75,6 +75,7 @@ export async function startTessivo(options = {}) {
     XDG_CACHE_HOME: path.join(dir, "cache"),
     XDG_CONFIG_HOME: path.join(dir, "config"),
     TESSIVO_AUTOMATION: "1",
+    MESA_SHADER_CACHE_DISABLE: "true",
     ...(options.dev ? { TESSIVO_DEV: "1" } : {}),
     ...(options.mockMedia ? { TESSIVO_MOCK_MEDIA: "1" } : {}),
     ...(options.env ?? {}),
@@ -128,7 +129,12 @@ export async function startTessivo(options = {}) {
       driverProcess.kill("SIGTERM");
       await Promise.race([once(driverProcess, "exit"), sleep(3000)]);
     }
-    fs.rmSync(dir, { recursive: true, force: true });
+    // WebKit's helper processes can still be writing caches for a moment after the program quits.
+    try {
+      fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch {
+      // a leftover temporary folder is harmless
+    }
   };
   return app;
 }
