@@ -356,7 +356,14 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
     return;
   }
   if (group == "updater") {
-    call.reject("the updater is not available in this build");
+    // Network and file work: off the main thread, on the pool.
+    UpdaterEnv env;
+    env.config = m_ctx.updater;
+    env.current_version = m_ctx.identity.version;
+    env.emit = [this](const std::string& event, const Json& payload) { emit(event, payload); };
+    spawn([this, name, call, env = std::move(env)] {
+      answer_or_not_found(call, m_updater.run(name.command, call.args(), env));
+    });
     return;
   }
   call.reject("command " + call.name() + " is not supported");

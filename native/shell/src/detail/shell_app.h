@@ -4,6 +4,7 @@
 
 #include "../grants.h"
 #include "../plugins/store.h"
+#include "../plugins/updater/updater.h"
 #include "../scope.h"
 #include "../tray_model.h"
 #include "work_queue.h"
@@ -102,6 +103,7 @@ private:
 
   Context m_ctx;
   std::set<Plugin> m_plugins;
+  UpdaterPlugin m_updater;
   CommandHandler m_handler;
   Options m_options;
   GrantTable m_grants;
