@@ -2,6 +2,8 @@
 // which view fills the window.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { warmUpLocalModel } from "../ai/warmUp";
+import { useCelestialStore } from "../celestial/celestial";
+import { useCelestialCommit } from "../celestial/useCelestialCommit";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
@@ -84,8 +86,11 @@ export function AppRoot() {
   const activeBoard = boards.find((b) => b.id === activeBoardId);
   const boardKind = activeBoard?.kind ?? "board";
 
+  const { handleCelestialCommit } = useCelestialCommit();
+  const celestialVersion = useCelestialStore((s) => s.structureVersion);
   const pipeline = useSpeechPipeline({
     askConfirm,
+    onCelestialCommit: handleCelestialCommit,
     onLogReset: () => setResetKey((k) => k + 1),
     boardKind,
     onBoardTitleSuggested: () => {},
@@ -109,6 +114,8 @@ export function AppRoot() {
       setEntries: (e) => pipelineRef.current.setEntries(e),
       clearSession: () => pipelineRef.current.clearSession(),
       getViewport: () => (viewportFn.current ? viewportFn.current() : ({ x: 0, y: 0, zoom: 1, followMode: true } as BoardViewport)),
+      getCelestial: () => useCelestialStore.getState().getSnapshotWithCamera(),
+      restoreCelestial: (c) => (c ? useCelestialStore.getState().restoreFromSnapshot(c) : useCelestialStore.getState().reset()),
     });
     registerLogEntriesSource(() => pipelineRef.current.entries);
   }, []);
@@ -172,7 +179,7 @@ export function AppRoot() {
   useEffect(() => {
     if (!ready) return;
     ws.scheduleSave();
-  }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, ws]);
+  }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
   // Following the vault on focus and when the page becomes visible.
@@ -407,7 +414,7 @@ export function AppRoot() {
   } else if (boardKind === "celestial") {
     main = CelestialCanvas ? (
       <Suspense fallback={<Spinner />}>
-        <CelestialCanvas isRecording={isRecording} onStartRecord={startRecording} onStopRecord={stopFromView} />
+        <CelestialCanvas isRecording={isRecording} recordingPhase={recordingPhase} onStartRecord={startRecording} onStopRecord={stopFromView} />
       </Suspense>
     ) : (
       <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
