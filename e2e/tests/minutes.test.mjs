@@ -1,0 +1,147 @@
+// The minutes board on the real binary in development mode: replayed speech stays as raw
+// segments with the model off; with a model on 127.0.0.1:11434 (a fake Ollama) the board's
+// file takes the formatted Markdown, and the accepted final polish replaces it.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { evalAsync, queueDialogAnswers, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { startFakeOllama } from "../lib/fakeOllama.mjs";
+
+const MEETING = [
+  { t0Ms: 0, text: "来月のリリース日程について確認します" },
+  { t0Ms: 300, text: "リリースは五月の第二週で確定したいです" },
+  { t0Ms: 600, text: "担当は開発チームのリーダーにお願いします" },
+  { t0Ms: 900, text: "テスト工程はもう一週間必要です" },
+];
+
+const REALTIME = "## リリース日程\n\nリリースは五月の第二週で確定したい。担当は開発チームのリーダー。";
+const POLISHED = "# リリース計画の確認\n\n## リリース日程\n\n- 五月の第二週で確定\n- 担当: 開発チームのリーダー\n- テスト工程にもう一週間";
+
+const settingsFile = (values) => async (app) => {
+  fs.mkdirSync(app.dataDir, { recursive: true });
+  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, ...values }));
+};
+
+/** The minutes board's file: its body and data block. */
+function boardFile(app) {
+  const dir = path.join(app.dataDir, "vault");
+  if (!fs.existsSync(dir)) return null;
+  const name = fs.readdirSync(dir).find((n) => n.endsWith(".md"));
+  if (!name) return null;
+  const text = fs.readFileSync(path.join(dir, name), "utf8");
+  const m = text.match(/```tessivo-data\n([\s\S]*?)\n```/);
+  return m ? { text, data: JSON.parse(m[1]) } : null;
+}
+
+/** Opens a new minutes board from the home view and replays the meeting into it. */
+async function replayIntoMinutesBoard(driver) {
+  await driver.manage().window().setRect({ width: 1280, height: 800 });
+  const kinds = await waitFor(async () => {
+    const list = await driver.findElements(By.css(".tvo-hero-kind"));
+    return list.length >= 2 ? list : null;
+  }, { timeoutMs: 10000, message: "home view" });
+  let minutesKind = null;
+  for (const k of kinds) if ((await k.getText()).includes("議事録")) minutesKind = k;
+  assert.ok(minutesKind, "the home view offers a minutes board");
+  await minutesKind.click();
+  await waitFor(async () => (await driver.findElements(By.css(".tvo-minutes .cm-editor")))[0], { message: "minutes editor" });
+  await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+  await driver.manage().setTimeouts({ script: 60000 });
+  const replay = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}); }`);
+  assert.equal(replay.ok, true, replay.error);
+}
+
+const bannerText = async (driver) => {
+  const b = await driver.findElements(By.css(".tvo-minutes-banner"));
+  return b.length > 0 ? b[0].getText() : "";
+};
+
+test("with the model switched off the minutes board keeps the raw utterances in its file", async () => {
+  const app = await startTessivo({ dev: true, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  try {
+    const { driver } = app;
+    await replayIntoMinutesBoard(driver);
+    const file = await waitFor(
+      () => {
+        const f = boardFile(app);
+        return f && f.data.rawSegments?.length === MEETING.length ? f : null;
+      },
+      { timeoutMs: 8000, message: "board file with the raw segments" },
+    );
+    assert.match(file.text, /tessivo-kind: transcript/);
+    assert.deepEqual(
+      file.data.rawSegments.map((s) => [s.id, s.text, s.finalized]),
+      MEETING.map((s) => [`audio-${s.t0Ms}`, s.text, true]),
+    );
+    // Nothing formatted them, and the raw text shown while recording never became minutes.
+    assert.equal(file.data.transcript?.markdown ?? "", "");
+    assert.equal(file.data.transcript?.lastFormattedRawId ?? null, null);
+    // The final polish on stop says why it did nothing.
+    await waitFor(async () => (await bannerText(driver)) === "AI が未設定またはオフです", { message: "the model-off banner" });
+  } finally {
+    await app.stop();
+  }
+});
+
+test("with a model on 127.0.0.1:11434 the board's file holds the formatted minutes, then the accepted polish", async () => {
+  const ollama = await startFakeOllama(({ user }) => {
+    let json;
+    try {
+      json = JSON.parse(user);
+    } catch {
+      return "";
+    }
+    if (typeof json?.new_segs === "string") return JSON.stringify({ operations: [{ type: "append", markdown: REALTIME }] });
+    if (typeof json?.raw_tail === "string") return JSON.stringify({ operations: [{ type: "replaceFull", markdown: POLISHED }] });
+    return JSON.stringify({ operations: [] });
+  });
+  const app = await startTessivo({ dev: true, prepare: settingsFile({}) });
+  try {
+    const { driver } = app;
+    await replayIntoMinutesBoard(driver);
+
+    const minutesCalls = () => ollama.requests.map((r) => ({ r, json: (() => { try { return JSON.parse(r.user); } catch { return null; } })() })).filter((c) => c.json && "current" in c.json);
+    // Three segments start a pass at once; the fourth waits for the stop's polish.
+    const realtime = await waitFor(() => minutesCalls().find((c) => "new_segs" in c.json), { timeoutMs: 10000, message: "a realtime pass" });
+    assert.equal(realtime.r.origin, "app://localhost");
+    assert.deepEqual(realtime.json, { current: "", new_segs: MEETING.slice(0, 3).map((s) => s.text).join("\n"), headings: [] });
+
+    const formatted = await waitFor(
+      () => {
+        const f = boardFile(app);
+        return f && f.data.transcript?.markdown === REALTIME ? f : null;
+      },
+      { timeoutMs: 8000, message: "board file with the formatted minutes" },
+    );
+    assert.equal(formatted.data.transcript.lastFormattedRawId, "audio-600");
+    assert.ok(formatted.text.includes(REALTIME), "the file's body is the minutes");
+
+    const polish = await waitFor(() => minutesCalls().find((c) => "raw_tail" in c.json), { timeoutMs: 10000, message: "the final polish" });
+    assert.deepEqual(polish.json, { current: REALTIME, raw_tail: MEETING[3].text });
+    const accept = await waitFor(async () => (await driver.findElements(By.css(".tvo-polish-accept")))[0], { message: "polish proposal" });
+    assert.match(await driver.findElement(By.css(".tvo-polish-counts")).getText(), /^\+\d+行 · −\d+行$/);
+    await accept.click();
+    await waitFor(async () => (await bannerText(driver)) === "最終整形を適用しました", { message: "the applied banner" });
+
+    const polished = await waitFor(
+      () => {
+        const f = boardFile(app);
+        return f && f.data.transcript?.markdown === POLISHED ? f : null;
+      },
+      { timeoutMs: 8000, message: "board file with the polished minutes" },
+    );
+    assert.equal(polished.data.transcript.lastFormattedRawId, "audio-900");
+    assert.equal(polished.data.rawSegments.length, MEETING.length);
+
+    // The download goes through the save dialog and lands where it says.
+    const target = path.join(app.home, "transcript.md");
+    await queueDialogAnswers(driver, [target]);
+    await driver.findElement(By.css(".tvo-minutes-download")).click();
+    await waitFor(() => fs.existsSync(target) && fs.readFileSync(target, "utf8") === POLISHED, { message: "the downloaded minutes" });
+  } finally {
+    await app.stop();
+    await ollama.close();
+  }
+});
