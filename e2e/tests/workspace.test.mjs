@@ -22,7 +22,13 @@ async function screenshot(driver, name) {
 }
 
 // Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+
+/** Settings of a user who has seen the first-run dialog already. */
+function seenOnboarding(app) {
+  fs.mkdirSync(app.dataDir, { recursive: true });
+  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+}
 
 const vaultOf = (app) => path.join(app.dataDir, "vault");
 const boardFiles = (app) =>
@@ -61,9 +67,14 @@ function keepState(app) {
     const from = path.join(app.dir, part);
     if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
   }
+  fs.writeFileSync(path.join(keep, "origin"), app.dir);
   return keep;
 }
 const restoreState = (keep) => async (app) => {
+  // The stored vault path names the first run's folder: point that name at this run's.
+  const origin = fs.readFileSync(path.join(keep, "origin"), "utf8");
+  fs.rmSync(origin, { recursive: true, force: true });
+  fs.symlinkSync(app.dir, origin);
   for (const part of ["home", "cache", "config"]) {
     const from = path.join(keep, part);
     if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
@@ -71,15 +82,15 @@ const restoreState = (keep) => async (app) => {
 };
 
 test("a board made and edited by hand reaches its Markdown file and comes back after a restart", async () => {
-  let app = await startTessivo({ env: RENDER_ENV });
+  let app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
   let keep;
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 800 });
 
     // First start: the home view of an empty vault, whose folder now exists.
-    const hero = await find(driver, ".tvo-hero-bubble");
-    assert.match(await hero.getText(), /何を話そうか？/);
+    await find(driver, ".tvo-hero-bubble");
+    assert.match(await driver.executeScript("return document.querySelector('.tvo-hero-bubble').textContent"), /何を話そうか？/);
     await waitFor(() => fs.existsSync(vaultOf(app)), { message: "vault folder" });
     await sleep(400);
     await screenshot(driver, "home-empty");
@@ -119,7 +130,9 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     await screenshot(driver, "graph-board");
 
     // A second board: two tabs; switching back shows the first board's graph.
-    await (await find(driver, ".tvo-new-tab")).click();
+    await (await find(driver, ".tvo-home-btn")).click();
+    await (await find(driver, ".tvo-split-more")).click();
+    await (await find(driver, ".tvo-kind-item")).click();
     await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, { message: "two tabs" });
     await waitFor(async () => (await nodeLabels(driver)).length === 0, { message: "empty second board" });
     await addNode(driver, "別の話題");
@@ -134,7 +147,10 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
       dataBlock(readBoard(app, second)).nodes.map((n) => n.data.label),
       ["別の話題"],
     );
+    // Quit first so the web view's storage (the tab record) is on disk, then keep it.
     await sleep(1000);
+    await driver.quit();
+    await sleep(1500);
     keep = keepState(app);
   } finally {
     await app.stop();
@@ -152,34 +168,36 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
       message: "restored graph",
     });
 
-    // Delete the active board from the vault through its tab menu: its file goes to ".trash".
+    // Delete a board from the vault through its card's menu on the home view: its file goes to ".trash".
     const before = boardFiles(app);
-    const active = await find(driver, ".tvo-tab.active");
-    await driver.actions().contextClick(active).perform();
-    const del = await waitFor(async () => {
-      for (const item of await driver.findElements(By.css("[role=menuitem]")))
-        if ((await item.getText()).includes("Vault から削除")) return item;
-      return null;
-    });
+    await (await find(driver, ".tvo-home-btn")).click();
+    const card = await find(driver, ".tvo-board-card");
+    await (await card.findElement(By.css(".tvo-dropdown-button"))).click();
+    const del = await waitFor(
+      async () => {
+        for (const item of await driver.findElements(By.css(".tvo-dropdown-panel [role=menuitem]")))
+          if ((await item.getText()).includes("削除")) return item;
+        return null;
+      },
+      { message: "delete item" },
+    );
     await del.click();
     await waitFor(() => boardFiles(app).length === before.length - 1, { message: "board file gone" });
     const trash = path.join(vaultOf(app), ".trash");
     assert.equal(fs.readdirSync(trash).filter((n) => n.endsWith(".md")).length, 1);
-    await waitFor(async () => (await nodeLabels(driver)).join() === "別の話題", { message: "other board shown" });
-
-    // The home view with its one remaining board.
-    await (await find(driver, ".tvo-home-btn")).click();
-    await find(driver, ".tvo-board-card");
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-board-card"))).length === 1, { message: "one card left" });
     await sleep(300);
     await screenshot(driver, "home-boards");
   } finally {
     await app.stop();
+    const origin = path.join(keep, "origin");
+    if (fs.existsSync(origin)) fs.rmSync(fs.readFileSync(origin, "utf8"), { force: true });
     fs.rmSync(keep, { recursive: true, force: true });
   }
 });
 
 test("the dark theme draws the home view and a graph board", async () => {
-  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" } });
+  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" }, prepare: seenOnboarding });
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 800 });

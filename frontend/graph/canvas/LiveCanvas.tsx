@@ -45,6 +45,7 @@ import { ZoomControls } from "./ZoomControls";
 import type { RecordingPhase } from "./recordingPhase";
 
 const BottomToolbar = lazy(() => import("./BottomToolbar"));
+const SelectionToolbar = lazy(() => import("../NodeToolbar"));
 
 export type CanvasMode = "select" | "hand";
 
@@ -692,6 +693,9 @@ function CanvasInner(props: LiveCanvasProps) {
             maskStrokeWidth={1.5}
           />
         )}
+        <Suspense fallback={null}>
+          <SelectionToolbar />
+        </Suspense>
       </ReactFlow>
       <ZoomControls markProgrammatic={markProgrammatic} />
       {bursts.map((b) => (
