@@ -168,10 +168,32 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
     continuous = false;
     interimResults = false;
     maxAlternatives = 1;
-    onstart: Handler = null;
-    onresult: Handler = null;
-    onerror: Handler = null;
-    onend: Handler = null;
+    // Accessors, not own fields: the handlers are called here, never also by dispatchEvent.
+    private handlers: Record<string, Handler> = {};
+    get onstart(): Handler {
+      return this.handlers.start ?? null;
+    }
+    set onstart(h: Handler) {
+      this.handlers.start = h;
+    }
+    get onresult(): Handler {
+      return this.handlers.result ?? null;
+    }
+    set onresult(h: Handler) {
+      this.handlers.result = h;
+    }
+    get onerror(): Handler {
+      return this.handlers.error ?? null;
+    }
+    set onerror(h: Handler) {
+      this.handlers.error = h;
+    }
+    get onend(): Handler {
+      return this.handlers.end ?? null;
+    }
+    set onend(h: Handler) {
+      this.handlers.end = h;
+    }
     private run: Run | null = null;
 
     start(): void {
@@ -220,7 +242,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       for (const [key, value] of Object.entries(fields)) {
         Object.defineProperty(event, key, { value, enumerable: true });
       }
-      const handler = (this as unknown as Record<string, Handler>)[`on${type}`];
+      const handler = this.handlers[type];
       try {
         handler?.call(this, event);
       } catch (e) {
