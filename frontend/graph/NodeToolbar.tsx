@@ -1,0 +1,149 @@
+// The toolbar over a selection: colour, size or dash, and for one node the two knowledge actions.
+import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useOnSelectionChange, useReactFlow } from "@xyflow/react";
+import { useGraphStore } from "./graphStore";
+import { addKnowledgeNote, addKnowledgeTree, type KnowledgeOutcome } from "./knowledgeActions";
+import { isEdgeDashed, selectionAnchor, sizeIsLarge, styleForEdgeOption, swatchChoice, TRIGGER_OPTIONS } from "./nodeToolbarModel";
+import "./NodeToolbar.css";
+
+export interface NodeToolbarProps {
+  selectedNodeIds: string[];
+  selectedEdgeIds: string[];
+}
+
+type Busy = { note: boolean; tree: boolean };
+
+export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarProps) {
+  const nodes = useGraphStore((s) => s.nodes);
+  const edges = useGraphStore((s) => s.edges);
+  const flow = useReactFlow();
+  const [busy, setBusy] = useState<Busy>({ note: false, tree: false });
+  const [error, setError] = useState<string | null>(null);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  useEffect(() => {
+    if (!error) return;
+    const t = setTimeout(() => setError(null), 3000);
+    return () => clearTimeout(t);
+  }, [error]);
+
+  const selNodes = nodes.filter((n) => selectedNodeIds.includes(n.id) && !n.data.isLive && n.id !== "live-node");
+  const selEdges = edges.filter((e) => selectedEdgeIds.includes(e.id));
+  const anchor = selectionAnchor(selNodes, selectedNodeIds.length > 0 ? [] : selEdges, nodes);
+  if (!anchor) return null;
+  const screen = flow.flowToScreenPosition({ x: anchor.x, y: anchor.y });
+  const store = useGraphStore.getState();
+
+  const run = (which: keyof Busy, action: (id: string) => Promise<KnowledgeOutcome | null>) => {
+    if (busy[which] || selNodes.length !== 1) return;
+    const id = selNodes[0].id;
+    setError(null);
+    setBusy((b) => ({ ...b, [which]: true }));
+    void action(id).then((outcome) => {
+      if (!alive.current) return;
+      setBusy((b) => ({ ...b, [which]: false }));
+      if (outcome && !outcome.ok) setError(outcome.error);
+    });
+  };
+
+  const swatches = (marked: string | null | undefined, onPick: (id: (typeof TRIGGER_OPTIONS)[number]["id"]) => void) =>
+    TRIGGER_OPTIONS.map((o) => (
+      <button
+        key={String(o.id)}
+        type="button"
+        className={marked === o.id ? "tvo-tb-swatch tvo-tb-swatch-on" : "tvo-tb-swatch"}
+        title={o.label}
+        aria-label={o.label}
+        style={{ background: o.color }}
+        onClick={() => onPick(o.id)}
+      />
+    ));
+
+  let body: React.ReactNode;
+  if (selNodes.length > 0) {
+    const large = sizeIsLarge(selNodes[0]);
+    body = (
+      <>
+        {swatches(swatchChoice(selNodes[0]), (id) => selNodes.forEach((n) => store.updateNodeAccent(n.id, id)))}
+        <span className="tvo-tb-sep" />
+        <button
+          type="button"
+          className="tvo-tb-btn"
+          title={large ? "通常サイズに戻す" : "大きくする"}
+          onClick={() => selNodes.forEach((n) => store.updateNodeSize(n.id, !large))}
+        >
+          {large ? "A" : "a"}
+        </button>
+        {selNodes.length === 1 && (
+          <>
+            <span className="tvo-tb-sep" />
+            <button
+              type="button"
+              className="tvo-tb-btn"
+              disabled={busy.note}
+              title={busy.note ? "調査中…" : "付箋として調べる（定義 1 行をポストイットに）"}
+              onClick={() => run("note", addKnowledgeNote)}
+            >
+              {busy.note ? "⟳" : "📌"}
+            </button>
+            <button
+              type="button"
+              className="tvo-tb-btn"
+              disabled={busy.tree}
+              title={busy.tree ? "調査中…" : "Web で調べてノード化（Wikipedia + AI）"}
+              onClick={() => run("tree", addKnowledgeTree)}
+            >
+              {busy.tree ? "⟳" : "🌐"}
+            </button>
+            {error && <span className="tvo-tb-error">{error}</span>}
+          </>
+        )}
+      </>
+    );
+  } else {
+    const dashed = isEdgeDashed(selEdges[0]);
+    body = (
+      <>
+        {swatches(undefined, (id) => selEdges.forEach((e) => store.updateEdgeStyle(e.id, styleForEdgeOption(id))))}
+        <span className="tvo-tb-sep" />
+        <button
+          type="button"
+          className="tvo-tb-btn"
+          title={dashed ? "実線にする" : "破線にする"}
+          onClick={() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, { ...e.style, strokeDasharray: dashed ? "none" : "5 4" }))}
+        >
+          {dashed ? "─" : "╌"}
+        </button>
+      </>
+    );
+  }
+
+  const stop = (e: React.SyntheticEvent) => e.stopPropagation();
+  return createPortal(
+    <div
+      className="tvo-node-toolbar nodrag nopan"
+      role="toolbar"
+      style={{ left: screen.x, top: screen.y - anchor.gap }}
+      onPointerDown={stop}
+      onMouseDown={stop}
+      onClick={stop}
+      onDoubleClick={stop}
+    >
+      {body}
+    </div>,
+    document.body,
+  );
+}
+
+/** Mounted inside the canvas: follows the canvas's own selection. */
+export function SelectionToolbar() {
+  const [sel, setSel] = useState<NodeToolbarProps>({ selectedNodeIds: [], selectedEdgeIds: [] });
+  useOnSelectionChange({
+    onChange: ({ nodes, edges }) => setSel({ selectedNodeIds: nodes.map((n) => n.id), selectedEdgeIds: edges.map((e) => e.id) }),
+  });
+  if (sel.selectedNodeIds.length === 0 && sel.selectedEdgeIds.length === 0) return null;
+  return <NodeToolbar {...sel} />;
+}
+
+export default SelectionToolbar;
