@@ -1,0 +1,132 @@
+// The celestial board on the real binary in development mode: replayed statements grow
+// moons, stardust and a sun that the view draws, and the board file holds them after a restart.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+// The first two statements share "火星探査": their moons become a planet, the system's sun.
+const MEETING = [
+  { t0Ms: 0, text: "火星探査の計画を来年までに進めたいです" },
+  { t0Ms: 500, text: "火星探査の予算はまだ足りていません" },
+  { t0Ms: 1000, text: "社員旅行の行き先は沖縄にしましょう" },
+];
+
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+
+function prepareSettings(app) {
+  fs.mkdirSync(app.dataDir, { recursive: true });
+  fs.writeFileSync(
+    path.join(app.dataDir, "tessivo.json"),
+    JSON.stringify({ tessivo_onboarding_done: true, tessivo_ai_enabled: false, tessivo_celestial_tutorialdone: true }),
+  );
+}
+
+const vaultOf = (app) => path.join(app.dataDir, "vault");
+function boardFile(app) {
+  const dir = vaultOf(app);
+  if (!fs.existsSync(dir)) return null;
+  const name = fs.readdirSync(dir).find((n) => n.endsWith(".md"));
+  return name ? fs.readFileSync(path.join(dir, name), "utf8") : null;
+}
+function celestialData(app) {
+  const text = boardFile(app);
+  const m = text?.match(/```tessivo-data\n([\s\S]*?)\n```/);
+  return m ? JSON.parse(m[1]).celestial ?? null : null;
+}
+
+const bodyLabels = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('.tvo-cel-body')].map((e) => e.textContent)");
+
+function keepState(app) {
+  const keep = fs.mkdtempSync(path.join(path.dirname(app.dir), "tessivo-keep-"));
+  for (const part of ["home", "cache", "config"]) {
+    const from = path.join(app.dir, part);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
+  }
+  return keep;
+}
+const restoreState = (keep) => async (app) => {
+  for (const part of ["home", "cache", "config"]) {
+    const from = path.join(keep, part);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
+  }
+};
+
+test("a celestial board fed by replayed statements grows bodies, and its file holds them after a restart", async () => {
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: prepareSettings });
+  let keep;
+  let saved;
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    const kind = await waitFor(
+      async () => {
+        for (const b of await driver.findElements(By.css(".tvo-hero-kind"))) if ((await b.getText()).includes("天体")) return b;
+        return null;
+      },
+      { timeoutMs: 10000, message: "celestial kind on the home view" },
+    );
+    await kind.click();
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-celestial")))[0], { message: "celestial view" });
+    assert.equal((await driver.findElements(By.css(".tvo-cel-tutorial"))).length, 0);
+    assert.match(await (await driver.findElement(By.css(".tvo-cel-empty"))).getText(), /録音を始めると、会話が軌道になります/);
+    await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+    await driver.manage().setTimeouts({ script: 60000 });
+    const replay = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}); }`);
+    assert.equal(replay.ok, true, replay.error);
+
+    // The sun is named after the first moon when the model is off.
+    await waitFor(async () => (await bodyLabels(driver)).includes("火星探査の計画を来…"), { timeoutMs: 10000, message: "the sun drawn" });
+    assert.equal((await driver.findElements(By.css(".tvo-cel-empty"))).length, 0);
+
+    saved = await waitFor(
+      () => {
+        const c = celestialData(app);
+        return c && c.bodies.some((b) => b.type === "sun") && c.bodies.some((b) => b.type === "moon") ? c : null;
+      },
+      { timeoutMs: 8000, message: "board file with the universe" },
+    );
+    assert.match(boardFile(app), /^---\ntessivo-kind: celestial\n/);
+    assert.match(boardFile(app), /<!-- 天体モードボード -->/);
+    assert.equal(saved.solarSystems.length, 2);
+    const sun = saved.bodies.find((b) => b.type === "sun");
+    assert.equal(sun.label, "火星探査の計画を来…");
+    assert.equal(saved.solarSystems[0].sunId, sun.id);
+    assert.deepEqual(
+      saved.bodies.filter((b) => b.type === "moon").map((b) => b.label),
+      ["社員旅行の行き先は…"],
+    );
+    for (const b of saved.bodies) for (const v of [b.x, b.y, b.vx, b.vy]) assert.equal(typeof v, "number");
+    assert.ok(saved.bodies.filter((b) => b.type === "stardust").every((d) => d.parentId));
+    assert.equal(typeof saved.camera.zoom, "number");
+
+    await sleep(1000);
+    await driver.quit();
+    await sleep(1500);
+    keep = keepState(app);
+  } finally {
+    await app.stop();
+  }
+
+  app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
+  try {
+    const { driver } = app;
+    await waitFor(() => driver.executeScript("return !!document.querySelector('.tvo-main')"), { timeoutMs: 15000, message: "started again" });
+    await sleep(2500);
+    const after = celestialData(app);
+    assert.deepEqual(
+      after.bodies.map((b) => [b.id, b.type, b.label]),
+      saved.bodies.map((b) => [b.id, b.type, b.label]),
+    );
+    assert.deepEqual(
+      after.solarSystems.map((s) => s.id),
+      saved.solarSystems.map((s) => s.id),
+    );
+  } finally {
+    await app.stop();
+    fs.rmSync(keep, { recursive: true, force: true });
+  }
+});
