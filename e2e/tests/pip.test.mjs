@@ -1,0 +1,79 @@
+// The mini view on the real binary: the tab bar's button and the tray's switch item
+// shrink the window to 320 x 380 above other windows and bring back its size.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { chooseTrayItem, invoke, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+
+function seenOnboarding(app) {
+  fs.mkdirSync(app.dataDir, { recursive: true });
+  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+}
+
+async function find(driver, css, timeoutMs = 8000) {
+  return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
+}
+
+async function windowState(driver) {
+  const size = await invoke(driver, "plugin:window|inner_size", { label: "main" });
+  const top = await invoke(driver, "plugin:window|is_always_on_top", { label: "main" });
+  assert.ok(size.ok && top.ok, JSON.stringify({ size, top }));
+  return { width: Math.round(size.value.width), height: Math.round(size.value.height), top: top.value };
+}
+
+async function waitForWindow(driver, want, message) {
+  let last;
+  try {
+    return await waitFor(
+      async () => {
+        last = await windowState(driver);
+        return last.width === want.width && last.height === want.height && last.top === want.top ? last : null;
+      },
+      { timeoutMs: 8000, message },
+    );
+  } catch (e) {
+    throw new Error(`${e.message}: last ${JSON.stringify(last)}`);
+  }
+}
+
+test("the mini view shrinks the window above others and returns it to its size, from the tab bar and the tray", async () => {
+  const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+  try {
+    const { driver } = app;
+    await invoke(driver, "plugin:window|set_size", { label: "main", value: { width: 1200, height: 760 } });
+    const before = await waitForWindow(driver, { width: 1200, height: 760, top: false }, "start size");
+
+    // On the home view the tray's switch does nothing.
+    const onHome = await chooseTrayItem(driver, "pip");
+    assert.ok(onHome.ok, JSON.stringify(onHome));
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(await windowState(driver), before);
+    assert.equal((await driver.findElements(By.css(".tvo-pip"))).length, 0);
+
+    await (await find(driver, ".tvo-hero-kind")).click();
+    await find(driver, ".react-flow__pane");
+
+    // The tab bar's button.
+    await (await find(driver, "button[aria-label='PiP モード']")).click();
+    await find(driver, ".tvo-pip");
+    await waitForWindow(driver, { width: 320, height: 380, top: true }, "mini size");
+    await (await find(driver, ".tvo-pip-back")).click();
+    await find(driver, ".react-flow__pane");
+    await waitForWindow(driver, before, "size restored");
+
+    // The tray menu's "PiP モード切替" both ways.
+    const item = await chooseTrayItem(driver, "pip");
+    assert.ok(item.ok, JSON.stringify(item));
+    await find(driver, ".tvo-pip");
+    await waitForWindow(driver, { width: 320, height: 380, top: true }, "mini size from the tray");
+    await chooseTrayItem(driver, "pip");
+    await find(driver, ".react-flow__pane");
+    await waitForWindow(driver, before, "size restored from the tray");
+  } finally {
+    await app.stop();
+  }
+});
