@@ -33,6 +33,8 @@ test("a text file imported from the log panel becomes the board's graph and file
     prepare: async (a) => {
       fs.mkdirSync(a.home, { recursive: true });
       fs.writeFileSync(path.join(a.home, "meeting.txt"), LOG);
+      fs.mkdirSync(a.dataDir, { recursive: true });
+      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
     },
   });
   try {

@@ -176,7 +176,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     const del = await waitFor(
       async () => {
         for (const item of await driver.findElements(By.css(".tvo-dropdown-panel [role=menuitem]")))
-          if ((await item.getText()).includes("削除")) return item;
+          if ((await item.getAttribute("textContent")).includes("削除")) return item;
         return null;
       },
       { message: "delete item" },
