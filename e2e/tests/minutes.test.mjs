@@ -43,7 +43,7 @@ async function replayIntoMinutesBoard(driver) {
     return list.length >= 2 ? list : null;
   }, { timeoutMs: 10000, message: "home view" });
   let minutesKind = null;
-  for (const k of kinds) if ((await k.getText()).includes("議事録")) minutesKind = k;
+  for (const k of kinds) if ((await k.getAttribute("textContent")).includes("議事録")) minutesKind = k;
   assert.ok(minutesKind, "the home view offers a minutes board");
   await minutesKind.click();
   await waitFor(async () => (await driver.findElements(By.css(".tvo-minutes .cm-editor")))[0], { message: "minutes editor" });
