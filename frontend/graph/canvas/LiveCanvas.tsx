@@ -46,6 +46,7 @@ import type { RecordingPhase } from "./recordingPhase";
 
 const BottomToolbar = lazy(() => import("./BottomToolbar"));
 const SelectionToolbar = lazy(() => import("../NodeToolbar"));
+const HonneOverlay = lazy(() => import("../honne/HonneOverlay"));
 
 export type CanvasMode = "select" | "hand";
 
@@ -697,6 +698,9 @@ function CanvasInner(props: LiveCanvasProps) {
           <SelectionToolbar />
         </Suspense>
       </ReactFlow>
+      <Suspense fallback={null}>
+        <HonneOverlay />
+      </Suspense>
       <ZoomControls markProgrammatic={markProgrammatic} />
       {bursts.map((b) => (
         <EmojiBurst key={b.key} emoji={b.emoji} x={b.x} y={b.y} onDone={() => setBursts((all) => all.filter((x) => x.key !== b.key))} />

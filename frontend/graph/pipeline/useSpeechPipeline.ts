@@ -1,6 +1,7 @@
 // The frame's recording pipeline as a React hook: one pipeline object for the life
 // of the page, fed by the speech engine, its results mirrored into renders.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import "../honne/quipStep";
 import { runTextImport } from "../textImportRun";
 import { createSpeechPipeline, readPipelineMode } from "./speechPipeline";
 import { useSpeechEngine } from "./speechEngine";

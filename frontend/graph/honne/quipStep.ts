@@ -1,0 +1,18 @@
+// The pipeline's quip step: choose a kind, ask for the quip in the background and
+// hand a result to the quip listeners. Importing this module registers the step.
+import { registerQuipStep, type QuipStep } from "../pipeline/quipHook";
+import { generateHonneQuip } from "./generateHonneQuip";
+import { getHonneStyle, pickHonneKind } from "./honneSettings";
+import { publishHonneQuip } from "./quipFeed";
+
+/** Quips arrive in the order their replies do; none waits for an earlier one. */
+export const honneQuipStep: QuipStep = (statement, earlier, utteranceId) => {
+  const kind = pickHonneKind(getHonneStyle(), earlier.length >= 2);
+  void generateHonneQuip(statement, earlier, kind).then((text) => {
+    if (text === null) return;
+    const now = Date.now();
+    publishHonneQuip({ id: `honne-${utteranceId}-${now}`, text, kind, createdAt: now });
+  });
+};
+
+registerQuipStep(honneQuipStep);
