@@ -1,5 +1,6 @@
 // The celestial board on the real binary in development mode: replayed statements grow
-// moons, stardust and a sun that the view draws, and the board file holds them after a restart.
+// moons, stardust and a sun that the view draws; after a restart the board file holds them
+// and the view draws them again.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -40,22 +41,48 @@ function celestialData(app) {
 const bodyLabels = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('.tvo-cel-body')].map((e) => e.textContent)");
 
+// Each planet or sun element with whether it shows inside the view.
+const drawnBodies = (driver) =>
+  driver.executeScript(`
+    const view = document.querySelector(".tvo-celestial");
+    if (!view) return null;
+    const v = view.getBoundingClientRect();
+    return [...view.querySelectorAll(".tvo-cel-body")].map((e) => {
+      const r = e.getBoundingClientRect();
+      const shown = getComputedStyle(e).display !== "none" && Number(getComputedStyle(e).opacity) > 0;
+      return {
+        type: e.classList.contains("sun") ? "sun" : "planet",
+        label: e.textContent,
+        finite: [r.left, r.top, r.width, r.height].every(Number.isFinite) && !/NaN/.test(e.style.transform + e.style.width),
+        inView: shown && r.width > 0 && r.right > v.left && r.left < v.right && r.bottom > v.top && r.top < v.bottom,
+        rect: [r.left, r.top, r.width, r.height].map(Math.round),
+      };
+    });
+  `);
+
+/** Keeps a run's home, cache and config so a second start finds the same state. */
 function keepState(app) {
   const keep = fs.mkdtempSync(path.join(path.dirname(app.dir), "tessivo-keep-"));
   for (const part of ["home", "cache", "config"]) {
     const from = path.join(app.dir, part);
     if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
   }
+  fs.writeFileSync(path.join(keep, "origin"), app.dir);
   return keep;
 }
 const restoreState = (keep) => async (app) => {
+  // The stored vault path names the first run's folder: point that name at this run's,
+  // or the second start finds no vault and stays on the home view.
+  const origin = fs.readFileSync(path.join(keep, "origin"), "utf8");
+  fs.rmSync(origin, { recursive: true, force: true });
+  fs.symlinkSync(app.dir, origin);
   for (const part of ["home", "cache", "config"]) {
     const from = path.join(keep, part);
     if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
   }
 };
 
-test("a celestial board fed by replayed statements grows bodies, and its file holds them after a restart", async () => {
+test("a celestial board fed by replayed statements grows bodies; after a restart its file holds them and the view draws them", async () => {
   let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: prepareSettings });
   let keep;
   let saved;
@@ -115,7 +142,27 @@ test("a celestial board fed by replayed statements grows bodies, and its file ho
   try {
     const { driver } = app;
     await waitFor(() => driver.executeScript("return !!document.querySelector('.tvo-main')"), { timeoutMs: 15000, message: "started again" });
-    await sleep(2500);
+
+    // The board comes back as the active tab and its universe is drawn: the sun shows inside the view.
+    const sun = saved.bodies.find((b) => b.type === "sun");
+    const drawn = await waitFor(
+      async () => {
+        const seen = await drawnBodies(driver);
+        return seen && seen.some((b) => b.type === "sun" && b.label === sun.label && b.inView) ? seen : null;
+      },
+      {
+        timeoutMs: 10000,
+        message: "the restored sun drawn",
+      },
+    ).catch(async (e) => {
+      const notice = await driver.executeScript("return document.querySelector('.tvo-notice')?.textContent ?? ''");
+      throw new Error(`${e.message}; drawn ${JSON.stringify(await drawnBodies(driver))}; notice "${notice}"`);
+    });
+    assert.ok(drawn.every((b) => b.finite), JSON.stringify(drawn));
+    assert.equal((await driver.findElements(By.css(".tvo-cel-empty"))).length, 0);
+
+    // Saved again from the running board, the file still holds the same universe.
+    await sleep(2000);
     const after = celestialData(app);
     assert.deepEqual(
       after.bodies.map((b) => [b.id, b.type, b.label]),
@@ -127,6 +174,8 @@ test("a celestial board fed by replayed statements grows bodies, and its file ho
     );
   } finally {
     await app.stop();
+    const origin = path.join(keep, "origin");
+    if (fs.existsSync(origin)) fs.rmSync(fs.readFileSync(origin, "utf8"), { force: true });
     fs.rmSync(keep, { recursive: true, force: true });
   }
 });
