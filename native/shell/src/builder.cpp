@@ -1,6 +1,7 @@
 #include "detail/shell_app.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tessivo/shell.h>
@@ -34,6 +35,18 @@ Builder& Builder::setup(SetupHook hook) {
 
 namespace {
 
+// The program file to start again. After an update renamed a new file over it, /proc/self/exe
+// still leads to the old, deleted image, so take the path it names instead.
+std::string program_file() {
+  std::error_code ec;
+  std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  constexpr std::string_view deleted = " (deleted)";
+  if (!ec && path.ends_with(deleted)) {
+    path.erase(path.size() - deleted.size());
+  }
+  return ec ? std::string("/proc/self/exe") : path;
+}
+
 // Replaces the process with a fresh copy of the program, with the same arguments.
 void restart_process() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -51,6 +64,7 @@ void restart_process() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
+  execv(program_file().c_str(), argv.data());
   execv("/proc/self/exe", argv.data());
   std::perror("[shell] restart failed");
 }
