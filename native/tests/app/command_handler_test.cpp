@@ -1,3 +1,4 @@
+#include "bridge_message.h"
 #include "fake_app.h"
 #include "lib/command_handler.h"
 #include "tray.h"
@@ -38,6 +39,27 @@ TEST(CommandHandler, AnswersSynchronousCommandsBeforeReturning) {
   }
   EXPECT_TRUE(app.spawned.empty());
   EXPECT_EQ(app.trays[k_tray_id].title, "📍 議題");
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(CommandHandler, RepliesReachThePageWithTheirKeysInOrder) {
+  FakeApp app;
+  RecordedCall c("get_whisper_model_status", {{"model", "base"}});
+  ASSERT_TRUE(command_handler(app, c.call));
+  ASSERT_TRUE(c.ok()) << c.error();
+  // The text the page's bridge script receives, read back in the order it was written.
+  const Json reply = Json::parse(shell::detail::encode_bridge_reply(**c.answer));
+  EXPECT_EQ(keys_of(reply), (std::vector<std::string>{"ok", "value"}));
+  EXPECT_EQ(keys_of(reply["value"]),
+            (std::vector<std::string>{"modelPath", "exists", "sizeBytes", "loadable", "message"}));
+  EXPECT_EQ(reply["value"]["message"], "Whisper base model is not installed yet");
 }
 
 TEST(CommandHandler, RunsTheThreeTaskCommandsOnTheWorkerPool) {

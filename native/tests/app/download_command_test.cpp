@@ -1,4 +1,5 @@
 // The download command end to end against a local stand-in for the model repository.
+#include "bridge_message.h"
 #include "fake_app.h"
 #include "fake_http_server.h"
 #include "lib/command_handler.h"
@@ -37,6 +38,17 @@ TEST(DownloadCommand, EmitsProgressEventsAndAnswersWithThePath) {
   for (const auto& [name, payload] : app.events) {
     EXPECT_EQ(name, "whisper-download-progress");
     EXPECT_EQ(payload.value("model", ""), "small") << payload.dump();
+    // The page receives the keys in the order they were built.
+    const std::string script = shell::detail::event_dispatch_script(name, payload);
+    const size_t start = script.find('{');
+    const std::string sent = script.substr(start, script.rfind('}') - start + 1);
+    const shell::Json parsed = shell::Json::parse(sent);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed.items()) {
+      keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"model", "completed", "total", "percent", "done"}))
+        << sent;
   }
   EXPECT_EQ(app.events.back().second.value("done", false), true) << app.events.back().second.dump();
 

@@ -33,7 +33,7 @@ TEST(BridgeMessage, RefusesForeignOrMalformedMessages) {
 
 TEST(BridgeMessage, RepliesAndEventsAreSafeScriptText) {
   EXPECT_EQ(encode_bridge_reply(Result<Json>(Json{1, 2})), R"({"ok":true,"value":[1,2]})");
-  EXPECT_EQ(encode_bridge_reply(Result<Json>(make_error("no"))), R"({"error":"no","ok":false})");
+  EXPECT_EQ(encode_bridge_reply(Result<Json>(make_error("no"))), R"({"ok":false,"error":"no"})");
   // Invalid UTF-8 from a file never breaks the reply.
   EXPECT_NO_THROW(encode_bridge_reply(Result<Json>(Json(std::string("\xff\xfe")))));
   // The event name and payload stay string literals, whatever they hold.

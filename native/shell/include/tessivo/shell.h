@@ -17,7 +17,8 @@
 
 namespace tessivo::shell {
 
-using Json = nlohmann::json;
+// Objects keep their keys in insertion order: replies reach the page in the order they were built.
+using Json = nlohmann::ordered_json;
 
 struct Identity {
   std::string product_name; // "Tessivo"

@@ -28,14 +28,14 @@ Result<Json> StoreRegistry::load(const Json& args) {
       return Json(rid);
     }
   }
-  Store store{file, Json::object()};
+  Store store{file, nlohmann::json::object()};
   std::error_code ec;
   if (fs::exists(file, ec)) {
     auto text = read_whole_file(file);
     if (!text) {
       return make_error(text.error());
     }
-    Json data = Json::parse(text.value(), nullptr, false);
+    auto data = nlohmann::json::parse(text.value(), nullptr, false);
     // A damaged file is reported, never replaced by an empty store.
     if (data.is_discarded() || !data.is_object()) {
       return make_error("failed to parse store file " + file.string());
@@ -77,7 +77,7 @@ std::optional<Result<Json>> StoreRegistry::run(const std::string& command, const
   if (command == "keys" || command == "entries") {
     Json out = Json::array();
     for (auto& [key, value] : store.data.items()) {
-      out.push_back(command == "keys" ? Json(key) : Json::array({key, value}));
+      out.push_back(command == "keys" ? Json(key) : Json::array({key, Json(value)}));
     }
     return out;
   }
@@ -100,7 +100,7 @@ std::optional<Result<Json>> StoreRegistry::run(const std::string& command, const
   }
   if (command == "get") {
     auto it = store.data.find(key.value());
-    return it == store.data.end() ? Json::array({nullptr, false}) : Json::array({*it, true});
+    return it == store.data.end() ? Json::array({nullptr, false}) : Json::array({Json(*it), true});
   }
   if (command == "delete") {
     return Json(store.data.erase(key.value()) > 0);

@@ -24,7 +24,8 @@ public:
 private:
   struct Store {
     std::filesystem::path file;
-    Json data = Json::object();
+    /** Keys kept sorted, so a saved file reads the same whatever order they were set in. */
+    nlohmann::json data = nlohmann::json::object();
   };
 
   Result<Json> load(const Json& args);
