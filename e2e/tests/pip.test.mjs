@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { chooseTrayItem, invoke, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
 const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
@@ -16,6 +16,12 @@ function seenOnboarding(app) {
 
 async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
+}
+
+/** The text as drawn: WebKitWebDriver's getText() reads "" from boxes with overflow: hidden. */
+async function shownText(driver, css) {
+  await find(driver, css);
+  return (await driver.executeScript("return document.querySelector(arguments[0]).innerText", css)).trim();
 }
 
 async function windowState(driver) {
@@ -61,15 +67,32 @@ test("the mini view shrinks the window above others and returns it to its size, 
     await (await find(driver, "button[aria-label='PiP モード']")).click();
     await find(driver, ".tvo-pip");
     await waitForWindow(driver, { width: 320, height: 380, top: true }, "mini size");
+    // An empty board, not recording: the title invites the user to start.
+    assert.equal(await shownText(driver, ".tvo-pip-title"), "話し始めてね");
+    assert.equal(await shownText(driver, ".tvo-pip-empty"), "ノードが出るとここに見えるよ");
     await (await find(driver, ".tvo-pip-back")).click();
     await find(driver, ".react-flow__pane");
     await waitForWindow(driver, before, "size restored");
+
+    // A node made by hand, no topic yet: the mini view lists it under "話題が決まる前".
+    await driver.actions().sendKeys("n").perform();
+    await find(driver, ".tvo-node-field");
+    await waitFor(() => driver.executeScript("return document.activeElement?.classList.contains('tvo-node-field')"), {
+      message: "label editor focused",
+    });
+    await driver.actions().sendKeys("議題の整理", Key.ENTER).perform();
+    await waitFor(
+      () => driver.executeScript("return [...document.querySelectorAll('.tvo-node-label')].some((e) => e.textContent === '議題の整理')"),
+      { message: "node drawn" },
+    );
 
     // The tray menu's "PiP モード切替" both ways.
     const item = await chooseTrayItem(driver, "pip");
     assert.ok(item.ok, JSON.stringify(item));
     await find(driver, ".tvo-pip");
     await waitForWindow(driver, { width: 320, height: 380, top: true }, "mini size from the tray");
+    assert.equal(await shownText(driver, ".tvo-pip-title"), "話題が決まる前");
+    assert.equal(await shownText(driver, ".tvo-pip-list"), "議題の整理");
     await chooseTrayItem(driver, "pip");
     await find(driver, ".react-flow__pane");
     await waitForWindow(driver, before, "size restored from the tray");
