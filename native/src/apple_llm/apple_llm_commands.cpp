@@ -51,4 +51,8 @@ void apple_llm_availability(std::function<void(Result<nlohmann::json>)> done) {
       std::move(done));
 }
 
+void shutdown_apple_llm() {
+  shutdown_bridge(process_bridge());
+}
+
 } // namespace tessivo::apple_llm

@@ -17,4 +17,8 @@ void apple_llm_generate(std::string system, std::string prompt,
  *  from any thread, with {"available": bool, "reason": string} or the error text. */
 void apple_llm_availability(std::function<void(Result<nlohmann::json>)> done);
 
+/** Lets tessivo-llm finish and exit, and joins the threads that read it (the application's
+ *  exit). Requests made afterwards fail. Does nothing when it was never started. */
+void shutdown_apple_llm();
+
 } // namespace tessivo::apple_llm

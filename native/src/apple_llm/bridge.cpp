@@ -4,6 +4,8 @@
 #include "child_pipes.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,11 +52,22 @@ Result<std::shared_ptr<Bridge>> start_bridge(const std::filesystem::path& progra
   if (!child) {
     return make_error(child.error());
   }
-  const ChildPipes& pipes = child.value();
-  auto pending = std::make_shared<PendingReplies>();
-  std::thread(read_helper_stdout, pipes.stdout_fd, pending).detach();
-  std::thread(read_helper_stderr, pipes.stderr_fd).detach();
-  return std::make_shared<Bridge>(pipes.stdin_fd, pipes.pid, pending);
+  return std::make_shared<Bridge>(child.value(), std::make_shared<PendingReplies>());
+}
+
+/** Collects the helper's exit status once it has gone, so that no zombie is left behind. */
+bool reap(pid_t child, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) {
+      return true; // reaped, or not ours to reap any more
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 } // namespace
@@ -90,9 +103,74 @@ void PendingReplies::close_all() {
   m_waiting.clear();
 }
 
+/** How many of the two readers are still running; shared with them, so that a reader left to
+ *  finish on its own never touches a Bridge that has gone. */
+struct Bridge::Readers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 2;
+  std::mutex shutdown_lock;
+  bool child_reaped = false;
+
+  void finished() {
+    std::lock_guard lock(mutex);
+    --running;
+    ended.notify_all();
+  }
+};
+
+Bridge::Bridge(const ChildPipes& pipes, std::shared_ptr<PendingReplies> replies)
+    : pending(std::move(replies)), m_stdin_fd(pipes.stdin_fd), m_child(pipes.pid),
+      m_readers(std::make_shared<Readers>()) {
+  m_stdout_reader = std::thread([fd = pipes.stdout_fd, pending = pending, readers = m_readers] {
+    read_helper_stdout(fd, pending);
+    readers->finished();
+  });
+  m_stderr_reader = std::thread([fd = pipes.stderr_fd, readers = m_readers] {
+    read_helper_stderr(fd);
+    readers->finished();
+  });
+}
+
 Bridge::~Bridge() {
-  // Only a test's own slot ever ends; the helper then sees the end of its input and exits.
-  ::close(stdin_fd);
+  shutdown();
+}
+
+Result<void> Bridge::write_line(std::string_view line) {
+  std::lock_guard lock(m_stdin_lock);
+  if (m_stdin_fd < 0) {
+    return make_error("apple-llm bridge closed");
+  }
+  return write_all(m_stdin_fd, line);
+}
+
+void Bridge::shutdown(std::chrono::milliseconds grace) {
+  std::lock_guard once(m_readers->shutdown_lock);
+  {
+    std::lock_guard lock(m_stdin_lock);
+    if (m_stdin_fd >= 0) {
+      ::close(m_stdin_fd);
+      m_stdin_fd = -1;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  bool ended = false;
+  {
+    std::unique_lock lock(m_readers->mutex);
+    ended = m_readers->ended.wait_until(lock, deadline, [&] { return m_readers->running == 0; });
+  }
+  for (std::thread* reader : {&m_stdout_reader, &m_stderr_reader}) {
+    if (reader->joinable()) {
+      if (ended) {
+        reader->join();
+      } else {
+        reader->detach();
+      }
+    }
+  }
+  if (ended && !m_readers->child_reaped) {
+    m_readers->child_reaped = reap(m_child, deadline);
+  }
 }
 
 BridgeSlot& process_bridge() {
@@ -112,11 +190,25 @@ Result<std::shared_ptr<Bridge>> get_bridge(BridgeSlot& slot, const HelperSearch&
   return *slot.m_content;
 }
 
+void shutdown_bridge(BridgeSlot& slot, std::chrono::milliseconds grace) {
+  std::shared_ptr<Bridge> bridge;
+  {
+    std::lock_guard lock(slot.m_mutex);
+    if (slot.m_content && slot.m_content->ok()) {
+      bridge = slot.m_content->value();
+    }
+  }
+  if (bridge) {
+    bridge->shutdown(grace);
+  }
+}
+
 Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>& op,
                                 const std::optional<std::string>& system,
                                 const std::optional<std::string>& prompt,
                                 std::chrono::milliseconds timeout) {
-  const std::string id = "r" + std::to_string(bridge.next_id.fetch_add(1));
+  std::string id = "r";
+  id += std::to_string(bridge.next_id.fetch_add(1));
   // Registered before the line is written, so that a fast reply always finds its request.
   auto reply = bridge.pending->add(id);
 
@@ -126,13 +218,9 @@ Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>
     return make_error(line.error());
   }
   line.value().push_back('\n');
-  {
-    std::lock_guard lock(bridge.stdin_lock);
-    auto written = write_all(bridge.stdin_fd, line.value());
-    if (!written) {
-      bridge.pending->remove(id);
-      return make_error(written.error());
-    }
+  if (auto written = bridge.write_line(line.value()); !written) {
+    bridge.pending->remove(id);
+    return make_error(written.error());
   }
 
   if (reply.wait_for(timeout) != std::future_status::ready) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bridge_wire.h"
+#include "child_pipes.h"
 #include "helper_bin.h"
 
 #include <atomic>
@@ -13,7 +14,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <thread>
 #include <unordered_map>
 
 namespace tessivo::apple_llm {
@@ -36,20 +39,42 @@ private:
   bool m_closed = false;
 };
 
-struct Bridge {
-  Bridge(int stdin_pipe, pid_t child_pid, std::shared_ptr<PendingReplies> replies)
-      : stdin_fd(stdin_pipe), child(child_pid), pending(std::move(replies)) {}
+inline constexpr std::chrono::milliseconds kShutdownGrace{2'000};
+
+/** The running helper: its input, its process and the two threads that read its output. */
+class Bridge {
+public:
+  /** Takes over the pipes and starts the two readers. */
+  Bridge(const ChildPipes& pipes, std::shared_ptr<PendingReplies> replies);
+  /** Shuts down as `shutdown` does, so that no reader thread outlives its owner unjoined. */
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  /** Held while one request line is written, so lines reach the pipe whole. */
-  std::mutex stdin_lock;
-  const int stdin_fd;
-  /** Kept for the life of the program: never killed, never waited for. */
-  const pid_t child;
+  /** Writes one request line whole; fails with the system's error text, or "apple-llm bridge
+   *  closed" after `shutdown`. */
+  Result<void> write_line(std::string_view line);
+
+  /** Closes the helper's input, so that it answers what it has and exits; waits up to `grace`
+   *  for its output to end, then joins the readers and reaps the helper. Readers still busy
+   *  after that are left to finish on their own (they touch nothing of this object). The
+   *  helper is never killed. Safe to call more than once. */
+  void shutdown(std::chrono::milliseconds grace = kShutdownGrace);
+
   const std::shared_ptr<PendingReplies> pending;
   std::atomic<std::uint64_t> next_id{1};
+
+private:
+  struct Readers;
+
+  /** Held while one request line is written, so lines reach the pipe whole. */
+  std::mutex m_stdin_lock;
+  int m_stdin_fd;
+  /** Never killed; waited for only at shutdown, once its output has ended. */
+  const pid_t m_child;
+  std::shared_ptr<Readers> m_readers;
+  std::thread m_stdout_reader;
+  std::thread m_stderr_reader;
 };
 
 /** A slot filled once with a started Bridge or the error that kept it from starting. */
@@ -61,12 +86,17 @@ public:
 
 private:
   friend Result<std::shared_ptr<Bridge>> get_bridge(BridgeSlot&, const HelperSearch&);
+  friend void shutdown_bridge(BridgeSlot&, std::chrono::milliseconds);
   std::mutex m_mutex;
   std::optional<Result<std::shared_ptr<Bridge>>> m_content;
 };
 
 /** The program's one slot, used by the page commands. */
 BridgeSlot& process_bridge();
+
+/** Shuts down the bridge in `slot`, when one was started (the application's exit). Requests
+ *  made afterwards fail. */
+void shutdown_bridge(BridgeSlot& slot, std::chrono::milliseconds grace = kShutdownGrace);
 
 /** Looks for the executable (again on every call: a missing one is not stored), then returns
  *  the slot's content, starting tessivo-llm when the slot is still empty. */

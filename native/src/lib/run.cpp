@@ -9,6 +9,16 @@
 #include <cstdio>
 #include <string_view>
 
+#if defined(TESSIVO_HAS_APPLE_LLM) && __has_include("apple_llm/apple_llm_commands.h")
+#include "apple_llm/apple_llm_commands.h"
+#define TESSIVO_APPLE_LLM_SHUTDOWN 1
+#endif
+#if defined(TESSIVO_HAS_SPEECH_RECOGNIZER) &&                                                      \
+    __has_include("speech_recognizer/recognizer_service.h")
+#include "speech_recognizer/recognizer_service.h"
+#define TESSIVO_SPEECH_RECOGNIZER_SHUTDOWN 1
+#endif
+
 namespace tessivo {
 namespace {
 
@@ -22,6 +32,16 @@ int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
   return k_failure_status;
+}
+
+/** Ends what the commands left running, before the process's static objects go. */
+void shut_down_services() {
+#ifdef TESSIVO_SPEECH_RECOGNIZER_SHUTDOWN
+  speech_recognizer::application_recognizer_service().shutdown();
+#endif
+#ifdef TESSIVO_APPLE_LLM_SHUTDOWN
+  apple_llm::shutdown_apple_llm();
+#endif
 }
 
 } // namespace
@@ -42,6 +62,7 @@ int run_with(std::function<shell::Context()> build) {
     return fail(context.error());
   }
   auto status = builder.run(std::move(context.value()));
+  shut_down_services();
   if (!status) {
     const std::string& error = status.error();
     if (starts_with(error, "error encountered during setup hook") ||

@@ -249,4 +249,36 @@ TEST_F(BridgeTest, RacingFirstRequestsStartOneHelper) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST_F(BridgeTest, ShutdownLetsTheHelperAnswerWhatItHasThenRefusesRequests) {
+  auto log_file = dir / "model.log";
+  auto script = dir.write("model.txt", "log " + log_file.string() + "\n");
+  ::setenv("TESSIVO_LLM_FAKE_MODEL", script.c_str(), 1);
+  auto bridge = start(TESSIVO_LLM_SCRIPTED);
+  ASSERT_TRUE(bridge);
+  std::string in_flight;
+  std::thread asker([&] {
+    in_flight = outcome(bridge_request(*bridge, std::nullopt, "", "sleep=200 busy", 10s));
+  });
+  // Shut down only once the helper has begun the generation.
+  for (int i = 0; i < 500 && !fs::exists(log_file); ++i) {
+    std::this_thread::sleep_for(2ms);
+  }
+  bridge->shutdown();
+  asker.join();
+  EXPECT_EQ(in_flight, "r1 [] sleep=200 busy");
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")),
+            "error: apple-llm bridge closed");
+  bridge->shutdown(); // a second time changes nothing
+}
+
+TEST_F(BridgeTest, ShutdownWaitsNoLongerThanItsGraceForAHelperThatStaysUp) {
+  auto bridge = start(fake_helper("exec sleep 1"));
+  ASSERT_TRUE(bridge);
+  auto begun = std::chrono::steady_clock::now();
+  bridge->shutdown(100ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 800ms);
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")),
+            "error: apple-llm bridge closed");
+}
+
 } // namespace

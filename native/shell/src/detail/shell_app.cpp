@@ -89,9 +89,13 @@ bool ShellApp::is_own_uri(const std::string& uri) const {
   return uri == origin || uri.rfind(origin + "/", 0) == 0;
 }
 
-void ShellApp::run_on_main(std::function<void()> fn) {
+void post_to_main(std::function<void()> fn) {
   auto* data = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, data, free_posted);
+}
+
+void ShellApp::run_on_main(std::function<void()> fn) {
+  post_to_main(std::move(fn));
 }
 
 void ShellApp::spawn(std::function<void()> task) {

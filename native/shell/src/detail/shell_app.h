@@ -31,6 +31,10 @@ struct Options {
 };
 Options options_from_env();
 
+/** Runs `fn` on the main loop soon. Needs no ShellApp, so that an answer given after the window
+ *  has gone (by a thread that outlived the loop) touches nothing that was freed. */
+void post_to_main(std::function<void()> fn);
+
 class ShellApp final : public App {
 public:
   ShellApp(Context context, std::set<Plugin> plugins, CommandHandler handler, Options options);

@@ -76,9 +76,9 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   }
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  auto respond = [app, reply, js](Result<Json> result) {
+  auto respond = [reply, js](Result<Json> result) {
     std::string text = encode_bridge_reply(result);
-    app->run_on_main([reply, js, text = std::move(text)] {
+    post_to_main([reply, js, text = std::move(text)] {
       JSCValue* value = jsc_value_new_string(js, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
