@@ -76,12 +76,30 @@ async function waitText(driver, css, pattern, timeoutMs = 8000) {
 
 const WIZARD = ".tvo-onb-card";
 
-test("a first start without microphone or engine can finish onboarding; it stores done and the vault, and no AI configuration", { timeout: 240_000 }, async () => {
+/** A first start with nothing answering on the engine's port, so the wizard's engine line
+ *  settles on "not installed" and its layout stays put; `stop()` also frees the port. */
+async function startWithoutEngine(options) {
   const release = await holdEnginePort();
-  const app = await startTessivo({ env: BARE_ENV, fakeOpener: true }).catch(async (e) => {
+  try {
+    const app = await startTessivo({ env: BARE_ENV, ...options });
+    const stop = app.stop;
+    app.stop = async () => {
+      await stop();
+      await release();
+    };
+    return app;
+  } catch (e) {
     await release();
     throw e;
-  });
+  }
+}
+const NOT_INSTALLED = /未導入です。まずは Tessivo の基本体験から始められます/;
+
+// Waiting for another run's fake engine to free the port may take a while.
+const SLOW = { timeout: 240_000 };
+
+test("a first start without microphone or engine can finish onboarding; it stores done and the vault, and no AI configuration", SLOW, async () => {
+  const app = await startWithoutEngine({ fakeOpener: true });
   try {
     const { driver } = app;
     await waitText(driver, WIZARD, /ぼく Tako。はじめまして/, 15_000);
@@ -128,7 +146,7 @@ test("a first start without microphone or engine can finish onboarding; it store
     await (await button(driver, WIZARD, "続ける")).click();
 
     await waitText(driver, WIZARD, /準備ができました/);
-    await waitText(driver, WIZARD, /未導入です。まずは Tessivo の基本体験から始められます/, 15_000);
+    await waitText(driver, WIZARD, NOT_INSTALLED, 15_000);
     await (await button(driver, WIZARD, "インストールページを開く")).click();
     await waitFor(() => app.opened().length > 0, { message: "download page opened" });
     assert.deepEqual(app.opened(), ["https://ollama.com/download/linux"]);
@@ -147,19 +165,20 @@ test("a first start without microphone or engine can finish onboarding; it store
     assert.deepEqual(aiKeys(await driver.executeScript("return Object.keys(localStorage)")), []);
   } finally {
     await app.stop();
-    await release();
   }
 });
 
-test("after onboarding with a microphone, Ctrl+K runs the palette: a new graph board, then the sample meeting in its file", { timeout: 120_000 }, async () => {
-  const app = await startTessivo({ env: BARE_ENV, mockMedia: true });
+test("after onboarding with a microphone, Ctrl+K runs the palette: a new graph board, then the sample meeting in its file", SLOW, async () => {
+  const app = await startWithoutEngine({ mockMedia: true });
   try {
     const { driver } = app;
     await waitText(driver, WIZARD, /ぼく Tako。はじめまして/, 15_000);
     await (await button(driver, WIZARD, "許可する")).click();
     await waitText(driver, WIZARD, /許可済み/);
     await (await button(driver, WIZARD, "続ける")).click();
+    await waitText(driver, WIZARD, /メモはどこに置く？/);
     await (await button(driver, WIZARD, "続ける")).click();
+    await waitText(driver, WIZARD, NOT_INSTALLED, 15_000);
     await (await button(driver, WIZARD, "最初の会話を始める")).click();
     await waitFor(async () => (await driver.findElements(By.css(WIZARD))).length === 0, { message: "wizard closed" });
     await waitFor(() => settingsOf(app).tessivo_onboarding_done === true, { message: "tessivo_onboarding_done stored" });
