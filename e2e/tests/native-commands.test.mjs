@@ -1,0 +1,152 @@
+// The speech-model and on-device model commands as the page meets them: their answers, error
+// texts and key order, the real tessivo-llm found beside the program, and a long transcription
+// that holds the command thread while the window keeps answering.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import os from "node:os";
+import { after, before, describe, test } from "node:test";
+import { invoke, repoRoot, startTessivo, tessivoBinary } from "../lib/tessivo.mjs";
+
+const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
+const tinyModelTool = path.join(buildDir, "native/tests/whisper/write_tiny_model");
+const helperBinary = path.join(path.dirname(tessivoBinary), "tessivo-llm");
+// Where the program looks last; reported when no model file exists anywhere.
+const fallbackModel = path.join(repoRoot, "resources/models/ggml-small.bin");
+const installedSomewhere = [fallbackModel, path.join(path.dirname(tessivoBinary), "models/ggml-small.bin")].some(
+  (file) => fs.existsSync(file),
+);
+
+/** Like invoke, and also the value's keys in the order the page received them. */
+function invokeWithKeys(driver, name, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__TESSIVO_IPC__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value, keys: Object.keys(value ?? {}) }),
+       (error) => done({ ok: false, error }));`,
+    name,
+    args,
+  );
+}
+
+describe("native commands", () => {
+  let app;
+  let driver;
+  // An extra model folder, empty until a test writes a model there.
+  const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
+  before(async () => {
+    app = await startTessivo({
+      // The helper must be found the way the shipped program finds it, not through the variable.
+      env: { TESSIVO_LLM_BIN: undefined, TESSIVO_WHISPER_MODELS_DIR: modelsDir },
+    });
+    driver = app.driver;
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(modelsDir, { recursive: true, force: true });
+  });
+
+  test(
+    "the model status with no arguments reports on the small model, not installed",
+    { skip: installedSomewhere && "a small model file is installed in the build or source folder" },
+    async () => {
+      const status = await invokeWithKeys(driver, "get_whisper_model_status");
+      assert.deepEqual(status, {
+        ok: true,
+        value: {
+          modelPath: fallbackModel,
+          exists: false,
+          sizeBytes: null,
+          loadable: false,
+          message: "Whisper small model is not installed yet",
+        },
+        keys: ["modelPath", "exists", "sizeBytes", "loadable", "message"],
+      });
+    },
+  );
+
+  test("a transcription of no samples is refused before any model is looked for", async () => {
+    assert.deepEqual(await invoke(driver, "transcribe_whisper_audio", { samples: [], model: "small" }), {
+      ok: false,
+      error: "No audio samples provided",
+    });
+  });
+
+  test("the on-device model answers unavailable from the real tessivo-llm", async () => {
+    assert.ok(fs.existsSync(helperBinary), `tessivo-llm is built beside Tessivo (${helperBinary})`);
+    const answer = await invokeWithKeys(driver, "apple_llm_availability");
+    assert.equal(answer.ok, true, answer.error);
+    assert.deepEqual(answer.keys, ["available", "reason"]);
+    assert.equal(answer.value.available, false);
+    assert.match(answer.value.reason, /^unavailable: \S/);
+    assert.deepEqual(answer.value, { available: false, reason: "unavailable: deviceNotEligible" });
+  });
+
+  test(
+    "a long transcription holds only the command thread: the window's own calls keep answering",
+    { skip: !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)` },
+    async (t) => {
+      const model = path.join(modelsDir, "ggml-base.bin");
+      const made = spawnSync(tinyModelTool, [model], { encoding: "utf8" });
+      assert.equal(made.status, 0, made.stderr);
+      const status = await invokeWithKeys(driver, "get_whisper_model_status", { model: "base" });
+      assert.deepEqual(status.value, {
+        modelPath: model,
+        exists: true,
+        sizeBytes: fs.statSync(model).size,
+        loadable: true,
+        message: "Whisper base model is installed",
+      });
+
+      // The page sends at most 30 s of audio per call.
+      const seconds = 30;
+      const figures = await driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const seconds = arguments[0];
+         const ipc = window.__TESSIVO_IPC__;
+         const samples = Array.from({ length: seconds * 16000 }, (_, i) => 0.3 * Math.sin(i / 7) + 0.1 * (Math.random() - 0.5));
+         const pings = [];
+         let running = true;
+         const ping = async () => {
+           while (running) {
+             const sent = performance.now();
+             await ipc.invoke("plugin:app|version", {});
+             pings.push({ ms: performance.now() - sent, at: performance.now() - begun });
+             await new Promise((r) => setTimeout(r, 20));
+           }
+         };
+         const begun = performance.now();
+         const transcription = ipc.invoke("transcribe_whisper_audio", { samples, model: "base" }).then(
+           (segments) => ({ ok: true, segments, ms: performance.now() - begun }),
+           (error) => ({ ok: false, error, ms: performance.now() - begun }));
+         // An application command sent meanwhile waits its turn on the command thread.
+         const queued = ipc.invoke("is_engine_installed", {}).then(() => performance.now() - begun);
+         const pinging = ping();
+         Promise.all([transcription, queued]).then(async ([result, queuedMs]) => {
+           running = false;
+           await pinging;
+           const during = pings.filter((p) => p.at < result.ms);
+           done({ result, queuedMs, pings: during.length, maxPingMs: Math.max(...pings.map((p) => p.ms)) });
+         });`,
+        seconds,
+      );
+      const { result } = figures;
+      assert.equal(result.ok, true, result.error);
+      assert.ok(result.segments.length > 0);
+      for (const s of result.segments) {
+        assert.deepEqual(Object.keys(s), ["t0Ms", "t1Ms", "text"]);
+        assert.equal(s.t0Ms % 10, 0);
+      }
+      // The queued command answered only after the transcription: the thread is held meanwhile.
+      assert.ok(figures.queuedMs >= result.ms - 50, JSON.stringify(figures));
+      // The window's own calls were answered while the transcription still ran.
+      assert.ok(figures.pings >= 1 && figures.maxPingMs < 1500, JSON.stringify(figures));
+      t.diagnostic(
+        `${seconds} s audio: transcription ${result.ms.toFixed(0)} ms (command thread held), ` +
+          `queued command answered after ${figures.queuedMs.toFixed(0)} ms; meanwhile ${figures.pings} ` +
+          `main-thread plugin calls answered, the slowest in ${figures.maxPingMs.toFixed(0)} ms`,
+      );
+    },
+  );
+});
