@@ -4,47 +4,6 @@ namespace tessivo::whisper {
 
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at the start of bytes, or the negated length of its
-// maximal invalid prefix (at least 1).
-int sequence_length(std::string_view bytes) {
-  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  unsigned char lead = at(0);
-  if (lead < 0x80) {
-    return 1;
-  }
-  int need = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    lo = lead == 0xE0 ? 0xA0 : 0x80;
-    hi = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    lo = lead == 0xF0 ? 0x90 : 0x80;
-    hi = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i <= need; ++i) {
-    auto index = static_cast<std::size_t>(i);
-    if (index >= bytes.size()) {
-      return -i;
-    }
-    unsigned char c = at(index);
-    unsigned char min = i == 1 ? lo : 0x80;
-    unsigned char max = i == 1 ? hi : 0xBF;
-    if (c < min || c > max) {
-      return -i;
-    }
-  }
-  return need + 1;
-}
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -70,26 +29,10 @@ char32_t decode(std::string_view s, int n) {
 
 } // namespace
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    int n = sequence_length(bytes);
-    if (n > 0) {
-      out.append(bytes.substr(0, static_cast<std::size_t>(n)));
-    } else {
-      out.append(REPLACEMENT);
-      n = -n;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
 std::string_view trim_white_space(std::string_view text) {
   // Leading: decode forward.
   while (!text.empty()) {
-    int n = sequence_length(text);
+    int n = utf8_sequence_length(text);
     if (n <= 0 || !is_white_space(decode(text, n))) {
       break;
     }
@@ -103,7 +46,7 @@ std::string_view trim_white_space(std::string_view text) {
       --start;
     }
     std::string_view last = text.substr(start);
-    int n = sequence_length(last);
+    int n = utf8_sequence_length(last);
     if (n <= 0 || static_cast<std::size_t>(n) != last.size() || !is_white_space(decode(last, n))) {
       break;
     }

@@ -1,6 +1,8 @@
 // One transcribed segment and how the library's raw segment text becomes one.
 #pragma once
 
+#include "utf8.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,8 +17,7 @@ struct WhisperSegment {
   std::string text;
 };
 
-/** Invalid UTF-8 sequences replaced by U+FFFD (one per maximal invalid subpart). */
-std::string utf8_lossy(std::string_view bytes);
+using tessivo::utf8_lossy;
 
 /** The text without Unicode white space (including U+3000) at either end. */
 std::string_view trim_white_space(std::string_view text);
