@@ -235,7 +235,8 @@ describe("Tessivo shell", () => {
       assert.match(r.error, /^forbidden (url|path): /);
     }
     await waitFor(() => app.opened().length === 2, { message: "xdg-open calls" });
-    assert.deepEqual(app.opened(), ["https://ollama.com/download", `${app.home}/note.md`]);
+    // Each open is its own detached child, so they may land in either order.
+    assert.deepEqual([...app.opened()].sort(), [`${app.home}/note.md`, "https://ollama.com/download"].sort());
   });
 
   test("the tray title follows set_tray_title and the menu reaches the page", async () => {

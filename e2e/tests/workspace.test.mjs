@@ -147,8 +147,9 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
       dataBlock(readBoard(app, second)).nodes.map((n) => n.data.label),
       ["別の話題"],
     );
-    // Quit first so the web view's storage (the tab record) is on disk, then keep it.
-    await sleep(1000);
+    // Quit first so the web view's storage (the tab record) is on disk, then keep it. WebKit writes
+    // local storage on a timer, which a loaded machine can hold back well past a second.
+    await sleep(3000);
     await driver.quit();
     await sleep(1500);
     keep = keepState(app);
@@ -161,7 +162,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
   try {
     const { driver } = app;
     await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, {
-      timeoutMs: 10000,
+      timeoutMs: 20000,
       message: "restored tabs",
     });
     await waitFor(async () => (await nodeLabels(driver)).join() === "議題の整理,次のアクション", {
