@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "async_semaphore.h"
+#include "line_reader.h"
 #include "wire.h"
 
 #include <cerrno>
@@ -128,31 +129,12 @@ int run_program(ModelLayer& model, int in_fd, int out_fd, int err_fd) {
 
   // Leaked on purpose: request threads are detached and may still be unwinding at exit.
   auto* program = new Program(model, out_fd);
-  std::string pending;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(in_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
+  io::for_each_line(in_fd, [program](std::string line) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
     }
-    if (n <= 0) {
-      break;
-    }
-    pending.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-      size_t end = nl;
-      if (end > start && pending[end - 1] == '\r') {
-        end -= 1;
-      }
-      program->start_task(pending.substr(start, end - start));
-    }
-    pending.erase(0, start);
-  }
-  // A last line without a line feed is still a line.
-  if (!pending.empty()) {
-    program->start_task(std::move(pending));
-  }
+    program->start_task(std::move(line));
+  });
   program->wait_for_tasks();
   return 0;
 }

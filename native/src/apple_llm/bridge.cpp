@@ -2,6 +2,7 @@
 
 #include "bridge_log.h"
 #include "child_pipes.h"
+#include "io/line_reader.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -12,31 +13,6 @@
 namespace tessivo::apple_llm {
 
 namespace {
-
-/** Calls `on_line` for every line of `fd` (line feed removed) until the stream ends or fails. */
-template <typename OnLine> void read_lines(int fd, OnLine on_line) {
-  std::string pending;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    pending.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-      on_line(pending.substr(start, nl - start));
-    }
-    pending.erase(0, start);
-  }
-  if (!pending.empty()) {
-    on_line(pending);
-  }
-  ::close(fd);
-}
 
 std::string trim(const std::string& text) {
   constexpr const char* kSpace = " \t\r\n\v\f";
@@ -235,7 +211,7 @@ Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>
 }
 
 void read_helper_stdout(int fd, std::shared_ptr<PendingReplies> pending) {
-  read_lines(fd, [&](const std::string& raw) {
+  io::for_each_line(fd, [&](const std::string& raw) {
     std::string line = trim(raw);
     if (line.empty()) {
       return;
@@ -247,13 +223,15 @@ void read_helper_stdout(int fd, std::shared_ptr<PendingReplies> pending) {
     }
     pending->deliver(std::move(response.value()));
   });
+  ::close(fd);
   pending->close_all();
 }
 
 void read_helper_stderr(int fd) {
-  read_lines(fd, [](const std::string& line) {
+  io::for_each_line(fd, [](const std::string& line) {
     log_message(LogLevel::info, "[tessivo-llm:stderr] " + line);
   });
+  ::close(fd);
 }
 
 } // namespace tessivo::apple_llm
