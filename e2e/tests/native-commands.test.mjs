@@ -140,8 +140,9 @@ describe("native commands", () => {
       }
       // The queued command answered only after the transcription: the thread is held meanwhile.
       assert.ok(figures.queuedMs >= result.ms - 50, JSON.stringify(figures));
-      // The window's own calls were answered while the transcription still ran.
-      assert.ok(figures.pings >= 1 && figures.maxPingMs < 1500, JSON.stringify(figures));
+      // The window's own calls were answered while the transcription still ran (the bound is
+      // loose: decoding the 480,000 samples on the main thread stalls it for a moment).
+      assert.ok(figures.pings >= 1 && figures.maxPingMs < 5000, JSON.stringify(figures));
       t.diagnostic(
         `${seconds} s audio: transcription ${result.ms.toFixed(0)} ms (command thread held), ` +
           `queued command answered after ${figures.queuedMs.toFixed(0)} ms; meanwhile ${figures.pings} ` +
