@@ -224,8 +224,12 @@ function CanvasInner(props: LiveCanvasProps) {
   const lastBoard = useRef<string | null>(null);
   const milestoneState = useRef({ reached: new Set<string>(), last: 0 });
   const consolidation = useRef<{ count: number; timer: ReturnType<typeof setTimeout> | null }>({ count: 0, timer: null });
+  // React Flow ignores viewport calls until its pan and zoom are set up, which a
+  // restored board at start-up can beat; so the first placement waits for onInit.
+  const [flowReady, setFlowReady] = useState(false);
+  const onFlowInit = useCallback(() => setFlowReady(true), []);
   useEffect(() => {
-    if (lastBoard.current === activeBoardId) return;
+    if (!flowReady || lastBoard.current === activeBoardId) return;
     lastBoard.current = activeBoardId;
     programmatic.current = true;
     const release = () => markProgrammatic(80);
@@ -253,9 +257,9 @@ function CanvasInner(props: LiveCanvasProps) {
       void flow.setViewport({ x: (el?.clientWidth ?? 0) / 2, y: (el?.clientHeight ?? 0) / 2, zoom: 1 });
     }
     release();
-    // Only a board switch moves the viewport here.
+    // Only a board switch (or the flow becoming ready) moves the viewport here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [activeBoardId]);
+  }, [activeBoardId, flowReady]);
 
   // The first node of an empty board is brought into view.
   const firstArmed = useRef(nonLive === 0);
@@ -633,6 +637,7 @@ function CanvasInner(props: LiveCanvasProps) {
       onDrop={onDrop}
     >
       <ReactFlow
+        onInit={onFlowInit}
         nodes={drawnNodes}
         edges={drawnEdges as never}
         nodeTypes={nodeTypes}
