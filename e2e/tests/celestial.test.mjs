@@ -7,6 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 // The first two statements share "火星探査": their moons become a planet, the system's sun.
 const MEETING = [
@@ -59,28 +60,6 @@ const drawnBodies = (driver) =>
       };
     });
   `);
-
-/** Keeps a run's home, cache and config so a second start finds the same state. */
-function keepState(app) {
-  const keep = fs.mkdtempSync(path.join(path.dirname(app.dir), "tessivo-keep-"));
-  for (const part of ["home", "cache", "config"]) {
-    const from = path.join(app.dir, part);
-    if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
-  }
-  fs.writeFileSync(path.join(keep, "origin"), app.dir);
-  return keep;
-}
-const restoreState = (keep) => async (app) => {
-  // The stored vault path names the first run's folder: point that name at this run's,
-  // or the second start finds no vault and stays on the home view.
-  const origin = fs.readFileSync(path.join(keep, "origin"), "utf8");
-  fs.rmSync(origin, { recursive: true, force: true });
-  fs.symlinkSync(app.dir, origin);
-  for (const part of ["home", "cache", "config"]) {
-    const from = path.join(keep, part);
-    if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
-  }
-};
 
 test("a celestial board fed by replayed statements grows bodies; after a restart its file holds them and the view draws them", async () => {
   let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: prepareSettings });
@@ -174,8 +153,6 @@ test("a celestial board fed by replayed statements grows bodies; after a restart
     );
   } finally {
     await app.stop();
-    const origin = path.join(keep, "origin");
-    if (fs.existsSync(origin)) fs.rmSync(fs.readFileSync(origin, "utf8"), { force: true });
-    fs.rmSync(keep, { recursive: true, force: true });
+    dropKeptState(keep);
   }
 });

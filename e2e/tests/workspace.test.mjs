@@ -8,6 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
@@ -59,27 +60,6 @@ async function addNode(driver, label) {
   await driver.actions().sendKeys(label, Key.ENTER).perform();
   await waitFor(async () => (await nodeLabels(driver)).includes(label), { message: `node ${label}` });
 }
-
-/** Keeps a run's home, cache and config so a second start finds the same state. */
-function keepState(app) {
-  const keep = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-keep-"));
-  for (const part of ["home", "cache", "config"]) {
-    const from = path.join(app.dir, part);
-    if (fs.existsSync(from)) fs.cpSync(from, path.join(keep, part), { recursive: true });
-  }
-  fs.writeFileSync(path.join(keep, "origin"), app.dir);
-  return keep;
-}
-const restoreState = (keep) => async (app) => {
-  // The stored vault path names the first run's folder: point that name at this run's.
-  const origin = fs.readFileSync(path.join(keep, "origin"), "utf8");
-  fs.rmSync(origin, { recursive: true, force: true });
-  fs.symlinkSync(app.dir, origin);
-  for (const part of ["home", "cache", "config"]) {
-    const from = path.join(keep, part);
-    if (fs.existsSync(from)) fs.cpSync(from, path.join(app.dir, part), { recursive: true });
-  }
-};
 
 test("a board made and edited by hand reaches its Markdown file and comes back after a restart", async () => {
   let app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
@@ -191,9 +171,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     await screenshot(driver, "home-boards");
   } finally {
     await app.stop();
-    const origin = path.join(keep, "origin");
-    if (fs.existsSync(origin)) fs.rmSync(fs.readFileSync(origin, "utf8"), { force: true });
-    fs.rmSync(keep, { recursive: true, force: true });
+    dropKeptState(keep);
   }
 });
 
