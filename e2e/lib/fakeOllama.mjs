@@ -36,7 +36,6 @@ export function extractionParts(user) {
  */
 export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
   const requests = [];
-  const sockets = new Set();
   const server = createServer((req, res) => {
     let body = "";
     req.setEncoding("utf8");
@@ -72,11 +71,20 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
         .end(JSON.stringify({ model: json.model, message: { role: "assistant", content }, done: true }));
     });
   });
+  const close = await occupyEnginePort(server, waitMs);
+  return { requests, extractions: () => requests.filter((r) => r.extraction), close };
+}
+
+/**
+ * Listens with `server` on the engine's fixed port; another run's server there is waited for.
+ * Resolves to a function that drops open connections and closes the server.
+ */
+export async function occupyEnginePort(server, waitMs) {
+  const sockets = new Set();
   server.on("connection", (s) => {
     sockets.add(s);
     s.on("close", () => sockets.delete(s));
   });
-
   const deadline = Date.now() + waitMs;
   for (;;) {
     const error = await new Promise((resolve) => {
@@ -90,13 +98,8 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
     if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
     await sleep(250);
   }
-
-  return {
-    requests,
-    extractions: () => requests.filter((r) => r.extraction),
-    close: async () => {
-      for (const s of sockets) s.destroy();
-      await new Promise((resolve) => server.close(() => resolve()));
-    },
+  return async () => {
+    for (const s of sockets) s.destroy();
+    await new Promise((resolve) => server.close(() => resolve()));
   };
 }

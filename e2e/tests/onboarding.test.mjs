@@ -7,7 +7,7 @@ import net from "node:net";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { OLLAMA_PORT } from "../lib/fakeOllama.mjs";
+import { occupyEnginePort } from "../lib/fakeOllama.mjs";
 import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
 // Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
@@ -27,30 +27,11 @@ function dataBlock(text) {
  * Holds the local engine's fixed port with a listener that drops every connection, so nothing
  * answers there while the wizard probes. Another run's fake Ollama on the port is waited for.
  */
-async function holdEnginePort(waitMs = 120_000) {
-  const sockets = new Set();
-  const server = net.createServer((s) => s.destroy());
-  server.on("connection", (s) => {
-    sockets.add(s);
-    s.on("close", () => sockets.delete(s));
-  });
-  const deadline = Date.now() + waitMs;
-  for (;;) {
-    const error = await new Promise((resolve) => {
-      server.once("error", resolve);
-      server.listen(OLLAMA_PORT, "127.0.0.1", () => {
-        server.removeListener("error", resolve);
-        resolve(null);
-      });
-    });
-    if (!error) break;
-    if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
-    await sleep(250);
-  }
-  return async () => {
-    for (const s of sockets) s.destroy();
-    await new Promise((resolve) => server.close(() => resolve()));
-  };
+function holdEnginePort(waitMs = 120_000) {
+  return occupyEnginePort(
+    net.createServer((s) => s.destroy()),
+    waitMs,
+  );
 }
 
 /** The button labelled `label` inside the element matching `scope`: text found elsewhere on the
