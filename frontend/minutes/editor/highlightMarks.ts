@@ -1,6 +1,7 @@
 // "==text==" highlights: the markers dimmed, the content on a soft accent background.
 import { RangeSetBuilder, type Extension } from "@codemirror/state";
-import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
+import { Decoration, type DecorationSet, type EditorView } from "@codemirror/view";
+import { viewDecorations } from "./viewDecorations";
 
 const HIGHLIGHT = /==([^=\n][^\n]*?)==/g;
 
@@ -36,16 +37,5 @@ export function highlightMarks(options: HighlightMarkOptions = {}): Extension {
     }
     return b.finish();
   };
-  return ViewPlugin.fromClass(
-    class {
-      decorations: DecorationSet;
-      constructor(view: EditorView) {
-        this.decorations = build(view);
-      }
-      update(u: ViewUpdate) {
-        if (u.docChanged || u.viewportChanged || u.selectionSet) this.decorations = build(u.view);
-      }
-    },
-    { decorations: (v) => v.decorations },
-  );
+  return viewDecorations(build);
 }

@@ -1,7 +1,8 @@
 // A nearly rendered view of the Markdown: away from the cursor, heading prefixes and the
 // "**" and "==" pairs are hidden and list markers drawn as bullets. The text stays Markdown.
 import { RangeSetBuilder, type EditorState, type Extension } from "@codemirror/state";
-import { Decoration, ViewPlugin, WidgetType, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
+import { Decoration, WidgetType, type DecorationSet, type EditorView } from "@codemirror/view";
+import { viewDecorations } from "./viewDecorations";
 
 export interface PreviewOptions {
   bulletClass?: string;
@@ -86,16 +87,5 @@ export function livePreview(options: PreviewOptions = {}): Extension {
     }
     return b.finish();
   };
-  return ViewPlugin.fromClass(
-    class {
-      decorations: DecorationSet;
-      constructor(view: EditorView) {
-        this.decorations = build(view);
-      }
-      update(u: ViewUpdate) {
-        if (u.docChanged || u.viewportChanged || u.selectionSet) this.decorations = build(u.view);
-      }
-    },
-    { decorations: (v) => v.decorations },
-  );
+  return viewDecorations(build);
 }
