@@ -117,17 +117,22 @@ void ShellApp::dispatch_plugin(const PluginName& name, const Invocation& call) {
   }
   ScopeChecker checker(std::move(scope), m_dirs);
 
-  // File, store, credential and opener work blocks: it runs in order on the IO thread.
+  // Credential calls run in order on a thread of their own.
   const std::string& group = name.group;
-  if (group == "fs" || group == "store" || group == "credentials" || group == "shell") {
+  if (group == "credentials") {
+    m_secrets.post([name, call] {
+      answer_or_not_found(call, run_credentials_command(name.command, call.args()));
+    });
+    return;
+  }
+  // File, store and opener work blocks: it runs in order on the IO thread.
+  if (group == "fs" || group == "store" || group == "shell") {
     m_io.post([this, name, call, checker = std::move(checker)] {
       std::optional<Result<Json>> result;
       if (name.group == "fs") {
         result = run_fs_command(name.command, call.args(), checker);
       } else if (name.group == "store") {
         result = m_stores.run(name.command, call.args());
-      } else if (name.group == "credentials") {
-        result = run_credentials_command(name.command, call.args());
       } else {
         result = run_opener_command(name.command, call.args(), checker);
       }

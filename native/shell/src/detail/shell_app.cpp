@@ -157,19 +157,19 @@ int ShellApp::run_loop() {
 
 bool ShellApp::shut_down() {
   m_stopping = true;
-  for (WorkQueue* q : {&m_commands, &m_io, &m_pool}) {
+  for (WorkQueue* q : {&m_commands, &m_io, &m_secrets, &m_pool}) {
     q->stop();
   }
   // Give running commands a moment to finish; their GTK calls are answered by the pump.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < deadline &&
-         !(m_commands.finished() && m_io.finished() && m_pool.finished())) {
+         !(m_commands.finished() && m_io.finished() && m_secrets.finished() && m_pool.finished())) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   bool all = true;
-  for (WorkQueue* q : {&m_commands, &m_io, &m_pool}) {
+  for (WorkQueue* q : {&m_commands, &m_io, &m_secrets, &m_pool}) {
     all = all && q->finished();
     q->release();
   }

@@ -128,6 +128,8 @@ private:
   StoreRegistry m_stores;
   WorkQueue m_commands{"tessivo-cmd", 1};
   WorkQueue m_io{"tessivo-io", 1};
+  // Secret Service calls wait on another process: never in front of file or store work.
+  WorkQueue m_secrets{"tessivo-secrets", 1};
   WorkQueue m_pool{"tessivo-pool", 4};
 
   std::atomic<bool> m_stopping{false};
