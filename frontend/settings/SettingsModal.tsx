@@ -17,6 +17,8 @@ import SpeechTab, { listMicrophones, type MicDevice } from "./SpeechTab";
 import "./SettingsModal.css";
 
 export const SAVED_FLAG_MS = 1600;
+export const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした。キーリングを確認してください";
+export const SAVE_FAILED = "⚠ 保存に失敗しました";
 
 type TabId = "ai" | "speech" | "context" | "export";
 const ChipIcon = () => (
@@ -48,6 +50,7 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
   const [mics, setMics] = useState<MicDevice[]>([]);
   const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
   const [saved, setSaved] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   useEffect(() => {
@@ -69,7 +72,7 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
   }, [onClose]);
 
   const save = async () => {
-    const ok = await saveSettings(
+    const outcome = await saveSettings(
       { ai, userContext: context, stt, speakers },
       {
         setAiEnabled,
@@ -82,7 +85,13 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
         },
       },
     );
-    if (!ok) return;
+    if (savedTimer.current) clearTimeout(savedTimer.current);
+    if (outcome !== "saved") {
+      setSaved(false);
+      setFailure(outcome === "key-failed" ? KEY_SAVE_FAILED : SAVE_FAILED);
+      return;
+    }
+    setFailure(null);
     setSaved(true);
     if (savedTimer.current) clearTimeout(savedTimer.current);
     savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
@@ -114,6 +123,11 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
           </div>
         </div>
         <footer className="tvo-set-footer">
+          {failure && (
+            <p className="tvo-set-failure" role="alert">
+              {failure}
+            </p>
+          )}
           <button type="button" className="tvo-set-cancel" onClick={onClose}>
             キャンセル
           </button>

@@ -18,6 +18,14 @@ export function secretName(key: string): string {
   return field ? `${key}.${field}` : key;
 }
 
+/** A secret the credential storage refused or did not answer for; the rest of the write is done. */
+export class SecretStoreError extends Error {
+  constructor(key: string) {
+    super(`credential storage did not keep the secret of ${key}`);
+    this.name = "SecretStoreError";
+  }
+}
+
 export interface WriteOptions {
   /** No local-storage mirror for this value. */
   sensitive?: boolean;
@@ -197,7 +205,9 @@ export function readSetting<T = unknown>(key: string): T | null {
 /**
  * Memory at once, then the mirror (never for sensitive values or records with a secret),
  * the credential storage for the secret, and the file with the secret left empty.
- * Completes when the file is saved or the save failed; failures are silent.
+ * Completes when the file is saved or the save failed; file failures are silent. A secret the
+ * credential storage did not keep rejects with SecretStoreError once the file is written, so
+ * that the user is not told it was saved.
  */
 export async function writeSetting(key: string, value: unknown, options: WriteOptions = {}): Promise<void> {
   memory.set(key, value);
@@ -205,8 +215,10 @@ export async function writeSetting(key: string, value: unknown, options: WriteOp
   if (secretKey) mirrorRemove(key);
   else if (!options.sensitive) mirrorSet(key, JSON.stringify(value));
   let fileValue = value;
+  let secretLost = false;
   if (secretKey) {
-    await storeSecretQuietly(secretName(key), secretOf(key, value));
+    const secret = secretOf(key, value);
+    secretLost = !(await storeSecretQuietly(secretName(key), secret)) && secret !== "";
     fileValue = withSecret(key, value, "");
   }
   try {
@@ -216,6 +228,7 @@ export async function writeSetting(key: string, value: unknown, options: WriteOp
   } catch {
     // The value stays in memory and the mirror for this run.
   }
+  if (secretLost) throw new SecretStoreError(key);
 }
 
 /** Removes a key from memory, mirror, credential storage and file. */
