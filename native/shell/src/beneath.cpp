@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <vector>
@@ -39,11 +40,11 @@ int open_dir_beneath(int dir, const std::string& rel) {
 #endif
 }
 
+// The names of `path` below `root` (which it lies in).
 std::vector<std::string> components(const fs::path& path, const fs::path& root) {
   std::vector<std::string> out;
   auto it = path.begin();
-  for (auto r = root.begin(); r != root.end() && it != path.end(); ++r, ++it) {
-  }
+  std::advance(it, std::distance(root.begin(), root.end()));
   for (; it != path.end(); ++it) {
     if (!it->empty() && *it != ".") {
       out.push_back(it->string());
@@ -103,6 +104,9 @@ bool is_within(const fs::path& path, const fs::path& root) {
 
 Result<Located> locate_beneath(int root_fd, const fs::path& root, const fs::path& start,
                                Resolve mode, const PathCheck& allowed, Descend descend) {
+  if (!is_within(start, root)) {
+    return make_error("path outside its folder: " + start.string());
+  }
   fs::path path = start;
   for (int links = 0; links <= kMaxLinks; ++links) {
     const auto parts = components(path, root);
