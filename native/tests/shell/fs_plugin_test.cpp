@@ -3,11 +3,14 @@
 #include "temp_dir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tessivo::shell::detail {
 namespace {
@@ -121,6 +124,40 @@ TEST_F(FsPlugin, AFolderSwappedForALinkBetweenCallsIsNotFollowedOutside) {
   // The link itself is still the page's to remove.
   EXPECT_TRUE(run("remove", {{"path", tmp / "home/vault"}}).ok());
   EXPECT_TRUE(fs::exists(tmp.path() / "outside/a.md"));
+}
+
+// Every command, while another process swaps the folder for a link to outside in a loop.
+TEST_F(FsPlugin, NoCommandReachesOutsideWhileTheFolderIsSwappedForALink) {
+  const auto home = tmp.path() / "home";
+  const auto outside = tmp.path() / "outside";
+  fs::create_directories(home / "d");
+  write_text(home / "d/a.md", "inside");
+  write_text(outside / "a.md", "outside");
+  fs::create_symlink(outside, home / "d.link");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) {
+      ::renameat2(AT_FDCWD, (home / "d.link").c_str(), AT_FDCWD, (home / "d").c_str(),
+                  RENAME_EXCHANGE);
+      ::renameat2(AT_FDCWD, (home / "d").c_str(), AT_FDCWD, (home / "d.link").c_str(),
+                  RENAME_EXCHANGE);
+    }
+  });
+  const std::string d = tmp / "home/d";
+  for (int i = 0; i < 400; ++i) {
+    auto read = run("read_text_file", {{"path", d + "/a.md"}});
+    ASSERT_TRUE(!read.ok() || read.value() == "inside") << "read " << i;
+    run("write_text_file", {{"path", d + "/a.md"}, {"data", "inside"}});
+    run("mkdir", {{"path", d + "/new/deeper"}, {"options", {{"recursive", true}}}});
+    run("write_file", {{"path", d + "/new/b.bin"}, {"data", "AAAA"}});
+    run("rename", {{"oldPath", d + "/new/b.bin"}, {"newPath", d + "/new/c.bin"}});
+    run("remove", {{"path", d + "/new"}, {"options", {{"recursive", true}}}});
+    run("remove", {{"path", d + "/a.md.gone"}});
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(read_text(outside / "a.md"), "outside");
+  EXPECT_EQ(files_in(outside), 1u);
 }
 
 TEST_F(FsPlugin, FoldersAreMadeListedAndRemovedInside) {
