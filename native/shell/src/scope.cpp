@@ -212,12 +212,24 @@ std::vector<PatternForm> expand_pattern(const std::string& pattern, const KnownD
 ScopeChecker::ScopeChecker(std::vector<ScopeEntry> scope, KnownDirs dirs)
     : m_scope(std::move(scope)), m_dirs(std::move(dirs)) {}
 
-Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) const {
-  auto forbidden = make_error("forbidden path: " + path);
-  const auto lexical = lexical_path(path);
-  if (!lexical) {
-    return forbidden;
+namespace {
+
+// The page's path with the links on its way resolved: for a path that reaches the scope through
+// a link outside it (a folder of the user's linked into the home folder). Only names the start
+// of the walk; everything it leads to is checked again beneath the scope's folder.
+fs::path resolved_form(const fs::path& lexical, Resolve mode) {
+  std::error_code ec;
+  if (mode == Resolve::Location && lexical.has_relative_path()) {
+    auto parent = fs::weakly_canonical(lexical.parent_path(), ec);
+    return ec ? lexical : (parent / lexical.filename()).lexically_normal();
   }
+  auto c = fs::weakly_canonical(lexical, ec);
+  return ec ? lexical : *lexical_path(c.string());
+}
+
+} // namespace
+
+std::optional<Located> ScopeChecker::locate_from(const fs::path& start, Resolve mode) const {
   for (const auto& entry : m_scope) {
     if (entry.kind != ScopeEntry::Kind::Path) {
       continue;
@@ -226,7 +238,7 @@ Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) cons
       const auto allowed = [&form](const fs::path& p) {
         return is_within(p, form.root) && path_matches(form.glob, p.string());
       };
-      if (!allowed(*lexical)) {
+      if (!allowed(start)) {
         continue;
       }
       // The scope's own folder is the user's configuration: a link there is followed.
@@ -234,10 +246,27 @@ Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) cons
       if (!root) {
         continue;
       }
-      auto found = locate_beneath(root.get(), form.root, *lexical, mode, allowed);
+      auto found = locate_beneath(root.get(), form.root, start, mode, allowed);
       if (found) {
-        return found;
+        return std::move(found.value());
       }
+    }
+  }
+  return std::nullopt;
+}
+
+Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) const {
+  auto forbidden = make_error("forbidden path: " + path);
+  const auto lexical = lexical_path(path);
+  if (!lexical) {
+    return forbidden;
+  }
+  if (auto found = locate_from(*lexical, mode)) {
+    return std::move(*found);
+  }
+  if (const auto resolved = resolved_form(*lexical, mode); resolved != *lexical) {
+    if (auto found = locate_from(resolved, mode)) {
+      return std::move(*found);
     }
   }
   return forbidden;

@@ -6,6 +6,7 @@
 #include "beneath.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tessivo/result.h>
 #include <tessivo/shell.h>
@@ -61,6 +62,8 @@ public:
   bool url(const std::string& url) const;
 
 private:
+  std::optional<Located> locate_from(const std::filesystem::path& start, Resolve mode) const;
+
   std::vector<ScopeEntry> m_scope;
   KnownDirs m_dirs;
 };

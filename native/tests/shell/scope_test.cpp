@@ -21,6 +21,7 @@ struct ScopeFixture : ::testing::Test {
     fs::create_symlink(tmp.path() / "outside", tmp.path() / "home/out-link");
     fs::create_symlink(tmp.path() / "outside/new-file", tmp.path() / "home/dangling");
     fs::create_symlink(tmp.path() / "home/vault/a.md", tmp.path() / "home/in-link");
+    fs::create_symlink(tmp.path() / "home", tmp.path() / "alias"); // the home reached by a link
     dirs.home = tmp / "home";
     dirs.download = tmp / "home/Downloads";
     dirs.desktop = tmp / "nowhere/Desktop";
@@ -48,6 +49,9 @@ TEST_F(ScopeFixture, PathsAreCheckedOnTheirCanonicalForm) {
       {h + "/dangling", false}, // a dangling link whose target would be outside
       {h + "/in-link", true},   // a link to a file inside
       {tmp / "outside/secret", false},
+      {tmp / "alias/vault/a.md", true},
+      {tmp / "alias/vault/new.md", true},
+      {tmp / "alias/out-link/secret", false},
       {"relative/a.md", false},
       {"/", false},
   };
