@@ -70,7 +70,10 @@ export function AppRoot() {
   const [pip, setPip] = useState(false);
   const [resetKey, setResetKey] = useState(0);
   const [warmingUp, setWarmingUp] = useState(false);
-  const [engineUnreachable, setEngineUnreachable] = useState(false);
+  // What the local engine last did: answered, gave no answer, or not asked yet (null).
+  const [engineReached, setEngineReached] = useState<boolean | null>(null);
+  const [engineBannerClosed, setEngineBannerClosed] = useState(false);
+  const engineUnreachable = engineReached === false;
   const [announcement, setAnnouncement] = useState<Announcement | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
@@ -100,6 +103,7 @@ export function AppRoot() {
       const a = stopSummaryAnnouncement(useGraphStore.getState().nodes);
       if (a) setAnnouncement(a);
     },
+    onEngineAnswer: setEngineReached,
   });
   const pipelineRef = useRef(pipeline);
   pipelineRef.current = pipeline;
@@ -163,10 +167,10 @@ export function AppRoot() {
       setWarmingUp(true);
       try {
         const outcome = await warmUpLocalModel();
-        if (outcome === "reached") setEngineUnreachable(false);
-        else if (outcome === "unreachable") setEngineUnreachable(true);
+        if (outcome === "reached") setEngineReached(true);
+        else if (outcome === "unreachable") setEngineReached(false);
       } catch {
-        setEngineUnreachable(true);
+        setEngineReached(false);
       } finally {
         setWarmingUp(false);
       }
@@ -517,11 +521,11 @@ export function AppRoot() {
       </div>
       {dev && <DevBadge />}
       <div className="tvo-app">
-        {engineUnreachable && (
+        {engineUnreachable && !engineBannerClosed && (
           <div className="tvo-banner" role="alert">
             <span className="tvo-banner-dot" />
             <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
-            <button type="button" onClick={() => setEngineUnreachable(false)}>
+            <button type="button" onClick={() => setEngineBannerClosed(true)}>
               閉じる
             </button>
           </div>
@@ -533,7 +537,7 @@ export function AppRoot() {
           recordingError={pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null}
           recordingPhase={recordingPhase}
           isCelestial={!showHome && boardKind === "celestial"}
-          aiStatus={warmingUp ? "loading" : "running"}
+          aiStatus={warmingUp ? "loading" : engineUnreachable ? "unreachable" : "running"}
           onHome={() => setShowHome(true)}
           onTabClick={(id) => void ws.openBoard(id)}
           onTabClose={(id) => void ws.closeTab(id)}
