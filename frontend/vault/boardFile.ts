@@ -93,6 +93,20 @@ export function writeBoardFile(board: BoardFileRecord, snapshot: BoardSnapshot, 
   return lines.join("\n") + "\n";
 }
 
+/** The text without its front matter's "updated" line: what a write would change besides the time. */
+function withoutUpdatedLine(text: string): string {
+  if (!text.startsWith("---\n")) return text;
+  const end = text.indexOf("\n---\n", 4);
+  if (end < 0) return text;
+  const lines = text.slice(4, end).split("\n").filter((line) => !line.startsWith("updated:"));
+  return "---\n" + lines.join("\n") + text.slice(end);
+}
+
+/** Whether two board file texts say the same, apart from the time of their write. */
+export function sameBoardFileText(a: string, b: string): boolean {
+  return a === b || withoutUpdatedLine(a) === withoutUpdatedLine(b);
+}
+
 export interface FrontMatter {
   fields: Partial<Record<"tessivo-id" | "tessivo-kind" | "title" | "emoji" | "created" | "updated", string>>;
   body: string;
