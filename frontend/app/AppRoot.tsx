@@ -24,8 +24,8 @@ import { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./wor
 import { optionalView, useSpeechPipeline } from "./workspace/modules";
 import type { BoardPreview } from "./workspace/previews";
 import { registerSnapshotSources } from "./workspace/snapshotBridge";
-import { runStartup } from "./workspace/startup";
-import { boardPathOf } from "./workspace/vaultPort";
+import { runStartup, switchVaultFolder } from "./workspace/startup";
+import { boardPathOf, getVaultPath } from "./workspace/vaultPort";
 import { createWorkspace } from "./workspace/workspace";
 import { createPipToggle } from "./pip/pipWindow";
 import { installGlobalKeys, type GlobalKeyAction } from "./palette/globalKeys";
@@ -153,15 +153,18 @@ export function AppRoot() {
 
   // Start-up sequence, then the warm-up whatever its outcome.
   const started = useRef(false);
+  const startup = useRef<Promise<unknown>>(Promise.resolve());
   useEffect(() => {
     if (started.current) return;
     started.current = true;
     void (async () => {
-      const result = await runStartup(ws, {
+      const run = runStartup(ws, {
         openOnboarding: () => setOnboardingShown(true),
         setVaultFolder,
         setShowHome,
       }).catch((e) => ({ notice: String(e) }));
+      startup.current = run;
+      const result = await run;
       if (result.notice) setNotice(result.notice);
       setReady(true);
       setWarmingUp(true);
@@ -292,6 +295,16 @@ export function AppRoot() {
     if (id) useBoardStore.getState().markBoardStartedRecording(id);
     pipelineRef.current.handleStart();
   }, []);
+
+  // The folder the first-run dialog stored is used at once, once the start-up is through.
+  const finishOnboarding = useCallback(() => {
+    setOnboardingShown(false);
+    void (async () => {
+      await startup.current;
+      const result = await switchVaultFolder(ws, { openOnboarding: () => {}, setVaultFolder, setShowHome }, getVaultPath() ?? "");
+      if (result.notice) setNotice(result.notice);
+    })();
+  }, [ws]);
 
   const NewBoardModal = optionalView("NewBoardModal");
   const openNewBoard = useCallback(() => {
@@ -566,7 +579,7 @@ export function AppRoot() {
       </div>
       <Suspense fallback={null}>
         {paletteShown && Palette && <Palette commands={commands} onClose={() => setPaletteShown(false)} />}
-        {onboardingShown && Onboarding && <Onboarding onClose={() => setOnboardingShown(false)} />}
+        {onboardingShown && Onboarding && <Onboarding onClose={finishOnboarding} />}
         {newBoardShown && NewBoardModal && (
           <NewBoardModal
             onClose={() => setNewBoardShown(false)}
