@@ -11,6 +11,7 @@ import type {
   MinutesState,
   NodeTrigger,
 } from "../graph/types";
+import { unformattedRawTexts } from "../minutes/unformattedRaw";
 import { isoTime } from "./naming";
 
 export const DATA_FENCE = "```tessivo-data";
@@ -55,8 +56,31 @@ function logSection(entries: readonly LogEntry[]): string[] {
   return [LOG_HEADING, "", ...items.map((t) => `- ${t}`)];
 }
 
+/** The unformatted texts as their own paragraphs after the minutes. */
+function rawTail(snapshot: BoardSnapshot): string {
+  return unformattedRawTexts(snapshot.rawSegments, snapshot.transcript?.lastFormattedRawId).join("\n\n");
+}
+
+/** The minutes, then what was said since their last formatting, so the note shows all of the meeting. */
+function minutesBody(snapshot: BoardSnapshot): string {
+  const minutes = snapshot.transcript?.markdown ?? "";
+  const tail = rawTail(snapshot);
+  if (tail === "") return minutes;
+  const head = minutes.replace(/\s+$/, "");
+  return head === "" ? tail : `${head}\n\n${tail}`;
+}
+
+/** The minutes of a body written by `minutesBody`: the raw tail it added is not minutes. */
+function minutesOfBody(body: string, snapshot: BoardSnapshot): string {
+  const text = body.trim();
+  const tail = rawTail(snapshot);
+  if (tail === "") return text;
+  if (text === tail) return "";
+  return text.endsWith(`\n\n${tail}`) ? text.slice(0, -tail.length).trim() : text;
+}
+
 function bodyOf(kind: string, snapshot: BoardSnapshot): string {
-  if (kind === "transcript") return snapshot.transcript?.markdown ?? "";
+  if (kind === "transcript") return minutesBody(snapshot);
   if (kind === "celestial") return CELESTIAL_BODY;
   if (kind !== "board") return "";
   const sections = [mermaidSection(snapshot), logSection(snapshot.entries ?? [])]
@@ -259,7 +283,7 @@ export function readBoardFile(text: string, now: number = Date.now()): ReadBoard
   if (isObject(data)) {
     const snapshot = snapshotFromData(data);
     if (kind === "transcript" && !snapshot.transcript) {
-      snapshot.transcript = { ...emptyMinutesState(), markdown: fm.body.slice(0, found!.fenceAt).trim() };
+      snapshot.transcript = { ...emptyMinutesState(), markdown: minutesOfBody(fm.body.slice(0, found!.fenceAt), snapshot) };
     }
     return { meta, snapshot, hasData: true };
   }
