@@ -141,8 +141,9 @@ test("a minutes board used with no model shows what was said after leaving it an
     driver = app.driver;
     await driver.manage().window().setRect({ width: 1280, height: 800 });
     await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { timeoutMs: 10000, message: "raw text after a restart" });
-    assert.equal(await driver.findElement(By.css(".tvo-minutes-title")).getText(), "議事録 1");
-    assert.equal(await driver.findElement(By.css(".tvo-minutes-count")).getText(), "0字");
+    const shown = (css) => driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? null", css);
+    assert.equal(await shown(".tvo-minutes-title"), "議事録 1");
+    assert.equal(await shown(".tvo-minutes-count"), "0字");
     const shot = await screenshot(driver, "minutes-raw-after-restart");
     assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
     // Viewing it wrote nothing.

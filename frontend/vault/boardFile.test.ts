@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyMinutesState, emptySnapshot } from "../graph/boards";
+import { emptySnapshot } from "../graph/boards";
 import type { BoardSnapshot, GraphNode } from "../graph/types";
 import { readBoardFile, writeBoardFile } from "./boardFile";
 
@@ -131,7 +131,8 @@ describe("writeBoardFile", () => {
     for (const [name, snapshot, body] of cases) {
       const text = writeBoardFile(board, snapshot, NOW);
       expect(bodyOf(text), name).toBe(body);
-      expect(readBoardFile(text)!.snapshot, name).toEqual(snapshot.transcript ? snapshot : { ...snapshot, transcript: emptyMinutesState() });
+      expect(readBoardFile(text)!.snapshot, name).toEqual(snapshot);
+      expect(writeBoardFile(board, readBoardFile(text)!.snapshot, NOW), name).toBe(text);
     }
   });
 

@@ -283,7 +283,10 @@ export function readBoardFile(text: string, now: number = Date.now()): ReadBoard
   if (isObject(data)) {
     const snapshot = snapshotFromData(data);
     if (kind === "transcript" && !snapshot.transcript) {
-      snapshot.transcript = { ...emptyMinutesState(), markdown: minutesOfBody(fm.body.slice(0, found!.fenceAt), snapshot) };
+      const markdown = minutesOfBody(fm.body.slice(0, found!.fenceAt), snapshot);
+      // Without minutes the state is made on first use, as for a new board: read and
+      // written again, such a file keeps its exact text.
+      if (markdown !== "") snapshot.transcript = { ...emptyMinutesState(), markdown };
     }
     return { meta, snapshot, hasData: true };
   }
