@@ -144,6 +144,12 @@ test("a minutes board used with no model shows what was said after leaving it an
     const shown = (css) => driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? null", css);
     assert.equal(await shown(".tvo-minutes-title"), "議事録 1");
     assert.equal(await shown(".tvo-minutes-count"), "0字");
+    const rawOnTop = await driver.executeScript(`
+      return [...document.querySelectorAll(".tvo-minutes .cm-raw")].every((e) => {
+        const r = e.getBoundingClientRect();
+        return r.width > 0 && document.elementFromPoint(r.left + 4, r.top + r.height / 2)?.closest(".cm-raw") === e;
+      });`);
+    assert.equal(rawOnTop, true, "the raw lines are drawn in the editor");
     const shot = await screenshot(driver, "minutes-raw-after-restart");
     assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
     // Viewing it wrote nothing.

@@ -216,6 +216,11 @@ test("with the model on and nothing answering at the engine's address the replay
     // The notice says what happened in Japanese; the request facility's own text never shows.
     assert.equal(await textOf(driver, ".tvo-model-error-text"), ENGINE_NOTICE);
     assert.equal(await driver.executeScript("return document.body.textContent.includes('Load failed')"), false);
+    // Nothing covers the notice's text (the bottom toolbar sits below it).
+    const onTop = await driver.executeScript(`
+      const r = document.querySelector(".tvo-model-error-text").getBoundingClientRect();
+      return [0.1, 0.5, 0.9].every((f) => document.elementFromPoint(r.left + r.width * f, r.top + r.height / 2)?.closest(".tvo-model-error"));`);
+    assert.equal(onTop, true, "the notice is drawn uncovered");
     const shot = await screenshot(driver, "engine-unreachable-notice");
     assert.ok(fs.statSync(shot).size > 10_000, "the notice screenshot holds a drawn window");
     assert.match(await dotClass(driver), /\bunreachable\b/);
