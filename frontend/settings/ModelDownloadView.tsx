@@ -4,7 +4,13 @@ import { downloadWhisperModel, listenWhisperProgress, mib, progressText, whisper
 
 type Progress = Omit<DownloadProgress, "model">;
 
-export default function ModelDownloadView({ model }: { model: string }) {
+export interface ModelDownloadViewProps {
+  model: string;
+  /** Called when a download ends with the file in place. */
+  onInstalled?: () => void;
+}
+
+export default function ModelDownloadView({ model, onInstalled }: ModelDownloadViewProps) {
   const [status, setStatus] = useState<WhisperModelStatus | null>(null);
   const [progress, setProgress] = useState<Progress | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -37,7 +43,9 @@ export default function ModelDownloadView({ model }: { model: string }) {
     setProgress({ percent: 0, completed: 0, total: 0, done: false });
     try {
       await downloadWhisperModel(model);
-      setStatus(await whisperModelStatus(model));
+      const after = await whisperModelStatus(model);
+      setStatus(after);
+      if (after.exists) onInstalled?.();
     } catch (e) {
       setError(e instanceof Error ? e.message : String(e));
     } finally {
