@@ -61,6 +61,8 @@ describe("native SpeechRecognition", () => {
     rig.rec.addEventListener("end", () => added.push("end"));
     rig.rec.whisperModel = "base";
     rig.rec.whisperTuning = { WHISPER_SILENCE_MS: 900 };
+    const level = { current: 0 };
+    rig.rec.whisperLevel = level;
     rig.rec.start();
     expect(() => rig.rec.start()).toThrow(/already started/);
     await settle();
@@ -79,6 +81,7 @@ describe("native SpeechRecognition", () => {
     const sent = rig.feeds[0] as { sessionId: number; samples: string };
     expect(sent.sessionId).toBe(7);
     expect(sent.samples).toBe(samplesToBase64(new Float32Array(4096).fill(0.5)));
+    expect(level.current).toBeCloseTo(0.5, 6);
 
     rig.ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 0, transcript: "今日", isFinal: false });
     rig.ipc.fire("tessivo://speech-result", { sessionId: 99, resultIndex: 0, transcript: "他人", isFinal: true });

@@ -78,6 +78,12 @@ function browserAudio(): RecognitionAudio {
   };
 }
 
+function rmsLevel(samples: Float32Array): number {
+  let sum = 0;
+  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
+  return samples.length ? Math.sqrt(sum / samples.length) : 0;
+}
+
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
 /** Base64 of the samples as little-endian 32-bit floats. */
@@ -150,6 +156,8 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   whisperModel: string;
   /** Capture tuning passed to the native side at start (its WHISPER_* values). */
   whisperTuning: Record<string, number> | null;
+  /** Receives the root-mean-square level of every captured frame (for a level meter). */
+  whisperLevel: { current: number } | null;
   onstart: Handler;
   onresult: Handler;
   onerror: Handler;
@@ -184,6 +192,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
     maxAlternatives = 1;
     whisperModel = "";
     whisperTuning: Record<string, number> | null = null;
+    whisperLevel: { current: number } | null = null;
     // Accessors, not own fields: the handlers are called here, never also by dispatchEvent.
     private handlers: Record<string, Handler> = {};
     get onstart(): Handler {
@@ -328,6 +337,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       processor.onaudioprocess = (event) => {
         if (run.finished || run.requested || run.sessionId === null) return;
         const samples = event.inputBuffer.getChannelData(0).slice();
+        if (this.whisperLevel) this.whisperLevel.current = rmsLevel(samples);
         invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples: samplesToBase64(samples) }).catch(
           () => undefined,
         );

@@ -37,7 +37,7 @@ export function createSttEngine(deps: SttEngineDeps): SttEngine {
   const listeners = new Set<() => void>();
   const recognition = deps.recognition ?? pageRecognition;
   const whisper = createWhisperLocal({ callbacks: deps.callbacks, utterance, audio, level: audioLevelRef });
-  const webSpeech = createWebSpeech({ callbacks: deps.callbacks, utterance, audio, recognition });
+  const webSpeech = createWebSpeech({ callbacks: deps.callbacks, utterance, audio, recognition, level: audioLevelRef });
   let runtimeEngine: SttEngineName = loadSttConfig().engine;
 
   const setRuntimeEngine = (engine: SttEngineName) => {

@@ -33,6 +33,7 @@ export interface RecognitionLike {
   /** Only on recognizers that run a whisper model of their own (the native one). */
   whisperModel?: string;
   whisperTuning?: Record<string, number> | null;
+  whisperLevel?: { current: number } | null;
   onresult: ((event: RecognitionResultEventLike) => void) | null;
   onerror: ((event: { error: string; message?: string }) => void) | null;
   onend: (() => void) | null;
@@ -51,6 +52,8 @@ export interface WebSpeechHost {
   callbacks(): SttCallbacks;
   utterance: UtteranceCell;
   audio: AudioPlatform;
+  /** The input level cell; only recognizers that capture the audio themselves fill it. */
+  level?: { current: number };
   /** The page's recognition class, or null when it has none. */
   recognition(): RecognitionConstructor | null;
 }
@@ -193,6 +196,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     if ("whisperModel" in rec) {
       rec.whisperModel = config?.model ?? "";
       rec.whisperTuning = whisperTuning();
+      rec.whisperLevel = host.level ?? null;
     }
     let restart = true;
     rec.onresult = (event) => {
