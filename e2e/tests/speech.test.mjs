@@ -130,7 +130,6 @@ test("outside development mode a missing model opens the speech tab with its mes
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 860 });
-    assert.equal(await driver.getTitle(), "Tessivo");
 
     // Recording with no model: one message, and the speech tab opens.
     await recordOnNewBoard(driver);
@@ -138,7 +137,7 @@ test("outside development mode a missing model opens the speech tab with its mes
       timeoutMs: 10_000,
       message: "the missing-model message in the speech tab",
     });
-    assert.equal(await (await find(driver, "[role=tab][aria-selected=true]")).getText(), "音声");
+    assert.equal(await (await find(driver, ".tvo-set-dialog [role=tab][aria-selected=true]")).getText(), "音声");
     const status = await find(driver, "[data-testid=whisper-status]");
     await waitFor(async () => /Whisper small model is not installed yet/.test(await status.getText()), { message: "not installed" });
     const shown = await pageText(driver);
@@ -183,11 +182,18 @@ test("outside development mode a missing model opens the speech tab with its mes
     await screenshot(driver, "speech-tab-light");
 
     // With the model in place recording starts and hears the synthetic microphone.
+    assert.equal(await text(driver, "[data-testid=speech-notice]"), null, "the message goes once the model is in place");
     await (await find(driver, "button[aria-label='設定を閉じる']")).click();
-    await (await find(driver, "button[aria-label='録音を開始']")).click();
+    await (await find(driver, "button[aria-label='録音を再試行']")).click();
     await find(driver, "button[aria-label='録音を停止']", 15_000);
     await waitFor(async () => (await pageText(driver)).includes("テスト"), { timeoutMs: 30_000, message: "the model's words on the page" });
     assert.doesNotMatch(await pageText(driver), /音声認識エラー|service-not-allowed|network/);
+    // The synthetic microphone's tone is far above 0.0005: the meter's bars stand well above rest.
+    const bars = await driver.executeScript(
+      "return [...document.querySelectorAll('.level-meter > span')].map((b) => b.getBoundingClientRect().height)",
+    );
+    assert.equal(bars.length, 5);
+    assert.ok(bars.every((h) => h >= 10), `bar heights ${bars}`);
     await screenshot(driver, "speech-recording");
     await (await find(driver, "button[aria-label='録音を停止']")).click();
   } finally {

@@ -1,6 +1,7 @@
 // Tab "音声": engine, whisper model and its file, microphone, and the board's speakers. Both
 // engines here recognise with the downloaded whisper model, so the model, its status and its
 // download show in every mode.
+import { useState } from "react";
 import { MAX_SPEAKERS, addSpeaker, speakerColor } from "../graph/boards";
 import type { Speaker } from "../graph/types";
 import { WHISPER_MODELS, type SttConfig, type WhisperModel } from "../speech/sttConfig";
@@ -54,9 +55,11 @@ export interface SpeechTabProps {
 export default function SpeechTab({ dev, notice, stt, onStt, mics, speakers, onSpeakers }: SpeechTabProps) {
   const device = stt.deviceId ?? "";
   const chosen = mics.find((m) => m.deviceId === device);
+  // The message is about the missing model: it goes once the model is downloaded.
+  const [installed, setInstalled] = useState(false);
   return (
     <>
-      {notice && (
+      {notice && !installed && (
         <div className="tvo-set-error" role="alert" data-testid="speech-notice">
           {notice}
         </div>
@@ -86,7 +89,7 @@ export default function SpeechTab({ dev, notice, stt, onStt, mics, speakers, onS
         <div className="tvo-set-section-hint">変更は保存後、次回録音から反映されます</div>
       </SettingsSection>
       <SettingsSection title="ローカルモデルの状態">
-        <ModelDownloadView model={stt.model} />
+        <ModelDownloadView model={stt.model} onInstalled={() => setInstalled(true)} />
       </SettingsSection>
       <SettingsSection title="マイクデバイス">
         <select
