@@ -1,6 +1,6 @@
 #include "event_log.h"
-#include "speech_audio.h"
 #include "recognizer_tuning.h"
+#include "speech_audio.h"
 #include "streaming_recognizer.h"
 
 #include <atomic>
@@ -210,8 +210,7 @@ TEST(StreamingRecognizer, AFailedFinalSendsItsOwnTextAndEndsTheSession) {
   feed(r, loud(2));
   feed(r, quiet(1));
   ASSERT_TRUE(log.wait_for("end"));
-  EXPECT_EQ(log.summary(),
-            "error Whisper transcription failed: Failed to run the encoder. | end");
+  EXPECT_EQ(log.summary(), "error Whisper transcription failed: Failed to run the encoder. | end");
   EXPECT_TRUE(r.ended());
 }
 
@@ -231,15 +230,24 @@ TEST(RecognizerTuning, ThePagesValuesBecomeTheSessionsParametersWithinTheirRange
         {"WHISPER_RMS_THRESHOLD", 0.00012},
         {"WHISPER_CONFIRM_FRAMES", 3},
         {"WHISPER_INTERIM_INTERVAL", 900}},
-       11200, 3, 14400, 0.00012f},
-      {{{"WHISPER_SILENCE_MS", 1500}, {"WHISPER_CONFIRM_FRAMES", 5}}, 24000, 5,
-       base.interim_interval_samples, base.detector.min_level},
+       11200,
+       3,
+       14400,
+       0.00012f},
+      {{{"WHISPER_SILENCE_MS", 1500}, {"WHISPER_CONFIRM_FRAMES", 5}},
+       24000,
+       5,
+       base.interim_interval_samples,
+       base.detector.min_level},
       // Out of range: the nearest end; not a number: left alone.
       {{{"WHISPER_SILENCE_MS", 10},
         {"WHISPER_RMS_THRESHOLD", 5},
         {"WHISPER_CONFIRM_FRAMES", 100},
         {"WHISPER_INTERIM_INTERVAL", "fast"}},
-       3200, 20, base.interim_interval_samples, 0.01f},
+       3200,
+       20,
+       base.interim_interval_samples,
+       0.01f},
   };
   for (const auto& c : cases) {
     const auto p = tuned_params(base, c.tuning);

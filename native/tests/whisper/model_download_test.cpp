@@ -212,16 +212,16 @@ TEST(ModelDownload, ASecondDownloadOfTheSameFileIsRefusedWhileTheFirstRuns) {
   server.respond(FILE_PATH, body_response(body));
   const auto url = server.base_url() + FILE_PATH;
   std::vector<std::string> refusals;
-  auto first = download_model_file(url, dir.path(), "ggml-small.bin", "small",
-                                   [&](const nlohmann::ordered_json& p) {
-                                     if (p["completed"] != 0) {
-                                       return;
-                                     }
-                                     // Another name of the same file, while this one runs.
-                                     auto second = download_model_file(
-                                         url, dir.path(), "ggml-small.bin", "foo", [](const auto&) {});
-                                     refusals.push_back(second ? "installed" : second.error());
-                                   });
+  auto first = download_model_file(
+      url, dir.path(), "ggml-small.bin", "small", [&](const nlohmann::ordered_json& p) {
+        if (p["completed"] != 0) {
+          return;
+        }
+        // Another name of the same file, while this one runs.
+        auto second =
+            download_model_file(url, dir.path(), "ggml-small.bin", "foo", [](const auto&) {});
+        refusals.push_back(second ? "installed" : second.error());
+      });
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(refusals, (std::vector<std::string>{
                           "Download failed: ggml-small.bin is already being downloaded"}));
