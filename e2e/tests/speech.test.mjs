@@ -223,6 +223,36 @@ test("the speech tab in the dark theme", { skip, timeout: 120_000 }, async () =>
   }
 });
 
+test("onboarding's ready step reports the missing speech model with its download", { skip, timeout: 120_000 }, async () => {
+  const app = await startTessivo({ env: { ...RENDER_ENV, PATH: "/usr/bin:/bin" }, mockMedia: true });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 860 });
+    const wizardButton = (label) =>
+      find(driver, ".tvo-onb-card", 20_000).then(() =>
+        waitFor(async () => (await driver.findElements(By.xpath(`//div[contains(@class,'tvo-onb-card')]//button[normalize-space(.)=${JSON.stringify(label)}]`)))[0], {
+          timeoutMs: 15_000,
+          message: label,
+        }),
+      );
+    await (await wizardButton("許可する")).click();
+    await waitFor(async () => /許可済み/.test(await text(driver, ".tvo-onb-card")), { timeoutMs: 15_000, message: "microphone granted" });
+    await (await wizardButton("続ける")).click();
+    await waitFor(async () => /メモはどこに置く？/.test(await text(driver, ".tvo-onb-card")), { message: "vault step" });
+    await (await wizardButton("続ける")).click();
+    const row = await find(driver, "[data-testid=onboarding-speech]", 10_000);
+    await waitFor(async () => /モデルが未ダウンロードです/.test(await row.getText()), { message: "speech model missing" });
+    const card = await text(driver, ".tvo-onb-card");
+    assert.match(card, /音声認識モデル（Whisper Small）が必要です/);
+    await find(driver, ".tvo-onb-card [data-testid=whisper-status] button");
+    assert.match(await text(driver, ".tvo-onb-card [data-testid=whisper-status]"), /Whisper small model is not installed yet/);
+    await sleep(400);
+    await screenshot(driver, "onboarding-ready-speech");
+  } finally {
+    await app.stop();
+  }
+});
+
 test("the built front end names no macOS speech or privacy settings", () => {
   const dist = path.join(buildDir, "frontend/dist");
   const files = fs.readdirSync(dist, { recursive: true }).filter((f) => /\.(js|html|css)$/.test(f));

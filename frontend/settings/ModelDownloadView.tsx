@@ -1,5 +1,7 @@
 // The whisper model's status box: size, path, download with progress, and errors.
 import { useEffect, useRef, useState } from "react";
+// The settings look, also where the view is shown outside the dialog (the first-run wizard).
+import "./SettingsModal.css";
 import { downloadWhisperModel, listenWhisperProgress, mib, progressText, whisperModelStatus, type DownloadProgress, type WhisperModelStatus } from "./whisperStatus";
 
 type Progress = Omit<DownloadProgress, "model">;
