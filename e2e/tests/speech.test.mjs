@@ -141,6 +141,10 @@ test("outside development mode a missing model opens the speech tab with its mes
     const status = await find(driver, "[data-testid=whisper-status]");
     await waitFor(async () => /Whisper small model is not installed yet/.test(await status.getText()), { message: "not installed" });
     const shown = await pageText(driver);
+    // One message on screen: the tab's, not also Tako's bubble (the screen reader's status line
+    // says it too).
+    const onScreen = shown.split("\n").filter((l) => l.includes("音声認識モデルがまだありません") && !l.startsWith("録音エラー: "));
+    assert.equal(onScreen.length, 1, shown);
     assert.doesNotMatch(shown, /service-not-allowed|Mac 標準|Dictation|プライバシーとセキュリティ/);
     // No engine choice outside development mode; the model choice, its status and the microphone.
     assert.doesNotMatch(shown, /\nエンジン\n/);

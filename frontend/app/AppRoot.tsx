@@ -279,12 +279,12 @@ export function AppRoot() {
   // A speech error, or a new message while in error, gets Tako's bubble.
   const speechError = pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null;
   useEffect(() => {
-    if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
-    // Without the speech model nothing can be heard: the speech tab is where it is downloaded.
+    // Without the speech model nothing can be heard: the speech tab, where it is downloaded,
+    // shows the message instead of Tako.
     if (isSpeechModelMissing(speechError)) {
       setSpeechNotice(speechError ?? undefined);
       setSettingsShown(true);
-    }
+    } else if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
   }, [speechError]);
 
   // The stop controls of the board views and the mini view end with a summary.
