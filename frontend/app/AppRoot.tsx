@@ -7,6 +7,7 @@ import { useCelestialCommit } from "../celestial/useCelestialCommit";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
+import { cutText } from "../graph/textCut";
 import { screenReaderStatus, silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement } from "./announcements";
 import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
@@ -48,9 +49,7 @@ function Spinner() {
 /** "📍 " + the first 24 characters of the label, or "" without one. */
 export function trayTitleFor(label: string): string {
   if (!label) return "";
-  const chars = label.slice(0, 24);
-  const last = chars.charCodeAt(chars.length - 1);
-  return "📍 " + (last >= 0xd800 && last <= 0xdbff ? chars.slice(0, -1) : chars);
+  return "📍 " + cutText(label, 24);
 }
 
 export function AppRoot() {
