@@ -1,5 +1,5 @@
 // The workspace on the real binary: home view, a graph board edited by hand, tabs,
-// the board's Markdown file, a restart, and deletion into the trash.
+// the board's Markdown file, a restart, deletion into the trash, and no edit lost at quit.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
@@ -193,5 +193,59 @@ test("the dark theme draws the home view and a graph board", async () => {
     await screenshot(driver, "graph-board-dark");
   } finally {
     await app.stop();
+  }
+});
+
+/** Waits until the program has ended: its page no longer answers. */
+async function exited(driver) {
+  await waitFor(async () => !(await invoke(driver, "plugin:app|name").then((r) => r.ok, () => false)), {
+    timeoutMs: 10_000,
+    message: "the program to end",
+  });
+}
+
+test("an edit made just before the tray's 終了 or the window's close is in the board file", async () => {
+  const id = "board-1700000000000-qqqqq";
+  const text = [
+    "---", "tessivo-kind: board", `tessivo-id: ${id}`, "title: 定例", "created: 2026-01-01T00:00:00.000Z",
+    "updated: 2026-01-02T00:00:00.000Z", "---", "", "", "", "```tessivo-data", '{"nodes":[],"edges":[]}', "```", "",
+  ].join("\n");
+  const labelsOnDisk = (app) => dataBlock(readBoard(app, "定例.md")).nodes.map((n) => n.data.label);
+  let app = await startTessivo({
+    env: RENDER_ENV,
+    prepare: (a) => {
+      seenOnboarding(a);
+      fs.mkdirSync(vaultOf(a), { recursive: true });
+      fs.writeFileSync(path.join(vaultOf(a), "定例.md"), text);
+    },
+  });
+  let keep;
+  try {
+    const { driver } = app;
+    await find(driver, ".react-flow__pane", 20_000);
+    await addNode(driver, "終了直前の論点");
+    // Well inside the 800 ms the save waits for.
+    await sleep(100);
+    // The program may end before the call's answer is back.
+    await chooseTrayItem(driver, "quit").catch(() => {});
+    await exited(driver);
+    assert.deepEqual(labelsOnDisk(app), ["終了直前の論点"]);
+    keep = keepState(app);
+  } finally {
+    await app.stop();
+  }
+
+  app = await startTessivo({ env: RENDER_ENV, prepare: restoreState(keep) });
+  try {
+    const { driver } = app;
+    await waitFor(async () => (await nodeLabels(driver)).join() === "終了直前の論点", { timeoutMs: 20_000, message: "the edit after the restart" });
+    await addNode(driver, "閉じる直前の論点");
+    await sleep(100);
+    await closeWindow(driver).catch(() => {});
+    await exited(driver);
+    assert.deepEqual(labelsOnDisk(app), ["終了直前の論点", "閉じる直前の論点"]);
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
   }
 });

@@ -13,6 +13,7 @@ import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
 import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
 import { invoke, listen } from "../platform/ipc";
+import { answerQuitRequests, onQuitFlush } from "../platform/quitFlush";
 import { appWindow } from "../platform/window";
 import { DevBadge } from "./chrome/DevBadge";
 import { LogPanelStandIn } from "./chrome/LogPanelStandIn";
@@ -180,6 +181,24 @@ export function AppRoot() {
     ws.scheduleSave();
   }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
+
+  // Before the program ends, the save still waiting for its timer is written at once.
+  useEffect(() => {
+    let alive = true;
+    let stopAnswering: (() => void) | null = null;
+    const stopFlushing = onQuitFlush(() => ws.flushPending());
+    answerQuitRequests()
+      .then((off) => {
+        if (alive) stopAnswering = off;
+        else off();
+      })
+      .catch(() => {});
+    return () => {
+      alive = false;
+      stopFlushing();
+      stopAnswering?.();
+    };
+  }, [ws]);
 
   // Following the vault on focus and when the page becomes visible.
   useEffect(() => {
