@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { chooseTrayItem, closeWindow, invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, invoke, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
@@ -247,5 +247,42 @@ test("an edit made just before the tray's 終了 or the window's close is in the
   } finally {
     await app.stop();
     dropKeptState(keep);
+  }
+});
+
+/** Whether this run's program still lives: a process whose environment names the run's home. */
+function running(app) {
+  const mark = Buffer.from(`HOME=${app.home}\0`);
+  for (const pid of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(tessivoBinary)) continue;
+      if (fs.readFileSync(`/proc/${pid}/environ`).includes(mark)) return true;
+    } catch {
+      // gone, or not ours
+    }
+  }
+  return false;
+}
+
+test("a page that cannot answer holds the quit for about two seconds, not longer", async () => {
+  const app = await startTessivo({ prepare: seenOnboarding });
+  try {
+    const { driver } = app;
+    await find(driver, ".tvo-hero-bubble", 20_000);
+    assert.ok(running(app), "the program runs");
+    // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
+    await driver.executeScript(`setTimeout(() => {
+      window.__TESSIVO_IPC__.invoke("plugin:automation|activate_tray_item", { id: "tessivo-tray", item: "quit" });
+      const t = Date.now();
+      while (Date.now() - t < 8000) {}
+    }, 0);`);
+    const asked = Date.now();
+    // The busy page answers no WebDriver call, so the process itself is watched.
+    await waitFor(() => !running(app), { timeoutMs: 10_000, message: "the program to end" });
+    const waited = Date.now() - asked;
+    console.log(`quit ended after ${waited} ms`);
+    assert.ok(waited >= 1500 && waited < 6000, `ended after ${waited} ms`);
+  } finally {
+    await app.stop();
   }
 });
