@@ -159,7 +159,7 @@ void ShellApp::request_quit(int status) {
     return;
   }
   m_exit_status = status;
-  if (m_view == nullptr || m_quit_listeners == 0) {
+  if (m_view == nullptr || m_quit_listeners == 0 || m_stopping) {
     end_loop();
     return;
   }
