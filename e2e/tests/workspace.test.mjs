@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { chooseTrayItem, closeWindow, invoke, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
@@ -196,12 +196,23 @@ test("the dark theme draws the home view and a graph board", async () => {
   }
 });
 
-/** Waits until the program has ended: its page no longer answers. */
-async function exited(driver) {
-  await waitFor(async () => !(await invoke(driver, "plugin:app|name").then((r) => r.ok, () => false)), {
-    timeoutMs: 10_000,
-    message: "the program to end",
-  });
+/** Whether this run's program still lives: a process whose environment names the run's home. */
+function running(app) {
+  const mark = Buffer.from(`HOME=${app.home}\0`);
+  for (const pid of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(tessivoBinary)) continue;
+      if (fs.readFileSync(`/proc/${pid}/environ`).includes(mark)) return true;
+    } catch {
+      // gone, or not ours
+    }
+  }
+  return false;
+}
+
+/** Waits until this run's program has ended. */
+async function ended(app) {
+  await waitFor(() => !running(app), { timeoutMs: 10_000, message: "the program to end" });
 }
 
 test("an edit made just before the tray's 終了 or the window's close is in the board file", async () => {
@@ -228,7 +239,7 @@ test("an edit made just before the tray's 終了 or the window's close is in the
     await sleep(100);
     // The program may end before the call's answer is back.
     await chooseTrayItem(driver, "quit").catch(() => {});
-    await exited(driver);
+    await ended(app);
     assert.deepEqual(labelsOnDisk(app), ["終了直前の論点"]);
     keep = keepState(app);
   } finally {
@@ -242,27 +253,13 @@ test("an edit made just before the tray's 終了 or the window's close is in the
     await addNode(driver, "閉じる直前の論点");
     await sleep(100);
     await closeWindow(driver).catch(() => {});
-    await exited(driver);
+    await ended(app);
     assert.deepEqual(labelsOnDisk(app), ["終了直前の論点", "閉じる直前の論点"]);
   } finally {
     await app.stop();
     dropKeptState(keep);
   }
 });
-
-/** Whether this run's program still lives: a process whose environment names the run's home. */
-function running(app) {
-  const mark = Buffer.from(`HOME=${app.home}\0`);
-  for (const pid of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    try {
-      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(tessivoBinary)) continue;
-      if (fs.readFileSync(`/proc/${pid}/environ`).includes(mark)) return true;
-    } catch {
-      // gone, or not ours
-    }
-  }
-  return false;
-}
 
 test("a page that cannot answer holds the quit for about two seconds, not longer", async () => {
   const app = await startTessivo({ prepare: seenOnboarding });
@@ -277,8 +274,7 @@ test("a page that cannot answer holds the quit for about two seconds, not longer
       while (Date.now() - t < 8000) {}
     }, 0);`);
     const asked = Date.now();
-    // The busy page answers no WebDriver call, so the process itself is watched.
-    await waitFor(() => !running(app), { timeoutMs: 10_000, message: "the program to end" });
+    await ended(app);
     const waited = Date.now() - asked;
     console.log(`quit ended after ${waited} ms`);
     assert.ok(waited >= 1500 && waited < 6000, `ended after ${waited} ms`);
