@@ -120,6 +120,23 @@ describe("saveBoardFile", () => {
     expect(read("notes.md")).toBe(fresh);
   });
 
+  it("copies a file that is not UTF-8 once, when a change is first written over it, not while it stays", async () => {
+    const original = bytesOf(boardText("board-1-a", "Notes").replace("{}", '{"entries":[{"text":"'), sjis, '"}]}');
+    nodeFs.writeFileSync(disk("notes.md"), original);
+    // What the board shows and saves back while untouched: the text as read, replacements included.
+    const asShown = new TextDecoder().decode(original);
+    for (let i = 0; i < 2; i++) {
+      await scanVault(VAULT);
+      await saveBoardFile(VAULT, "board-1-a", asShown, "Notes");
+    }
+    expect(nodeFs.existsSync(disk(".trash"))).toBe(false);
+    expect(nodeFs.readFileSync(disk("notes.md")).equals(original)).toBe(true);
+    await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Notes"), "Notes");
+    const trash = nodeFs.readdirSync(disk(".trash"));
+    expect(trash).toHaveLength(1);
+    expect(nodeFs.readFileSync(disk(`.trash/${trash[0]}`)).equals(original)).toBe(true);
+  });
+
   it("writes nothing over a file it cannot read first", async () => {
     put("notes.md", boardText("board-1-a", "Notes"));
     await scanVault(VAULT);

@@ -263,12 +263,11 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
     checkedPaths.add(fresh);
     return;
   }
+  const fits = fileNameFitsBase(fileNameOf(rel), base);
+  // A file left as it is needs no copy; one that is not UTF-8 would get a new copy at every look.
+  if (fits && (await unchangedOnDisk(join(vault, rel), text))) return;
   await keepUnreadableFile(vault, rel);
-  if (fileNameFitsBase(fileNameOf(rel), base)) {
-    if (await unchangedOnDisk(join(vault, rel), text)) {
-      checkedPaths.add(rel);
-      return;
-    }
+  if (fits) {
     await writeTextFile(join(vault, rel), text);
     checkedPaths.add(rel);
     return;
