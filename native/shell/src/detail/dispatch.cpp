@@ -165,6 +165,7 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       } else if (!valid_event_name(event.value())) {
         call.reject("invalid event name: " + event.value());
       } else {
+        note_listener(event.value(), command == "listen");
         call.resolve(nullptr);
       }
       return;
@@ -182,6 +183,9 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       auto payload = args.find("payload");
       emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
       call.resolve(nullptr);
+      if (event.value() == k_quit_ready_event) {
+        quit_ready();
+      }
       return;
     }
     call.reject(not_found(call.name()));
@@ -326,6 +330,14 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       }
       queue_dialog_answers(*answers);
       call.resolve(nullptr);
+      return;
+    }
+    if (command == "close_window") {
+      // As the window manager's close button would.
+      call.resolve(m_window != nullptr);
+      if (m_window != nullptr) {
+        gtk_window_close(m_window);
+      }
       return;
     }
     auto id = arg<std::string>(args, "id", command);
