@@ -130,7 +130,7 @@ export function HomeView(props: HomeViewProps) {
   const singleItems = (b: BoardMeta): MenuItem[] => [
     { label: "リネーム", icon: <IconEdit />, onClick: () => startRename(b) },
     { label: "複製", icon: <IconCopy />, onClick: () => props.onDuplicate(b.id) },
-    { label: "Finder で開く", icon: <IconFolder />, onClick: () => revealBoard(b.id), disabled: !vaultPath },
+    { label: "ファイルマネージャで開く", icon: <IconFolder />, onClick: () => revealBoard(b.id), disabled: !vaultPath },
     { label: "JSON エクスポート", icon: <IconDownload />, onClick: () => props.onExport(b.id) },
     { separator: true },
     { label: "削除", icon: <IconTrash />, danger: true, disabled: boards.length <= 1, onClick: () => props.onDelete(b.id) },
@@ -286,8 +286,8 @@ export function HomeView(props: HomeViewProps) {
                 <button
                   type="button"
                   className="tvo-circle-btn tvo-glass"
-                  aria-label="保存先フォルダを Finder で開く"
-                  title={`Finder で開く: ${vaultPath}`}
+                  aria-label="保存先フォルダをファイルマネージャで開く"
+                  title={`ファイルマネージャで開く: ${vaultPath}`}
                   onClick={revealVault}
                 >
                   <IconFolder size={17} />
