@@ -55,16 +55,18 @@ async function waitText(driver, css, pattern, timeoutMs = 8000) {
   return waitFor(async () => pattern.test((await textOf(driver, css)) ?? ""), { timeoutMs, message: `${css} ${pattern}` });
 }
 
-/** The whole window is light or dark as the theme says, and the element `css` carries ink. */
+/** Saves a screenshot; the element `css` is drawn light or dark as the theme says, and carries
+ *  ink (text, lines) rather than an empty box. */
 async function look(driver, name, dark, css) {
   await sleep(350); // entrance animations
   const shot = await screenshot(driver, name);
-  const b = brightness(shot);
-  if (dark) assert.ok(b < 0.35, `${name}: a dark window, brightness ${b.toFixed(2)}`);
-  else assert.ok(b > 0.6, `${name}: a light window, brightness ${b.toFixed(2)}`);
   const box = await rectOf(driver, css);
   assert.ok(box && box.width > 0 && box.height > 0, `${name}: ${css} is shown`);
+  const b = brightness(shot, box);
   const marked = ink(shot, box);
+  console.log(`${name}: ${css} brightness ${b.toFixed(2)}, ink ${(marked * 100).toFixed(2)} %`);
+  if (dark) assert.ok(b < 0.35, `${name}: ${css} drawn dark, brightness ${b.toFixed(2)}`);
+  else assert.ok(b > 0.6, `${name}: ${css} drawn light, brightness ${b.toFixed(2)}`);
   assert.ok(marked > 0.004, `${name}: ${css} draws something (${(marked * 100).toFixed(2)} % ink)`);
   return shot;
 }
@@ -133,7 +135,7 @@ for (const theme of ["light", "dark"]) {
       // Onboarding: the first step, then the last.
       const WIZARD = ".tvo-onb-card";
       await waitText(driver, WIZARD, /ぼく Tako。はじめまして/, 15_000);
-      await look(driver, `onboarding-${theme}`, dark, ".tvo-onb-heading");
+      await look(driver, `onboarding-${theme}`, dark, WIZARD);
       await (await button(driver, WIZARD, "許可する")).click();
       await waitText(driver, WIZARD, /許可済み/);
       await (await button(driver, WIZARD, "続ける")).click();
@@ -141,7 +143,7 @@ for (const theme of ["light", "dark"]) {
       await (await button(driver, WIZARD, "続ける")).click();
       await waitText(driver, WIZARD, /準備ができました/);
       await waitFor(async () => !/確認中/.test((await textOf(driver, ".tvo-onb-row")) ?? ""), { timeoutMs: 15_000, message: "engine line settled" });
-      await look(driver, `onboarding-ready-${theme}`, dark, ".tvo-onb-heading");
+      await look(driver, `onboarding-ready-${theme}`, dark, WIZARD);
       await (await button(driver, WIZARD, "最初の会話を始める")).click();
       await waitFor(async () => (await driver.findElements(By.css(WIZARD))).length === 0, { message: "wizard closed" });
 
@@ -155,13 +157,8 @@ for (const theme of ["light", "dark"]) {
       // A graph board with the sample meeting.
       const kinds = await driver.findElements(By.css(".tvo-hero-kind"));
       let graphKind = null;
-      let minutesKind = null;
-      for (const k of kinds) {
-        const t = await k.getAttribute("textContent");
-        if (t.includes("グラフ")) graphKind ??= k;
-        if (t.includes("議事録")) minutesKind ??= k;
-      }
-      assert.ok(graphKind && minutesKind, "the home view offers graph and minutes boards");
+      for (const k of kinds) if ((await k.getAttribute("textContent")).includes("グラフ")) graphKind ??= k;
+      assert.ok(graphKind, "the home view offers a graph board");
       await graphKind.click();
       await find(driver, ".react-flow__pane");
       await driver.actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
@@ -183,18 +180,26 @@ for (const theme of ["light", "dark"]) {
         { message: "all sixteen nodes selected" },
       );
 
-      // A minutes board.
-      await (await find(driver, ".tvo-home-btn")).click();
-      await (await find(driver, ".tvo-hero-bubble")).isDisplayed();
-      for (const k of await driver.findElements(By.css(".tvo-hero-kind"))) {
-        if ((await k.getAttribute("textContent")).includes("議事録")) {
-          await k.click();
-          break;
-        }
-      }
+      // A minutes board from the new-board dialog, then the home view with both boards.
+      await (await find(driver, ".tvo-new-tab")).click();
+      const minutesOption = await waitFor(
+        async () => {
+          for (const o of await driver.findElements(By.css(".tvo-newboard-card button"))) {
+            if ((await o.getAttribute("textContent")).includes("議事録")) return o;
+          }
+          return null;
+        },
+        { message: "minutes option of the new-board dialog" },
+      );
+      await minutesOption.click();
       await find(driver, ".tvo-minutes-header");
       await find(driver, ".cm-editor");
       await look(driver, `minutes-${theme}`, dark, ".tvo-minutes-header");
+      await (await find(driver, ".tvo-home-btn")).click();
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-board-card"))).length === 2, { message: "two board cards" });
+      await look(driver, `home-boards-${theme}`, dark, ".tvo-board-card");
+      await (await driver.findElements(By.css(".tvo-tab")))[1].click();
+      await find(driver, ".tvo-minutes-header");
 
       // Settings: every tab.
       const startsBefore = ollama.starts().length;

@@ -90,9 +90,11 @@ export interface AiTabProps {
   catalog: ModelCatalog | null;
   dev: boolean;
   installedIds?: readonly string[];
+  /** Starts the engine; the readiness checks call it each time the engine is installed but silent. */
+  startEngine?: () => Promise<boolean>;
 }
 
-export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
+export default function AiTab({ edit, onChange, catalog, dev, startEngine: givenStart }: AiTabProps) {
   const [ready, setReady] = useState<boolean | null>(null);
   const [installed, setInstalled] = useState(false);
   const [advanced, setAdvanced] = useState(false);
@@ -120,7 +122,8 @@ export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
   }, []);
 
   // The checks repeat every few seconds; the engine is started by the first of them only.
-  const startEngine = useMemo(() => startOnce(ensureEngineRunning), []);
+  const ownStart = useMemo(() => startOnce(ensureEngineRunning), []);
+  const startEngine = givenStart ?? ownStart;
   const check = useCallback(async () => {
     const r = await checkReadiness({ getEngineStatus, ensureEngineRunning: startEngine });
     setInstalled(r.installed);
