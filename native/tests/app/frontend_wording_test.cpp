@@ -3,9 +3,8 @@
 #include "assets/asset_table.h"
 #include "context/build_context.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -52,10 +51,9 @@ std::vector<std::string> spellings(const std::u16string& text) {
 }
 
 TEST(FrontendWording, NoMacosNamesPlacesOrCommandKeyHints) {
-  const std::vector<std::u16string> forbidden{u"Finder で",  u"Launchpad",
-                                              u"メニューバー", u"Mac 標準",
-                                              u"プライバシーとセキュリティ", u"iCloud Drive",
-                                              u"(⌘"};
+  const std::vector<std::u16string> forbidden{
+      u"Finder で",    u"Launchpad", u"メニューバー", u"Mac 標準", u"プライバシーとセキュリティ",
+      u"iCloud Drive", u"(⌘"};
   const auto& assets = embedded_assets();
   shell::Context context = build_context(assets);
   size_t scanned = 0;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
-
 #include <string>
 #include <vector>
 
