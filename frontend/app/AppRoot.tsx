@@ -7,6 +7,7 @@ import { useCelestialCommit } from "../celestial/useCelestialCommit";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
+import { isSpeechModelMissing } from "../speech/speechModel";
 import { screenReaderStatus, silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement } from "./announcements";
 import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
@@ -61,6 +62,7 @@ export function AppRoot() {
   const [dev, setDev] = useState(false);
   const [onboardingShown, setOnboardingShown] = useState(false);
   const [settingsShown, setSettingsShown] = useState(false);
+  const [speechNotice, setSpeechNotice] = useState<string | undefined>(undefined);
   const [paletteShown, setPaletteShown] = useState(false);
   const [tuningShown, setTuningShown] = useState(false);
   const [shortcutsShown, setShortcutsShown] = useState(false);
@@ -284,7 +286,12 @@ export function AppRoot() {
   // A speech error, or a new message while in error, gets Tako's bubble.
   const speechError = pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null;
   useEffect(() => {
-    if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
+    // Without the speech model nothing can be heard: the speech tab, where it is downloaded,
+    // shows the message instead of Tako.
+    if (isSpeechModelMissing(speechError)) {
+      setSpeechNotice(speechError ?? undefined);
+      setSettingsShown(true);
+    } else if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
   }, [speechError]);
 
   // The stop controls of the board views and the mini view end with a summary.
@@ -589,7 +596,15 @@ export function AppRoot() {
             }}
           />
         )}
-        {settingsShown && Settings && <Settings onClose={() => setSettingsShown(false)} />}
+        {settingsShown && Settings && (
+          <Settings
+            speechNotice={speechNotice}
+            onClose={() => {
+              setSettingsShown(false);
+              setSpeechNotice(undefined);
+            }}
+          />
+        )}
         {tuningShown && Tuning && <Tuning onClose={() => setTuningShown(false)} />}
         {shortcutsShown && Shortcuts && <Shortcuts onClose={() => setShortcutsShown(false)} />}
       </Suspense>
