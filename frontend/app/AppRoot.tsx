@@ -560,7 +560,7 @@ export function AppRoot() {
       {dev && <DevBadge />}
       <div className="tvo-app">
         {engineUnreachable && !engineBannerClosed && (
-          <div className="tvo-banner" role="alert">
+          <div className={dev ? "tvo-banner beside-dev" : "tvo-banner"} role="alert">
             <span className="tvo-banner-dot" />
             <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
             <button type="button" onClick={() => setEngineBannerClosed(true)}>

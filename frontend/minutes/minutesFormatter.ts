@@ -2,7 +2,7 @@
 // recording, an occasional review of the whole document, and the final polish on
 // stop. A plain object with its own timers; the React hook only hosts it.
 import { isAiEnabled, loadAiConfig, type AiConfig } from "../ai/aiConfig";
-import { messageOf } from "../ai/http";
+import { isNoAnswer, messageOf } from "../ai/http";
 import { runMinutesCall, type MinutesStep } from "../ai/minutesCall";
 import {
   isOnDeviceRefusal,
@@ -41,6 +41,8 @@ export const POLISH_FAILED = "最終整形に失敗しました";
 export const POLISH_APPLIED = "最終整形を適用しました";
 export const POLISH_DISCARDED = "最終整形を破棄しました";
 export const NO_REPLACE_OP = "no replaceFull op in response";
+export const UNREACHABLE_REALTIME = "AI エンジンに接続できませんでした。話した内容はそのまま残し、次の発言で整形を再試行します。";
+export const UNREACHABLE_POLISH = "AI エンジンに接続できませんでした。話した内容は整形せずにそのまま残します。";
 
 export type FormatterState = "idle" | "running" | "reviewing" | "polishing";
 
@@ -114,6 +116,17 @@ export function topHeadings(markdown: string): string[] {
     .split("\n")
     .filter((line) => /^##\s/.test(line))
     .map((line) => line.trim());
+}
+
+/**
+ * The banner text of a failed call. When nothing answered (no connection, time-out) the
+ * request facility's own text says nothing to the user; a service that answered keeps its error.
+ */
+export function callErrorText(provider: string, step: "realtime" | "polish", e: unknown): string {
+  const message = messageOf(e);
+  if (isOnDeviceRefusal(provider, message)) return MINUTES_REFUSAL_TEXTS[step];
+  if (isNoAnswer(e)) return step === "realtime" ? UNREACHABLE_REALTIME : UNREACHABLE_POLISH;
+  return message;
 }
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
@@ -238,8 +251,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
         ops = parseMinutesOps(reply);
         if (ops === null) error = parseFailedText(reply);
       } catch (e) {
-        const message = messageOf(e);
-        error = isOnDeviceRefusal(config.provider, message) ? MINUTES_REFUSAL_TEXTS.realtime : message;
+        error = callErrorText(config.provider, "realtime", e);
       }
     }
     passInFlight = false;
@@ -331,8 +343,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
         else if (!op) error = NO_REPLACE_OP;
         else proposal = cleanMinutesText(op.markdown);
       } catch (e) {
-        const message = messageOf(e);
-        error = isOnDeviceRefusal(config.provider, message) ? MINUTES_REFUSAL_TEXTS.polish : message;
+        error = callErrorText(config.provider, "polish", e);
       }
     }
     if (generation !== polishGeneration) return;
