@@ -69,6 +69,32 @@ Result<std::pair<int, int>> size_arg(const Json& args, const std::string& comman
 
 } // namespace
 
+void ShellApp::receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
+                                      std::function<void(std::string)> refuse) {
+  m_bridge.post([this, text = std::move(text), respond = std::move(respond),
+                 refuse = std::move(refuse)]() mutable {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+    auto decoded = decode_bridge_message(std::string_view(data, size), m_token);
+    text.reset();
+    if (!decoded) {
+      refuse(decoded.error());
+      return;
+    }
+    BridgeCall& call = decoded.value();
+    Json args = call.bytes_payload
+                    ? Json::binary(std::vector<std::uint8_t>(call.bytes.begin(), call.bytes.end()))
+                    : std::move(call.args);
+    Invocation invocation(std::move(call.name), std::move(args), m_ctx.window.label,
+                          std::move(respond), call.bytes_payload);
+    post_to_main([this, alive = m_alive, invocation] {
+      if (*alive) {
+        dispatch(invocation);
+      }
+    });
+  });
+}
+
 void ShellApp::dispatch(const Invocation& call) {
   if (call.name().rfind("plugin:", 0) == 0) {
     auto name = parse_plugin_name(call.name());
