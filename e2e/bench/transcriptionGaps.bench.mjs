@@ -54,8 +54,10 @@ test(`main-loop gaps during a 30 s transcription, samples as ${samplesAs}`, asyn
            const ms = performance.now() - begun;
            running = false;
            await pinging;
-           const during = pings.filter((p) => p.sent >= posted).map((p) => p.ms).sort((a, b) => a - b);
-           done({ result, ms, page: posted - begun, count: during.length, max: during.at(-1),
+           const after = pings.filter((p) => p.sent >= posted);
+           const worst = after.reduce((w, p) => (p.ms > w.ms ? p : w), { ms: 0, sent: posted });
+           const during = after.map((p) => p.ms).sort((a, b) => a - b);
+           done({ result, ms, page: posted - begun, count: during.length, worstAt: worst.sent - posted, max: during.at(-1),
                   p95: during[Math.floor(during.length * 0.95)], median: during[Math.floor(during.length / 2)] });
          });
          })();`,
@@ -65,7 +67,8 @@ test(`main-loop gaps during a 30 s transcription, samples as ${samplesAs}`, asyn
       const line =
         `run ${run + 1}: page's own encoding ${f.page.toFixed(0)} ms, transcription ${f.ms.toFixed(0)} ms; ` +
         `${f.count} main-loop pings after the call was posted, ` +
-        `median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms, max ${f.max.toFixed(1)} ms`;
+        `median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms, max ${f.max.toFixed(1)} ms ` +
+        `(sent ${f.worstAt.toFixed(0)} ms after the call)`;
       console.log(line);
       t.diagnostic(line);
     }

@@ -6,6 +6,41 @@ import fs from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { invoke, startTessivo } from "../lib/tessivo.mjs";
 
+/** The token of the Tessivo process whose home is `home`, read from its memory (as a local
+ *  process of the same user could), to send what the page itself cannot build. */
+function tokenFromMemory(home) {
+  for (const pid of fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+    let environ;
+    try {
+      environ = fs.readFileSync(`/proc/${pid}/environ`, "latin1").split("\0");
+    } catch {
+      continue;
+    }
+    if (!environ.includes(`HOME=${home}`) || !fs.readlinkSync(`/proc/${pid}/exe`).endsWith("/Tessivo")) continue;
+    const fd = fs.openSync(`/proc/${pid}/mem`, "r");
+    try {
+      for (const line of fs.readFileSync(`/proc/${pid}/maps`, "latin1").split("\n")) {
+        const m = /^([0-9a-f]+)-([0-9a-f]+) rw-p \S+ \S+ 0\s*(\[heap\])?$/.exec(line.trim());
+        if (!m) continue;
+        const start = parseInt(m[1], 16);
+        const size = parseInt(m[2], 16) - start;
+        if (size > 512 << 20) continue;
+        const buf = Buffer.alloc(size);
+        try {
+          fs.readSync(fd, buf, 0, size, start);
+        } catch {
+          continue;
+        }
+        const found = /const TOKEN = "([0-9a-f]{64})"/.exec(buf.toString("latin1"));
+        if (found) return found[1];
+      }
+    } finally {
+      fs.closeSync(fd);
+    }
+  }
+  return null;
+}
+
 describe("command bridge under hostile page scripts", () => {
   let app;
   let driver;
@@ -104,6 +139,36 @@ describe("command bridge under hostile page scripts", () => {
           (e) => done({ refused: error, next: String(e) })));`);
     assert.equal(r.refused, "bridge message refused: nesting deeper than 512 levels");
     assert.equal(typeof r.version, "string", JSON.stringify(r));
+  });
+
+  test("with the token, a message nested 50,000 or 1,000,000 deep is refused and the next call answered", async (t) => {
+    const token = tokenFromMemory(app.home);
+    if (!token) {
+      t.skip("the process's memory could not be read");
+      return;
+    }
+    const r = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const token = arguments[0];
+       const post = window.webkit.messageHandlers.tessivo.postMessage.bind(window.webkit.messageHandlers.tessivo);
+       const deep = (n) => '{"token":"' + token + '","name":"plugin:app|version","args":{"a":' +
+         "[".repeat(n) + "]".repeat(n) + "}}";
+       (async () => {
+         const out = [];
+         for (const n of [50000, 1000000]) {
+           try { await post(deep(n)); out.push("answered"); } catch (e) { out.push(e.message); }
+           out.push(typeof (await window.__TESSIVO_IPC__.invoke("plugin:app|version", {})));
+         }
+         done(out);
+       })();`,
+      token,
+    );
+    assert.deepEqual(r, [
+      "bridge message refused: nesting deeper than 512 levels",
+      "string",
+      "bridge message refused: nesting deeper than 512 levels",
+      "string",
+    ]);
   });
 
   test("replies carry Japanese text, U+2028/2029 and emoji exactly, as UTF-8", async () => {

@@ -24,6 +24,8 @@
   const encodeBase64 = btoa;
   const ArrayBufferType = ArrayBuffer;
   const Uint8ArrayType = Uint8Array;
+  // The engine's own encoder where it has one: several times faster than btoa on a 30 s window.
+  const nativeToBase64 = Uint8Array.prototype.toBase64;
 
   function isBinary(value) {
     return value instanceof ArrayBufferType || isView(value);
@@ -34,6 +36,7 @@
       value instanceof ArrayBufferType
         ? new Uint8ArrayType(value)
         : new Uint8ArrayType(value.buffer, value.byteOffset, value.byteLength);
+    if (typeof nativeToBase64 === "function") return apply(nativeToBase64, bytes, []);
     let s = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
       const n = bytes.length - i < 0x8000 ? bytes.length - i : 0x8000;
