@@ -182,4 +182,17 @@ describe("command bridge under hostile page scripts", () => {
     assert.equal(broken.ok, true);
     assert.match(broken.value, /^a\ufffd+b$/);
   });
+
+  test("a long message sent in parts arrives whole, an emoji on every cut intact", async () => {
+    const file = `${app.home}/long.md`;
+    // After "a" every pair starts at an odd index, so each cut between parts falls inside one.
+    const r = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__TESSIVO_IPC__.invoke("plugin:fs|write_text_file", { path: arguments[0], data: "a" + "😀".repeat(300000) + "議" })
+         .then(() => done("written"), (e) => done(String(e)));`,
+      file,
+    );
+    assert.equal(r, "written");
+    assert.equal(fs.readFileSync(file, "utf8"), "a" + "😀".repeat(300000) + "議");
+  });
 });

@@ -26,6 +26,34 @@
   const Uint8ArrayType = Uint8Array;
   // The engine's own encoder where it has one: several times faster than btoa on a 30 s window.
   const nativeToBase64 = Uint8Array.prototype.toBase64;
+  const sliceString = String.prototype.slice;
+  const codeUnitAt = String.prototype.charCodeAt;
+  const settle = Promise.prototype.then;
+  // A longer message goes in parts, so the native side converts one part at a time (the same
+  // figure as its bridge_part_size).
+  const PART = 256 * 1024;
+  let nextMessage = 1;
+
+  function postInParts(text) {
+    if (text.length <= PART) return post(text);
+    const cuts = [0];
+    for (let at = PART; at < text.length; at += PART) {
+      // Never between the two halves of a surrogate pair.
+      const high = apply(codeUnitAt, text, [at - 1]);
+      cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+    }
+    cuts.push(text.length);
+    const count = cuts.length - 1;
+    const message = nextMessage++;
+    let last;
+    for (let index = 0; index < count; index++) {
+      last = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
+        apply(sliceString, text, [cuts[index], cuts[index + 1]]));
+      // Only the last part's answer settles the call.
+      if (index < count - 1) apply(settle, last, [undefined, () => undefined]);
+    }
+    return last;
+  }
 
   function isBinary(value) {
     return value instanceof ArrayBufferType || isView(value);
@@ -87,7 +115,7 @@
     } catch (e) {
       return Promise.reject(errorText(e));
     }
-    return post(text).then(
+    return postInParts(text).then(
       (reply) => {
         const r = parse(reply);
         if (r.ok) return r.value;

@@ -28,7 +28,41 @@ Result<std::string> decoded_bytes(const Json& value) {
   return std::move(decoded.value());
 }
 
+bool read_number(std::string_view& text, char end, std::uint64_t& out) {
+  std::size_t i = 0;
+  out = 0;
+  while (i < text.size() && i < 19 && text[i] >= '0' && text[i] <= '9') {
+    out = out * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    ++i;
+  }
+  if (i == 0 || i >= text.size() || text[i] != end) {
+    return false;
+  }
+  text.remove_prefix(i + 1);
+  return true;
+}
+
 } // namespace
+
+std::optional<Result<BridgePart>> decode_bridge_part(std::string_view text,
+                                                     const std::string& token) {
+  const std::string head = R"({"token":")" + token + R"(","part":[)";
+  if (token.empty() || text.substr(0, head.size()) != head) {
+    return std::nullopt;
+  }
+  text.remove_prefix(head.size());
+  std::uint64_t index = 0;
+  std::uint64_t count = 0;
+  std::uint64_t message = 0;
+  constexpr std::uint64_t max_parts = max_bridge_message_size / bridge_part_size + 1;
+  if (!read_number(text, ',', index) || !read_number(text, ',', count) ||
+      !read_number(text, ']', message) || text.substr(0, 2) != "}\n" || count > max_parts ||
+      index >= count) {
+    return Result<BridgePart>(make_error("malformed bridge message"));
+  }
+  text.remove_prefix(2);
+  return Result<BridgePart>(BridgePart{index, count, message, text});
+}
 
 Result<BridgeCall> decode_bridge_message(std::string_view text, const std::string& token) {
   if (!begins_with_token(text, token)) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tessivo/result.h>
@@ -30,6 +32,24 @@ struct BridgeCall {
  *  a message that does not begin with this page's token (nothing else of it is read), else a
  *  refusal of a message that is too large, nests too deep or is malformed. */
 Result<BridgeCall> decode_bridge_message(std::string_view text, const std::string& token);
+
+/** The bridge script sends a message longer than this in parts, each one posted on its own, so
+ *  the main loop converts one part at a time. */
+inline constexpr std::size_t bridge_part_size = std::size_t{256} << 10;
+
+/** One part of a long message: {"token":"T","part":[index,count,message]} and a line feed, then
+ *  the part's text. Parts of one message come in order, one message at a time. */
+struct BridgePart {
+  std::size_t index = 0;
+  std::size_t count = 0;
+  std::uint64_t message = 0;
+  std::string_view text;
+};
+
+/** The part, if `text` is one that carries this page's token (nothing otherwise), or the
+ *  refusal of a malformed one. */
+std::optional<Result<BridgePart>> decode_bridge_part(std::string_view text,
+                                                     const std::string& token);
 
 /** The text the bridge script turns back into a resolved value or a rejection: UTF-8, with
  *  invalid sequences from files replaced. */

@@ -103,6 +103,28 @@ TEST(BridgeMessage, TypedArraysInTheArgumentsArriveAsBinaryValues) {
   EXPECT_FALSE(call.value().bytes_payload);
 }
 
+TEST(BridgeMessage, PartsOfALongMessageCarryTheTokenAndTheirPlace) {
+  auto part = decode_bridge_part("{\"token\":\"t1\",\"part\":[1,3,7]}\n{\"a\":", "t1");
+  ASSERT_TRUE(part && part->ok());
+  EXPECT_EQ(part->value().index, 1u);
+  EXPECT_EQ(part->value().count, 3u);
+  EXPECT_EQ(part->value().message, 7u);
+  EXPECT_EQ(part->value().text, "{\"a\":");
+  // Not a part of this page: read as a whole message (and refused there).
+  for (const char* text :
+       {"{\"token\":\"t2\",\"part\":[0,2,1]}\nx", R"({"token":"t1","name":"x"})"}) {
+    EXPECT_FALSE(decode_bridge_part(text, "t1").has_value()) << text;
+  }
+  for (const char* text :
+       {"{\"token\":\"t1\",\"part\":[2,2,1]}\nx", "{\"token\":\"t1\",\"part\":[0,99999,1]}\nx",
+        "{\"token\":\"t1\",\"part\":[0,2]}\nx", "{\"token\":\"t1\",\"part\":[-1,2,1]}\nx",
+        "{\"token\":\"t1\",\"part\":[0,2,1]}x"}) {
+    auto refused = decode_bridge_part(text, "t1");
+    ASSERT_TRUE(refused.has_value()) << text;
+    EXPECT_EQ(refused->error(), "malformed bridge message") << text;
+  }
+}
+
 // Well-formed messages of each shape, mutated into 100,000 hostile ones with a fixed seed. Each is
 // refused with one of the decoder's texts or decoded into a call whose arguments survive a copy
 // and a reply; none may crash or take long.

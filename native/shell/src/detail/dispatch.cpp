@@ -75,7 +75,35 @@ void ShellApp::receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::
                  refuse = std::move(refuse)]() mutable {
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
-    auto decoded = decode_bridge_message(std::string_view(data, size), m_token);
+    std::string_view view(data, size);
+    std::string whole;
+    if (auto part = decode_bridge_part(view, m_token)) {
+      if (!part->ok()) {
+        m_parts.reset();
+        refuse(part->error());
+        return;
+      }
+      const BridgePart& p = part->value();
+      if (p.index == 0) {
+        m_parts = PendingParts{p.message, p.count, 0, {}};
+      }
+      if (!m_parts || m_parts->message != p.message || m_parts->count != p.count ||
+          m_parts->next != p.index ||
+          m_parts->text.size() + p.text.size() > max_bridge_message_size) {
+        m_parts.reset();
+        refuse("malformed bridge message");
+        return;
+      }
+      m_parts->text.append(p.text);
+      if (++m_parts->next < m_parts->count) {
+        respond(Result<Json>(nullptr));
+        return;
+      }
+      whole = std::move(m_parts->text);
+      m_parts.reset();
+      view = whole;
+    }
+    auto decoded = decode_bridge_message(view, m_token);
     text.reset();
     if (!decoded) {
       refuse(decoded.error());

@@ -131,6 +131,14 @@ private:
   std::deque<Json> m_dialog_answers;
 
   StoreRegistry m_stores;
+  // The long message whose parts are arriving (bridge thread only).
+  struct PendingParts {
+    std::uint64_t message = 0;
+    std::size_t count = 0;
+    std::size_t next = 0;
+    std::string text;
+  };
+  std::optional<PendingParts> m_parts;
   WorkQueue m_bridge{"tessivo-bridge", 1};
   WorkQueue m_commands{"tessivo-cmd", 1};
   WorkQueue m_io{"tessivo-io", 1};
