@@ -32,9 +32,15 @@ const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
   { id: "export", label: "保存先", icon: <IconFolder /> },
 ];
 
-export default function SettingsModal({ onClose }: { onClose: () => void }) {
+export interface SettingsModalProps {
+  onClose: () => void;
+  /** Opens on the speech tab with this message (recording could not start without a model). */
+  speechNotice?: string;
+}
+
+export default function SettingsModal({ onClose, speechNotice }: SettingsModalProps) {
   const dev = isDev();
-  const [tab, setTab] = useState<TabId>("ai");
+  const [tab, setTab] = useState<TabId>(speechNotice ? "speech" : "ai");
   const [ai, setAi] = useState<AiConfig>(() => loadAiEdit(loadAiConfig(), dev));
   const [context, setContext] = useState(() => loadUserContext());
   const [stt, setStt] = useState<SttConfig>(() => {
@@ -108,7 +114,7 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
           </nav>
           <div className="tvo-set-content" role="tabpanel">
             {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} />}
-            {tab === "speech" && <SpeechTab dev={dev} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
+            {tab === "speech" && <SpeechTab dev={dev} notice={speechNotice} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
             {tab === "context" && <ContextTab text={context} onChange={setContext} />}
             {tab === "export" && <ExportTab />}
           </div>
