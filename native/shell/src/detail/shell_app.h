@@ -96,6 +96,11 @@ public:
 
   /** Routes one call from the page (main thread). */
   void dispatch(const Invocation& call);
+  /** Takes one message of the page (main thread): it is read on the bridge thread, in arrival
+   *  order, and its call routed on the main thread, so a large or hostile message never holds
+   *  the main loop. `refuse` answers a message that cannot be read, from any thread. */
+  void receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
+                              std::function<void(std::string)> refuse);
 
   /** Calls the tray's menu handler as a click on the item would (main thread). */
   bool activate_tray_item(const std::string& tray_id, const std::string& item_id);
@@ -141,6 +146,15 @@ private:
   std::deque<Json> m_dialog_answers;
 
   StoreRegistry m_stores;
+  // The long message whose parts are arriving (bridge thread only).
+  struct PendingParts {
+    std::uint64_t message = 0;
+    std::size_t count = 0;
+    std::size_t next = 0;
+    std::string text;
+  };
+  std::optional<PendingParts> m_parts;
+  WorkQueue m_bridge{"tessivo-bridge", 1};
   WorkQueue m_commands{"tessivo-cmd", 1};
   WorkQueue m_io{"tessivo-io", 1};
   // Secret Service calls wait on another process: never in front of file or store work.
@@ -152,6 +166,8 @@ private:
   guint m_quit_timer = 0;
 
   std::atomic<bool> m_stopping{false};
+  // Read by work posted to the main loop, which may run after this object is gone.
+  std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
   std::atomic<int> m_exit_status{0};
   std::atomic<bool> m_restart{false};
 };

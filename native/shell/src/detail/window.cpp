@@ -58,40 +58,38 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
 }
 
-// The page's postMessage(text) => one Invocation whose answer settles the page's promise.
+// The page's postMessage(text) => one Invocation whose answer settles the page's promise. Only
+// the copy out of the script value happens here; the bridge thread reads the message.
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer data) {
   ShellApp* app = app_of(data);
   const char* view_uri = app->view() != nullptr ? webkit_web_view_get_uri(app->view()) : nullptr;
   if (view_uri == nullptr || !app->is_own_uri(view_uri) || !jsc_value_is_string(message)) {
-    webkit_script_message_reply_return_error_message(reply, "caller not allowed");
+    webkit_script_message_reply_return_error_message(reply, caller_not_allowed);
     return TRUE;
   }
-  gchar* raw = jsc_value_to_string(message);
-  auto call = decode_bridge_message(raw, app->token());
-  g_free(raw);
-  if (!call) {
-    webkit_script_message_reply_return_error_message(reply, "caller not allowed");
-    return TRUE;
-  }
+  std::shared_ptr<GBytes> text(jsc_value_to_string_as_bytes(message), g_bytes_unref);
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  // Exactly one of the two runs, and it releases the reply and the context.
   auto respond = [reply, js](Result<Json> result) {
-    std::string text = encode_bridge_reply(result);
-    post_to_main([reply, js, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(js, text.c_str());
+    std::string reply_text = encode_bridge_reply(result);
+    post_to_main([reply, js, reply_text = std::move(reply_text)] {
+      JSCValue* value = jsc_value_new_string(js, reply_text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
     });
   };
-  const auto& raw_bytes = call.value().bytes;
-  Json args = call.value().bytes_payload
-                  ? Json::binary(std::vector<std::uint8_t>(raw_bytes.begin(), raw_bytes.end()))
-                  : std::move(call.value().args);
-  app->dispatch(Invocation(call.value().name, std::move(args), app->context().window.label,
-                           std::move(respond), call.value().bytes_payload));
+  auto refuse = [reply, js](std::string error) {
+    post_to_main([reply, js, error = std::move(error)] {
+      webkit_script_message_reply_return_error_message(reply, error.c_str());
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  };
+  app->receive_bridge_message(std::move(text), std::move(respond), std::move(refuse));
   return TRUE;
 }
 
