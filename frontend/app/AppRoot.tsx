@@ -182,6 +182,17 @@ export function AppRoot() {
   }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
+  // The WebGL background starts once the workspace's first frame is painted: starting it
+  // takes longer than drawing that frame.
+  const [backgroundOn, setBackgroundOn] = useState(false);
+  useEffect(() => {
+    if (!ready) return;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setBackgroundOn(true));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [ready]);
+
   // Following the vault on focus and when the page becomes visible.
   useEffect(() => {
     if (!ready) return;
@@ -506,7 +517,7 @@ export function AppRoot() {
 
   return (
     <>
-      <RippleBackground />
+      {backgroundOn && <RippleBackground />}
       <div className="sr-only" role="status" aria-live="polite" aria-atomic="true">
         {screenReaderStatus({
           recordingError: pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null,

@@ -57,6 +57,7 @@ export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<St
       });
       const { openTabIds, activeBoardId } = restoreTabs(scanned, vault.readWorkspace());
       useBoardStore.setState({ boards: records, openTabIds, activeBoardId, snapshots: {} });
+      ws.noteScan(scanned);
       await ws.showBoard(activeBoardId, null);
       hooks.setShowHome(false);
     }
