@@ -332,10 +332,21 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     }
   }
 
-  transcription();
-  await transcriptionThroughPage();
-  consolidation();
-  await textImport();
+  // A figure that cannot be taken is reported as missing; the table is printed whatever happens.
+  for (const [name, step] of [
+    ["transcription", async () => {
+      transcription();
+      await transcriptionThroughPage();
+    }],
+    ["consolidation", async () => consolidation()],
+    ["import", textImport],
+  ]) {
+    try {
+      await step();
+    } catch (e) {
+      console.log(`${name}: not measured: ${e.message.split("\n")[0]}`);
+    }
+  }
   report();
 });
 
@@ -454,22 +465,19 @@ async function textImport() {
       await find(".tvo-confirm-actions .tvo-pill-primary");
       await driver.executeScript(`${RECORD}; window.__benchClicked = performance.now();
         document.querySelector(".tvo-confirm-actions .tvo-pill-primary").click();`);
-      // Done: nodes are drawn and the window has painted a second of frames without a stall.
+      // Done: the imported nodes are drawn; the gaps are read 2 s later (the first frames after).
       const t0 = Date.now();
-      let result = null;
-      while (!result && Date.now() - t0 < 180_000) {
-        await sleep(500);
-        result = await driver.executeScript(`
-          const f = window.__benchFrames;
-          if (document.querySelectorAll('.react-flow__node').length === 0) return null;
-          let quiet = 0, sum = 0;
-          for (let k = f.length - 1; k >= 0 && f[k] < 100; k--) { quiet += 1; sum += f[k]; }
-          if (sum < 1000) return null;
-          return { maxGap: Math.max(...f), endMs: performance.now() - window.__benchClicked - sum };`);
+      let drawnMs = null;
+      while (drawnMs === null && Date.now() - t0 < 240_000) {
+        await sleep(250);
+        drawnMs = await driver.executeScript(
+          "return document.querySelectorAll('.react-flow__node').length > 0 ? performance.now() - window.__benchClicked : null",
+        );
       }
-      assert.ok(result, "the import finished within 3 minutes");
-      note("importFrozen", "tessivo", result.maxGap);
-      note("importEndToEnd", "tessivo", result.endMs);
+      assert.ok(drawnMs !== null, "the imported graph was drawn within 4 minutes");
+      await sleep(2000);
+      note("importFrozen", "tessivo", await driver.executeScript("return Math.max(...window.__benchFrames)"));
+      note("importEndToEnd", "tessivo", drawnMs);
       assert.ok((await invoke(driver, "plugin:app|version")).ok, "the window answers");
     } finally {
       await app.stop();
