@@ -119,7 +119,8 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
   const now = options.now ?? Date.now();
   scansRunning++;
   try {
-    const files = await scanBoardFiles(vault);
+    // A vault that cannot be listed holds no boards.
+    const files = await scanBoardFiles(vault).catch((): ScannedFile[] => []);
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);
