@@ -34,6 +34,8 @@ export interface PipelineParams {
   onSilencePrompt?: (topicLabel: string) => void;
   /** 900 ms after a stop from a board view or the mini view, on a graph board. */
   onStopSummary?: () => void;
+  /** A batch's call to the local engine got an answer (true) or none at all (false). */
+  onEngineAnswer?: (answered: boolean) => void;
 }
 
 export interface StopOptions {
