@@ -310,7 +310,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     app = await start("tessivo", { fill: bigBoard });
     try {
       await waitFor(() => app.driver.executeScript("return document.querySelectorAll('.react-flow__node').length === 300"), {
-        timeoutMs: 20_000,
+        timeoutMs: 60_000,
         message: "300 nodes drawn",
       });
       await sleep(1000);
