@@ -50,6 +50,8 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * options.env        extra environment variables for the program
  * options.fakeOpener put a fake xdg-open first on PATH; `opened()` lists what it was asked to open
  * options.prepare    async (app) => void, run before the program starts (e.g. to write files into app.home)
+ * options.binary, options.browserName, options.args  another program driven the same way (the
+ *                    benchmarks' bare window); its page is not waited for
  *
  * Returns { driver, dir, home, dataDir, log(), opened(), stop() }. HOME is `home`, XDG_DATA_HOME
  * is `home/.local/share`, so the application data folder is `dataDir`
@@ -106,17 +108,18 @@ export async function startTessivo(options = {}) {
     driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
-        browserName: "Tessivo",
-        "webkitgtk:browserOptions": { binary: tessivoBinary, args: [] },
+        browserName: options.browserName ?? "Tessivo",
+        "webkitgtk:browserOptions": { binary: options.binary ?? tessivoBinary, args: options.args ?? [] },
       })
       .build();
-    await waitForBridge(driver);
+    if (!options.binary) await waitForBridge(driver);
   } catch (e) {
     driverProcess.kill("SIGTERM");
     throw new Error(`${e.message}\n--- Tessivo log ---\n${readIf(app.logFile)}`);
   }
 
   app.driver = driver;
+  app.driverPid = driverProcess.pid;
   app.log = () => readIf(app.logFile);
   app.opened = () => readIf(app.openerLog).split("\n").filter(Boolean);
   app.stop = async () => {

@@ -191,6 +191,17 @@ export function AppRoot() {
   }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
+  // The WebGL background starts once the workspace's first frame is painted: starting it
+  // takes longer than drawing that frame.
+  const [backgroundOn, setBackgroundOn] = useState(false);
+  useEffect(() => {
+    if (!ready) return;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setBackgroundOn(true));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [ready]);
+
   // Before the program ends, the save still waiting for its timer is written at once.
   useEffect(() => {
     let alive = true;
@@ -548,7 +559,7 @@ export function AppRoot() {
 
   return (
     <>
-      <RippleBackground />
+      {backgroundOn && <RippleBackground />}
       <div className="sr-only" role="status" aria-live="polite" aria-atomic="true">
         {screenReaderStatus({
           recordingError: pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null,

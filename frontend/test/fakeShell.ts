@@ -6,6 +6,7 @@ import * as nodeFs from "node:fs";
 import * as nodePath from "node:path";
 import { installFakeIpc, type FakeIpc } from "../platform/testing";
 import { base64ToBytes, bytesToBase64 } from "../platform/fs";
+import { fakeBoardScan } from "./fakeBoardScan";
 
 export interface FakeEntry {
   name: string;
@@ -253,6 +254,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   on("plugin:fs|write_file", (a) => (fs.write(str(a, "path"), base64ToBytes(str(a, "data"))), null));
   on("plugin:fs|remove", (a) => (fs.remove(str(a, "path"), recursive(a)), null));
   on("plugin:fs|rename", (a) => (fs.rename(str(a, "oldPath"), str(a, "newPath")), null));
+  on("scan_board_files", (a) => fakeBoardScan(fs, str(a, "path"), new Set(a.skipNames as string[])));
 
   on("plugin:path|resolve_directory", (a) => {
     const dir = str(a, "directory");

@@ -181,8 +181,15 @@ describe("saveBoardFile", () => {
     put("weekly.md", boardText("board-1-a", "Weekly"));
     put("other.md", boardText("board-2-b", "Other"));
     await scanVault(VAULT);
-    // The scan reads weekly.md before the rename and finishes only after the save.
-    const held = shell.holdNext("plugin:fs|read_text_file", (a) => String(a.path).endsWith("/other.md"));
+    // The scan reads weekly.md before the rename and its answer arrives only after the save.
+    const listNow = shell.ipc.handlers.get("scan_board_files")!;
+    let release = () => {};
+    const gate = new Promise<void>((r) => (release = r));
+    shell.ipc.on("scan_board_files", (a) => {
+      const listed = listNow(a);
+      return gate.then(() => listed);
+    });
+    const held = { release };
     const scan = scanVault(VAULT);
     await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Retro"), "Retro");
     held.release();

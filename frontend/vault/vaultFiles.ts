@@ -3,6 +3,7 @@
 // UTF-8, is copied byte for byte into the trash before it is first written over, renames
 // move the file before writing, and the trash copy exists before a board file is removed.
 import { exists, mkdir, readDir, readFile, readTextFile, remove, rename, writeFile, writeTextFile, type DirEntry } from "../platform/fs";
+import { invoke } from "../platform/ipc";
 import { join } from "../platform/path";
 import { parseFrontMatter, parseTime, readBoardFile, sameBoardFileText } from "./boardFile";
 import {
@@ -22,6 +23,14 @@ export const TRASH_FOLDER = ".trash";
 export const VAULT_SKIP_NAMES: ReadonlySet<string> = new Set([".trash", ".git", "node_modules", ".DS_Store"]);
 export const TRASH_MAX_AGE_MS = 2_592_000_000;
 
+/** What a board file holds for the home view, as the native scan reads it: the number of nodes
+ *  it counts, the raw labels of the first five labelled ones, the start of the minutes text. */
+export interface BoardFileSummary {
+  nodeCount: number;
+  labels: string[];
+  minutes?: string;
+}
+
 export interface ScannedBoard {
   id: string;
   name: string;
@@ -30,7 +39,22 @@ export interface ScannedBoard {
   createdAt: number;
   updatedAt: number;
   relPath: string;
+  summary: BoardFileSummary;
 }
+
+/** One ".md" file of the vault as the native scan lists it; `head` is its front matter block
+ *  (null when it has none or cannot be read). */
+export interface ScannedFile {
+  folder: string;
+  name: string;
+  head: string | null;
+  preview: BoardFileSummary | null;
+}
+
+/** The vault's ".md" files (root and direct sub-folders, listing order), read by the shell,
+ *  which sends only front matter and previews and reads again only files that changed. */
+export const scanBoardFiles = (vault: string) =>
+  invoke<ScannedFile[]>("scan_board_files", { path: vault, skipNames: [...VAULT_SKIP_NAMES] });
 
 /** Board id → file path relative to the vault. */
 let boardPaths = new Map<string, string>();
@@ -82,20 +106,6 @@ export async function walkVault(vault: string): Promise<{ folder: string; name: 
   return out;
 }
 
-/** Runs `fn` over `items` with at most `limit` calls in flight; results keep item order. */
-async function mapLimited<T, R>(items: readonly T[], limit: number, fn: (item: T) => Promise<R>): Promise<R[]> {
-  const out = new Array<R>(items.length);
-  let next = 0;
-  const worker = async () => {
-    while (next < items.length) {
-      const i = next++;
-      out[i] = await fn(items[i]);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, worker));
-  return out;
-}
-
 export interface ScanOptions {
   renameLegacy?: boolean;
   now?: number;
@@ -110,31 +120,23 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
   const now = options.now ?? Date.now();
   scansRunning++;
   try {
-    const files = await walkVault(vault);
+    // A vault that cannot be listed holds no boards.
+    const files = await scanBoardFiles(vault).catch((): ScannedFile[] => []);
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);
       if (!set) names.set(f.folder, (set = new Set()));
       set.add(f.name);
     }
-    const texts = await mapLimited(files, 16, async (f) => {
-      try {
-        return await readTextFile(join(vault, f.folder, f.name));
-      } catch {
-        return null;
-      }
-    });
 
     const byId = new Map<string, ScannedBoard>();
-    for (let i = 0; i < files.length; i++) {
-      const text = texts[i];
-      if (text === null) continue;
-      const fm = parseFrontMatter(text);
+    for (const file of files) {
+      const fm = file.head === null ? null : parseFrontMatter(file.head);
       const id = fm?.fields["tessivo-id"];
       const kind = fm?.fields["tessivo-kind"];
       if (!fm || !id || !kind) continue;
-      const { folder } = files[i];
-      let name = files[i].name;
+      const { folder } = file;
+      let name = file.name;
       const title = fm.fields.title;
       if (renameLegacy && title && isLegacyFileName(name)) {
         // The folder's names without this file, without copying the set for every file.
@@ -159,6 +161,7 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
         createdAt: parseTime(fm.fields.created, now),
         updatedAt: parseTime(fm.fields.updated, now),
         relPath,
+        summary: file.preview ?? { nodeCount: 0, labels: [] },
       };
       if (fm.fields.emoji) board.emoji = fm.fields.emoji;
       const seen = byId.get(id);

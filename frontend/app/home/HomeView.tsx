@@ -15,6 +15,7 @@ import { visibleBoardKinds } from "./boardKinds";
 import { KindIcon } from "./KindIcon";
 import { greeting } from "./relativeTime";
 import { bandSelection, clickBoard, filterBoards, sortBoards, type Rect, type Selection } from "./selection";
+import { FIRST_CARDS, useSeenItems } from "./useSeenItems";
 
 export const HOME_VIEW_KEY = "tessivo_home_view";
 
@@ -202,7 +203,12 @@ export function HomeView(props: HomeViewProps) {
     setBand(null);
   };
 
+  const seen = useSeenItems(scrollRef, `${mode}|${shownIds.join(",")}`);
   const item = (b: BoardMeta, index: number) => {
+    if (index >= FIRST_CARDS && !seen.has(b.id)) {
+      const slot = mode === "grid" ? "tvo-board-slot" : "tvo-board-row-slot";
+      return <div key={b.id} className={slot} data-board-item={b.id} data-board-slot={b.id} aria-hidden="true" />;
+    }
     const common = {
       board: b,
       preview: props.previews[b.id],

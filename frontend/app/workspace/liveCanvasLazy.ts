@@ -1,5 +1,15 @@
 import { lazy } from "react";
 
-/** The graph canvas, loaded when a graph board is first shown. */
-const LiveCanvasLazy = lazy(() => import("../../graph/canvas/LiveCanvas"));
+let loading: Promise<typeof import("../../graph/canvas/LiveCanvas")> | null = null;
+
+/** Starts loading the graph canvas's code (once), e.g. while start-up reads the vault. */
+export function preloadLiveCanvas(): void {
+  loading ??= import("../../graph/canvas/LiveCanvas");
+}
+
+/** The graph canvas, loaded when a graph board is first shown (or preloaded). */
+const LiveCanvasLazy = lazy(() => {
+  preloadLiveCanvas();
+  return loading!;
+});
 export default LiveCanvasLazy;

@@ -1,6 +1,7 @@
-// Home-view previews of the boards whose snapshot is in memory.
+// Home-view previews: of the boards whose snapshot is in memory, else of what their file holds.
 import { cutText } from "../../graph/textCut";
 import type { BoardMeta, BoardSnapshot, GraphNode } from "../../graph/types";
+import type { BoardFileSummary } from "../../vault/vaultFiles";
 
 export interface BoardPreview {
   nodeCount: number;
@@ -12,30 +13,40 @@ function countable(n: GraphNode): boolean {
   return !n.data.isLive && !n.data.isSticker && !n.data.imageData;
 }
 
-export function previewOf(snapshot: BoardSnapshot): BoardPreview {
-  const nodes = snapshot.nodes.filter(countable);
-  const topLabels = nodes
-    .filter((n) => n.data.trigger || n.data.label)
-    .slice(0, 5)
-    .map((n) => cutText(n.data.label ?? "", 24))
-    .filter((l) => l !== "");
-  const p: BoardPreview = { nodeCount: nodes.length, topLabels };
-  const md = snapshot.transcript?.markdown;
-  if (md) p.transcriptPreview = cutText(md.replace(/\s+/g, " ").trim(), 80);
+/** The preview of what a board file holds, as the scan summarised it. */
+export function previewOfSummary(summary: BoardFileSummary): BoardPreview {
+  const topLabels = summary.labels.map((l) => cutText(l, 24)).filter((l) => l !== "");
+  const p: BoardPreview = { nodeCount: summary.nodeCount, topLabels };
+  if (summary.minutes) p.transcriptPreview = cutText(summary.minutes.replace(/\s+/g, " ").trim(), 80);
   return p;
 }
 
-/** Previews of every board with a snapshot; the active board's from `activeSnapshot`. */
+export function previewOf(snapshot: BoardSnapshot): BoardPreview {
+  const nodes = snapshot.nodes.filter(countable);
+  const labels = nodes
+    .filter((n) => n.data.trigger || n.data.label)
+    .slice(0, 5)
+    .map((n) => n.data.label ?? "");
+  const summary: BoardFileSummary = { nodeCount: nodes.length, labels };
+  const md = snapshot.transcript?.markdown;
+  if (md) summary.minutes = md;
+  return previewOfSummary(summary);
+}
+
+/** Previews of every board: of its snapshot (the active board's from `activeSnapshot` when
+ *  given), else of its file as last scanned; a board with neither gets none. */
 export function computePreviews(
   boards: readonly BoardMeta[],
   snapshots: Readonly<Record<string, BoardSnapshot>>,
   activeId: string,
-  activeSnapshot: BoardSnapshot,
+  activeSnapshot: BoardSnapshot | null,
+  fromFiles: Readonly<Record<string, BoardPreview>> = {},
 ): Record<string, BoardPreview> {
   const out: Record<string, BoardPreview> = {};
   for (const b of boards) {
-    const s = b.id === activeId ? activeSnapshot : snapshots[b.id];
+    const s = b.id === activeId && activeSnapshot ? activeSnapshot : snapshots[b.id];
     if (s) out[b.id] = previewOf(s);
+    else if (fromFiles[b.id]) out[b.id] = fromFiles[b.id];
   }
   return out;
 }

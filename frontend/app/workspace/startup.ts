@@ -3,6 +3,7 @@
 import { useBoardStore } from "../../graph/boardStore";
 import type { BoardMeta } from "../../graph/types";
 import { initSettings, readSetting } from "../../settings/settingsStore";
+import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 import type { Workspace } from "./workspace";
@@ -31,6 +32,9 @@ export function restoreTabs(
 }
 
 export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<StartupResult> {
+  // A board was open when the last session ended: most likely a graph board that start-up shows
+  // again, so its canvas's code loads while the settings and the vault are read.
+  if (vault.readWorkspace()?.activeBoardId) preloadLiveCanvas();
   await initSettings();
   if (!readSetting("tessivo_onboarding_done")) hooks.openOnboarding();
   let path: string;
@@ -67,7 +71,10 @@ async function openVaultFolder(ws: Workspace, hooks: StartupHooks, path: string)
         return r;
       });
       const { openTabIds, activeBoardId } = restoreTabs(scanned, vault.readWorkspace());
+      const kind = records.find((r) => r.id === activeBoardId)?.kind;
+      if (kind !== "transcript" && kind !== "celestial") preloadLiveCanvas();
       useBoardStore.setState({ boards: records, openTabIds, activeBoardId, snapshots: {} });
+      ws.noteScan(scanned);
       await ws.showBoard(activeBoardId, null);
       hooks.setShowHome(false);
     }

@@ -145,6 +145,39 @@ describe("start-up", () => {
   });
 });
 
+describe("previews of the home view", () => {
+  it("boards not opened show what their file holds; an edited board shows its live state", async () => {
+    let previews: Record<string, unknown> = {};
+    ws = createWorkspace({ setShowHome: (v) => showHome.push(v), setPreviews: (p) => (previews = p) });
+    boardFile("board-1-aaaaa", "予算会議", 1_700_000_000_000, snap("予算", "採用", "価格", "品質", "日程", "六つ目"));
+    boardFile("board-2-bbbbb", "最新", 1_700_000_900_000, snap("最新の話"));
+    shell.writeText(
+      `${vault}/minutes.md`,
+      writeBoardFile(
+        { id: "board-3-ccccc", name: "議事録", kind: "transcript", createdAt: 1_700_000_000_000 },
+        { ...emptySnapshot(), transcript: { markdown: "# 議事録\n\n  決定事項  ", lastFormattedRawId: null, protectedRanges: [], lastFormattedAt: 0 } },
+        1_700_000_100_000,
+      ),
+    );
+    await start();
+    expect(b().activeBoardId).toBe("board-2-bbbbb");
+    expect(previews["board-1-aaaaa"]).toEqual({ nodeCount: 6, topLabels: ["予算", "採用", "価格", "品質", "日程"] });
+    expect(previews["board-3-ccccc"]).toEqual({ nodeCount: 0, topLabels: [], transcriptPreview: "# 議事録 決定事項" });
+
+    vi.useFakeTimers();
+    edit("追加");
+    await vi.advanceTimersByTimeAsync(900);
+    expect(previews["board-2-bbbbb"]).toEqual({ nodeCount: 2, topLabels: ["最新の話", "追加"] });
+    expect(previews["board-1-aaaaa"]).toEqual({ nodeCount: 6, topLabels: ["予算", "採用", "価格", "品質", "日程"] });
+
+    // A file changed outside the program: the next pass shows its new content.
+    vi.useRealTimers();
+    boardFile("board-1-aaaaa", "予算会議", 1_700_000_950_000, snap("書き換え"));
+    await ws.vaultPass(50_000);
+    expect(previews["board-1-aaaaa"]).toEqual({ nodeCount: 1, topLabels: ["書き換え"] });
+  });
+});
+
 describe("saving the active board", () => {
   beforeEach(async () => {
     boardFile("board-1-aaaaa", "alpha", 1_700_000_900_000, snap("a1"));
@@ -258,7 +291,7 @@ describe("following the vault", () => {
     localStorage.setItem("tessivo_workspace_v1", JSON.stringify({ openTabIds: ["board-1-aaaaa", "board-2-bbbbb"], activeBoardId: "board-1-aaaaa" }));
     await start();
   });
-  const scans = () => shell.ipc.calls.filter((c) => c.name === "plugin:fs|read_dir" && c.args.path === vault).length;
+  const scans = () => shell.ipc.calls.filter((c) => c.name === "scan_board_files" && c.args.path === vault).length;
 
   it("two focus events 300 ms apart start one pass", async () => {
     const before = scans();

@@ -6,7 +6,8 @@ import { useBoardStore } from "../../graph/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import type { BoardKind, BoardMeta, BoardSnapshot } from "../../graph/types";
 import { trackWrite } from "../../platform/quitFlush";
-import { computePreviews, type BoardPreview } from "./previews";
+import type { ScannedBoard } from "../../vault/vaultFiles";
+import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 
@@ -35,6 +36,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   let fileTimer: Timer | null = null;
   let passRunning = false;
   let lastPassAt = -Infinity;
+  /** Previews of the boards' files as the last scan found them. */
+  let filePreviews: Record<string, BoardPreview> = {};
 
   const boards = () => useBoardStore.getState();
   const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b) => b.id === id);
@@ -73,7 +76,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       try {
         const s = boards();
         if (s.activeBoardId) vault.saveWorkspace({ openTabIds: s.openTabIds, activeBoardId: s.activeBoardId });
-        hooks.setPreviews(computePreviews(s.boards, s.snapshots, board.id, snapshot));
+        hooks.setPreviews(computePreviews(s.boards, s.snapshots, board.id, snapshot, filePreviews));
       } catch {
         // The next change tries again.
       }
@@ -262,6 +265,15 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     if (snap) await writeFile(board, snap);
   }
 
+  /** Takes what a scan found in the files for the boards' previews, and shows them. */
+  function noteScan(scanned: readonly ScannedBoard[]) {
+    const next: Record<string, BoardPreview> = {};
+    for (const b of scanned) next[b.id] = previewOfSummary(b.summary);
+    filePreviews = next;
+    const s = boards();
+    hooks.setPreviews(computePreviews(s.boards, s.snapshots, s.activeBoardId, null, filePreviews));
+  }
+
   /** Follows changes made to the vault outside the program. */
   async function vaultPass(now: number = Date.now()) {
     if (!vaultPath || passRunning || now - lastPassAt < VAULT_PASS_GAP_MS) return;
@@ -285,7 +297,10 @@ export function createWorkspace(hooks: WorkspaceHooks) {
           const o = byId.get(r.id);
           return !o || o.name !== r.name || o.updatedAt !== r.updatedAt || o.emoji !== r.emoji;
         });
-      if (!changed) return;
+      if (!changed) {
+        noteScan(scanned);
+        return;
+      }
       const allBoards = [...records, ...kept];
       const listed = new Set(allBoards.map((b) => b.id));
       const openTabIds = s.openTabIds.filter((t) => listed.has(t));
@@ -296,6 +311,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       if (activeRemoved) activeBoardId = openTabIds[0] ?? allBoards[0]?.id ?? "";
       if (activeRemoved && activeBoardId && !openTabIds.includes(activeBoardId)) openTabIds.push(activeBoardId);
       useBoardStore.setState({ boards: allBoards, openTabIds, snapshots, activeBoardId });
+      noteScan(scanned);
       if (activeRemoved) {
         cancelTimers();
         useGraphStore.getState().clearUndoHistory();
@@ -335,6 +351,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     createBoard,
     duplicateBoard,
     renameBoard,
+    noteScan,
     vaultPass,
   };
 }

@@ -3,7 +3,9 @@
 #include "command_args.h"
 #include "reveal_in_finder.h"
 #include "tray.h"
+#include "vault/board_scan.h"
 
+#include <set>
 #include <string_view>
 #include <type_traits>
 
@@ -280,6 +282,34 @@ bool speech_recognizer_command(App&, const Invocation&) {
 }
 #endif
 
+/** The vault's board files with their front matter and previews, within the file plugin's read
+ *  scope. Runs on the worker pool, so a scan never waits behind a transcription. */
+void scan_board_files_task(const App& app, const Invocation& call) {
+  auto vault = read_string_arg(call, "path");
+  if (!vault) {
+    call.reject(vault.error());
+    return;
+  }
+  std::set<std::string> skip;
+  if (auto it = call.args().find("skipNames"); it != call.args().end() && it->is_array()) {
+    for (const Json& name : *it) {
+      if (name.is_string()) {
+        skip.insert(name.get<std::string>());
+      }
+    }
+  }
+  auto in_scope = [&app](const std::string& path) {
+    return app.fs_scoped_path("read_text_file", path);
+  };
+  auto files =
+      vault::scan_board_files(vault.value(), skip, in_scope, vault::application_board_scan_cache());
+  if (files) {
+    call.resolve(std::move(files.value()));
+  } else {
+    call.reject(files.error());
+  }
+}
+
 } // namespace
 
 bool command_handler(App& app, const Invocation& call) {
@@ -299,6 +329,8 @@ bool command_handler(App& app, const Invocation& call) {
   } else if (name == "download_whisper_model") {
     // The page's other calls go on while the file downloads.
     app.spawn([&app, call] { download_whisper_model_task(app, call); });
+  } else if (name == "scan_board_files") {
+    app.spawn([&app, call] { scan_board_files_task(app, call); });
   } else if (name == "apple_llm_generate") {
     app.spawn([call] { apple_llm_generate_task(call); });
   } else if (name == "apple_llm_availability") {

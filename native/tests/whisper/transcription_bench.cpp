@@ -1,7 +1,6 @@
 // Transcription time per second of audio: the tiny generated model, and every real model file
 // found in the development models folder or in TESSIVO_WHISPER_MODELS_DIR.
 #include "model_files.h"
-#include "passive_openmp.h"
 #include "test_support.h"
 #include "tiny_model.h"
 #include "transcription.h"
@@ -40,8 +39,7 @@ void bench(const std::filesystem::path& model, const char* label, int runs) {
 
 } // namespace
 
-int main(int, char** argv) {
-  ensure_passive_openmp(argv);
+int main() {
   std::printf("threads: %u\n", transcription_threads());
   testing::TempDir dir;
   auto tiny = dir.path() / "ggml-small.bin";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -188,6 +189,15 @@ public:
   virtual std::optional<TrayState> tray_state(const std::string& id) = 0;
 
   virtual const Context& context() const = 0;
+
+  /** The canonical form of a page-given path when the grants let the page use it with the file
+   *  command `command` ("plugin:fs|{command}"), else that command's refusal. For application
+   *  commands that work on the page's files. */
+  virtual Result<std::filesystem::path> fs_scoped_path(const std::string& command,
+                                                       const std::string& path) const {
+    (void)command;
+    return make_error("forbidden path: " + path);
+  }
 };
 
 /** Handles every call whose name does not start with "plugin:". Called on the one serial command

@@ -388,6 +388,15 @@ Result<void> ShellApp::set_tray_title(const std::string& id, const std::string& 
   return done ? *done : Result<void>(make_error("the application is shutting down"));
 }
 
+Result<std::filesystem::path> ShellApp::fs_scoped_path(const std::string& command,
+                                                       const std::string& path) const {
+  auto granted = m_grants.check({"fs", command});
+  if (!granted) {
+    return make_error(granted.error());
+  }
+  return ScopeChecker(std::move(granted.value()), m_dirs).path(path);
+}
+
 std::optional<TrayState> ShellApp::tray_state(const std::string& id) {
   return call_on_main([&]() -> std::optional<TrayState> {
            auto it = m_trays.find(id);

@@ -1,0 +1,277 @@
+#include "board_scan.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace tessivo::vault {
+
+namespace {
+
+using shell::Json;
+
+constexpr std::string_view k_data_fence = "```tessivo-data\n";
+constexpr size_t k_max_labels = 5;
+// The preview shows 80 UTF-16 units of the minutes with white space collapsed; this many
+// characters that are not ASCII white space are always enough for it.
+constexpr size_t k_minutes_characters = 400;
+
+/** JavaScript's truthiness for a JSON value (an absent key counts as undefined). */
+bool truthy(const Json* v) {
+  if (v == nullptr || v->is_null()) {
+    return false;
+  }
+  if (v->is_boolean()) {
+    return v->get<bool>();
+  }
+  if (v->is_number()) {
+    return v->get<double>() != 0.0;
+  }
+  if (v->is_string()) {
+    return !v->get_ref<const std::string&>().empty();
+  }
+  return true;
+}
+
+const Json* field(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+/** The data block's JSON: after the last fence line that starts a line, up to the next "\n```". */
+std::optional<std::pair<std::string_view, size_t>> find_data(std::string_view body) {
+  size_t at = body.rfind(k_data_fence);
+  while (at != std::string_view::npos && at > 0 && body[at - 1] != '\n') {
+    at = body.rfind(k_data_fence, at - 1);
+  }
+  if (at == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const size_t start = at + k_data_fence.size();
+  const size_t close = body.find("\n```", start);
+  if (close == std::string_view::npos) {
+    return std::pair{std::string_view{}, at};
+  }
+  return std::pair{body.substr(start, close - start), at};
+}
+
+bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+/** The start of `text` holding k_minutes_characters characters that are not white space, cut at
+ *  a character boundary. */
+std::string minutes_start(std::string_view text) {
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool starts_character = (c & 0xC0) != 0x80;
+    if (starts_character && !is_ascii_space(text[i])) {
+      if (seen == k_minutes_characters) {
+        return std::string(text.substr(0, i));
+      }
+      ++seen;
+    }
+  }
+  return std::string(text);
+}
+
+Json preview_of(const Json* data, std::string_view kind, std::string_view body, size_t fence_at) {
+  Json preview{{"nodeCount", 0}, {"labels", Json::array()}};
+  std::optional<std::string_view> minutes;
+  if (data != nullptr) {
+    if (const Json* nodes = field(*data, "nodes"); nodes != nullptr && nodes->is_array()) {
+      int count = 0;
+      for (const Json& node : *nodes) {
+        // The same nodes the page keeps: objects with a text id and an object of data.
+        const Json* id = node.is_object() ? field(node, "id") : nullptr;
+        const Json* d = node.is_object() ? field(node, "data") : nullptr;
+        if (id == nullptr || !id->is_string() || d == nullptr || !d->is_object()) {
+          continue;
+        }
+        if (truthy(field(*d, "isLive")) || truthy(field(*d, "isSticker")) ||
+            truthy(field(*d, "imageData"))) {
+          continue;
+        }
+        ++count;
+        const Json* label = field(*d, "label");
+        const bool text_label = label != nullptr && label->is_string();
+        if (preview["labels"].size() < k_max_labels &&
+            (truthy(field(*d, "trigger")) || (text_label && truthy(label)))) {
+          preview["labels"].push_back(text_label ? label->get<std::string>() : std::string());
+        }
+      }
+      preview["nodeCount"] = count;
+    }
+    const Json* transcript = field(*data, "transcript");
+    if (transcript != nullptr && transcript->is_object()) {
+      const Json* md = field(*transcript, "markdown");
+      if (md != nullptr && md->is_string()) {
+        minutes = md->get_ref<const std::string&>();
+      }
+    } else if (kind == "transcript") {
+      minutes = body.substr(0, fence_at);
+    }
+  } else if (kind == "transcript") {
+    minutes = body;
+  }
+  if (minutes && !minutes->empty()) {
+    preview["minutes"] = minutes_start(*minutes);
+  }
+  return preview;
+}
+
+/** The value of the front matter's last "tessivo-kind:" line, trimmed of ASCII white space. */
+std::string kind_of(std::string_view head) {
+  std::string kind;
+  size_t at = 0;
+  while (at < head.size()) {
+    size_t end = head.find('\n', at);
+    if (end == std::string_view::npos) {
+      end = head.size();
+    }
+    std::string_view line = head.substr(at, end - at);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      auto trim = [](std::string_view s) {
+        while (!s.empty() && is_ascii_space(s.front())) {
+          s.remove_prefix(1);
+        }
+        while (!s.empty() && is_ascii_space(s.back())) {
+          s.remove_suffix(1);
+        }
+        return s;
+      };
+      if (trim(line.substr(0, colon)) == "tessivo-kind") {
+        kind = std::string(trim(line.substr(colon + 1)));
+      }
+    }
+    at = end + 1;
+  }
+  return kind;
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return make_error("cannot read " + path.string());
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    return make_error("cannot read " + path.string());
+  }
+  return text;
+}
+
+struct Listed {
+  std::string name;
+  bool directory = false;
+};
+
+std::vector<Listed> list_quietly(const fs::path& folder) {
+  std::vector<Listed> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    out.push_back({it->path().filename().string(), fs::is_directory(it->status(sec))});
+  }
+  if (ec) {
+    return {};
+  }
+  return out;
+}
+
+bool is_markdown(const Listed& e) {
+  return !e.directory && e.name.size() >= 3 && e.name.ends_with(".md");
+}
+
+} // namespace
+
+std::optional<Json> summarize_board_text(std::string_view text) {
+  if (!text.starts_with("---\n")) {
+    return std::nullopt;
+  }
+  const size_t end = text.find("\n---\n", 4);
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view head = text.substr(0, end + 5);
+  const std::string_view body = text.substr(end + 5);
+  const std::string kind = kind_of(text.substr(4, end - 4));
+
+  std::optional<Json> data;
+  size_t fence_at = 0;
+  if (auto found = find_data(body); found && !found->first.empty()) {
+    fence_at = found->second;
+    Json parsed = Json::parse(found->first, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) {
+      data = std::move(parsed);
+    }
+  }
+  return Json{{"head", std::string(head)},
+              {"preview", preview_of(data ? &*data : nullptr, kind, body, fence_at)}};
+}
+
+Result<Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
+                              const ScopedPath& in_scope, BoardScanCache& cache) {
+  auto root = in_scope(vault);
+  if (!root) {
+    return make_error(root.error());
+  }
+  // Listing order, as the page's own walk: root files, and each folder's files in its place.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Listed& e : list_quietly(root.value())) {
+    if (skip.count(e.name) != 0) {
+      continue;
+    }
+    if (e.directory) {
+      for (const Listed& f : list_quietly(root.value() / e.name)) {
+        if (skip.count(f.name) == 0 && is_markdown(f)) {
+          files.emplace_back(e.name, f.name);
+        }
+      }
+    } else if (is_markdown(e)) {
+      files.emplace_back("", e.name);
+    }
+  }
+
+  Json out = Json::array();
+  std::map<std::string, BoardScanCache::Entry> seen;
+  std::unique_lock lock(cache.mutex);
+  for (const auto& [folder, name] : files) {
+    Json entry{{"folder", folder}, {"name", name}, {"head", nullptr}, {"preview", nullptr}};
+    const fs::path given = folder.empty() ? root.value() / name : root.value() / folder / name;
+    std::error_code ec;
+    auto path = in_scope(given.string());
+    const auto modified = path ? fs::last_write_time(path.value(), ec) : fs::file_time_type{};
+    const auto size = path && !ec ? fs::file_size(path.value(), ec) : 0;
+    if (path && !ec) {
+      const std::string key = path.value().string();
+      auto hit = cache.entries.find(key);
+      if (hit != cache.entries.end() && hit->second.modified == modified &&
+          hit->second.size == size) {
+        seen[key] = hit->second;
+      } else if (auto text = read_file(path.value())) {
+        auto made = summarize_board_text(text.value());
+        seen[key] = {modified, size, made ? std::move(*made) : Json(nullptr)};
+      }
+      if (auto kept = seen.find(key); kept != seen.end() && kept->second.summary.is_object()) {
+        entry.update(kept->second.summary);
+      }
+    }
+    out.push_back(std::move(entry));
+  }
+  // Only files that still exist stay cached.
+  cache.entries = std::move(seen);
+  return out;
+}
+
+BoardScanCache& application_board_scan_cache() {
+  static BoardScanCache cache;
+  return cache;
+}
+
+} // namespace tessivo::vault

@@ -1,0 +1,48 @@
+// The vault scan's native half: which Markdown files the vault holds, each with its front matter
+// and what the home view shows of it, without sending whole files to the page.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tessivo/result.h>
+#include <tessivo/shell.h>
+
+namespace tessivo::vault {
+
+/** What one board file holds for the scan and the home view:
+ *  {head, preview: {nodeCount, labels, minutes?}}. `head` is the front matter block, from the
+ *  opening "---\n" through the closing "\n---\n"; the page reads its fields. `labels` are the raw
+ *  labels (not cut) of the first five counted nodes that have a trigger or a label; `minutes` is
+ *  the start of the minutes text, long enough for its preview. Nothing when the text has no front
+ *  matter. */
+std::optional<shell::Json> summarize_board_text(std::string_view text);
+
+/** Summaries of unchanged files are kept, keyed by path, size and modification time. */
+struct BoardScanCache {
+  struct Entry {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    shell::Json summary;
+  };
+  std::mutex mutex;
+  std::map<std::string, Entry> entries;
+};
+
+/** Turns a page-given path into the canonical path to use, or refuses it. */
+using ScopedPath = std::function<Result<std::filesystem::path>(const std::string&)>;
+
+/** The ".md" files of `vault` and of its direct sub-folders, in listing order, each as
+ *  {folder, name, head, preview}; names in `skip` are passed over at both levels. `head` and
+ *  `preview` are null for a file outside the scope, unreadable or without front matter. A vault
+ * that cannot be listed gives an empty list; a vault path outside the scope is refused. */
+Result<shell::Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
+                                     const ScopedPath& in_scope, BoardScanCache& cache);
+
+/** The cache the application's scans share. */
+BoardScanCache& application_board_scan_cache();
+
+} // namespace tessivo::vault
