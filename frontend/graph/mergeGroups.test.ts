@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { mergeGroups, type MergeGroup } from "./mergeGroups";
 import type { GraphEdge, GraphNode } from "./types";
 
-const node = (id: string): GraphNode => ({ id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: id, utteranceId: "u" } });
+const node = (id: string): GraphNode => ({ id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: id, trigger: null, utteranceId: "u" } });
 const edge = (source: string, target: string): GraphEdge => ({ id: `e-${source}-${target}`, source, target });
 
 function counter() {
@@ -27,7 +27,7 @@ describe("mergeGroups", () => {
     const edges = [edge("r", "b"), edge("r", "a"), edge("a", "b"), edge("b", "c"), edge("c", "c")];
     const out = mergeGroups(nodes, edges, [{ ids: ["b", "a"], label: "AB" }], counter());
     expect(out.nodes.map((n) => n.id)).toEqual(["r", "c", "m1"]);
-    expect(out.nodes[2].data).toEqual({ label: "AB", lockedByUser: true, logId: "merged-m1", provisional: false, analysisStage: "committed" });
+    expect(out.nodes[2].data).toEqual({ label: "AB", trigger: null, lockedByUser: true, logId: "merged-m1", provisional: false, analysisStage: "committed" });
     expect(out.edges.map((e) => `${e.id} ${e.source}>${e.target}`)).toEqual(["e-r-b-m r>m1", "e-b-c-m m1>c"]);
     expect(out.mergedIds).toEqual(["m1"]);
   });
