@@ -26,7 +26,17 @@ function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
   return prog;
 }
 
-/** The slowly drifting colour field behind the workspace; draws nothing without WebGL. */
+/** The field drifts so slowly that one redraw this often shows it; frames run only for the halo. */
+export const DRIFT_REDRAW_MS = 10_000;
+/** The halo has caught up with the pointer once it is this close (in window fractions). */
+const HALO_SETTLED = 0.0015;
+
+/**
+ * The slowly drifting colour field behind the workspace; draws nothing without WebGL.
+ * It draws a frame only when something changes: while the halo follows the pointer, after a
+ * resize or a change of appearance, and once every `DRIFT_REDRAW_MS` for the drift; nothing
+ * while the page is hidden. With reduced motion the field stands still and the halo jumps.
+ */
 export function RippleBackground() {
   const ref = useRef<HTMLCanvasElement>(null);
 
@@ -62,38 +72,69 @@ export function RippleBackground() {
     const uDark = gl.getUniformLocation(prog, "u_dark");
 
     const dark = window.matchMedia?.("(prefers-color-scheme: dark)");
-    const resize = () => size();
-    window.addEventListener("resize", resize);
-
+    const reduced = window.matchMedia?.("(prefers-reduced-motion: reduce)");
+    const hidden = () => document.visibilityState === "hidden";
+    const start = performance.now();
+    const stillAt = performance.now();
     const target = { x: 0.5, y: 0.5 };
     const mouse = { x: 0.5, y: 0.5 };
-    const onMove = (e: PointerEvent) => {
-      target.x = e.clientX / Math.max(1, window.innerWidth);
-      target.y = e.clientY / Math.max(1, window.innerHeight);
-    };
-    window.addEventListener("pointermove", onMove, { passive: true });
 
-    const start = performance.now();
-    let frame = 0;
     const draw = () => {
-      mouse.x += (target.x - mouse.x) * 0.12;
-      mouse.y += (target.y - mouse.y) * 0.12;
       const w = gl!.drawingBufferWidth;
       const h = gl!.drawingBufferHeight;
       gl!.viewport(0, 0, w, h);
       gl!.uniform2f(uRes, w, h);
       gl!.uniform2f(uMouse, mouse.x, mouse.y);
-      gl!.uniform1f(uTime, (performance.now() - start) / 1000);
+      gl!.uniform1f(uTime, ((reduced?.matches ? stillAt : performance.now()) - start) / 1000);
       gl!.uniform1f(uDark, dark?.matches ? 1 : 0);
       gl!.drawArrays(gl!.TRIANGLES, 0, 3);
-      frame = requestAnimationFrame(draw);
     };
-    frame = requestAnimationFrame(draw);
+
+    let frame = 0;
+    const step = () => {
+      frame = 0;
+      if (hidden()) return;
+      if (reduced?.matches) {
+        mouse.x = target.x;
+        mouse.y = target.y;
+      } else {
+        mouse.x += (target.x - mouse.x) * 0.12;
+        mouse.y += (target.y - mouse.y) * 0.12;
+      }
+      draw();
+      if (Math.abs(target.x - mouse.x) > HALO_SETTLED || Math.abs(target.y - mouse.y) > HALO_SETTLED) {
+        frame = requestAnimationFrame(step);
+      }
+    };
+    const redraw = () => {
+      if (frame === 0 && !hidden()) frame = requestAnimationFrame(step);
+    };
+
+    const onMove = (e: PointerEvent) => {
+      target.x = e.clientX / Math.max(1, window.innerWidth);
+      target.y = e.clientY / Math.max(1, window.innerHeight);
+      redraw();
+    };
+    const onResize = () => {
+      size();
+      redraw();
+    };
+    window.addEventListener("pointermove", onMove, { passive: true });
+    window.addEventListener("resize", onResize);
+    document.addEventListener("visibilitychange", redraw);
+    dark?.addEventListener?.("change", redraw);
+    const drift = setInterval(() => {
+      if (frame === 0 && !hidden() && !reduced?.matches) draw();
+    }, DRIFT_REDRAW_MS);
+    redraw();
 
     return () => {
       cancelAnimationFrame(frame);
-      window.removeEventListener("resize", resize);
+      clearInterval(drift);
       window.removeEventListener("pointermove", onMove);
+      window.removeEventListener("resize", onResize);
+      document.removeEventListener("visibilitychange", redraw);
+      dark?.removeEventListener?.("change", redraw);
     };
   }, []);
 

@@ -293,14 +293,18 @@ function CanvasInner(props: LiveCanvasProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [liveY, nonLive, followMode]);
 
+  // While the viewport moves the nodes hold still, so that a frame restyles none of them.
   const onMoveStart: OnMoveStart = useCallback(
     (event) => {
+      containerRef.current?.classList.add("tvo-canvas-moving");
       if (!event || programmatic.current || !followRef.current) return;
       setFollowMode(false);
       onCanvasModeChange("hand");
     },
     [onCanvasModeChange],
   );
+
+  const onMoveEnd = useCallback(() => containerRef.current?.classList.remove("tvo-canvas-moving"), []);
 
   const resumeFollow = useCallback(() => {
     setFollowMode(true);
@@ -662,6 +666,7 @@ function CanvasInner(props: LiveCanvasProps) {
         onNodeClick={onNodeClick}
         onNodeDoubleClick={onNodeDoubleClick}
         onMoveStart={onMoveStart}
+        onMoveEnd={onMoveEnd}
         deleteKeyCode={["Delete", "Backspace"]}
         multiSelectionKeyCode="Shift"
         selectionKeyCode="Shift"
