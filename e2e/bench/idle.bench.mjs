@@ -144,6 +144,54 @@ async function measure(label, prepare, ready, extra) {
   console.log(`${label}: ${JSON.stringify(results, null, 1)}`);
 }
 
+/** A meeting log of `lines` lines. */
+function longLog(lines) {
+  const kinds = ["そもそも今日の議題は", "あるいは", "しかし", "つまり", ""];
+  return Array.from({ length: lines }, (_, i) => `${kinds[i % 5]}項目${i + 1}について話した内容です`).join("\n");
+}
+
+test("a 10,000-line text import in the real window", { timeout: 10 * 60_000 }, async () => {
+  const { queueDialogAnswers } = await import("../lib/tessivo.mjs");
+  const app = await startTessivo({
+    env: { WEBKIT_DISABLE_DMABUF_RENDERER: "1" },
+    prepare: async (a) => {
+      seenOnboarding(a);
+      fs.mkdirSync(a.home, { recursive: true });
+      fs.writeFileSync(path.join(a.home, "long.txt"), longLog(10_000));
+    },
+  });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-hero-kind"))).length > 0, { timeoutMs: 20_000 });
+    await (await driver.findElement(By.css(".tvo-hero-kind"))).click();
+    await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length > 0, { timeoutMs: 10_000 });
+    await queueDialogAnswers(driver, [path.join(app.home, "long.txt")]);
+    await (await driver.findElement(By.css('button[title="テキストファイルを読み込んでグラフ化"]'))).click();
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-confirm-actions .tvo-pill-primary"))).length > 0, { timeoutMs: 10_000 });
+    // Gaps between timer ticks in the page tell how long the window stopped answering.
+    await driver.executeScript(`
+      window.__gaps = []; let last = performance.now();
+      window.__tick = setInterval(() => { const t = performance.now(); window.__gaps.push(t - last); last = t; }, 20);
+      window.__t0 = performance.now();`);
+    await (await driver.findElement(By.css(".tvo-confirm-actions .tvo-pill-primary"))).click();
+    const progressSeen = await waitFor(async () => (await driver.findElements(By.css(".tvo-logs-progress"))).length > 0, { timeoutMs: 10_000 }).catch(() => false);
+    await waitFor(
+      async () => (await driver.executeScript("return document.querySelectorAll('.tvo-logs-entry').length")) > 0 &&
+        (await driver.executeScript("return document.querySelectorAll('.react-flow__node').length")) > 0,
+      { timeoutMs: 240_000, intervalMs: 200, message: "imported graph drawn" },
+    );
+    const result = await driver.executeScript(`
+      clearInterval(window.__tick);
+      const g = window.__gaps.slice().sort((a, b) => b - a);
+      return { endToEndMs: Math.round(performance.now() - window.__t0), longestGapMs: Math.round(g[0]), gapsOver100: g.filter((x) => x > 100).length,
+        drawnNodes: document.querySelectorAll('.react-flow__node').length, entries: document.querySelectorAll('.tvo-logs-entry').length };`);
+    console.log("import10k " + JSON.stringify({ ...result, progressSeen: !!progressSeen, mem: memory(app) }));
+  } finally {
+    await app.stop();
+  }
+});
+
 test("idle at the home view", { timeout: 10 * 60_000 }, async () => {
   await measure(
     "home",

@@ -26,16 +26,15 @@ function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
   return prog;
 }
 
-/** The field drifts so slowly that one redraw this often shows it; frames run only for the halo. */
-export const DRIFT_REDRAW_MS = 10_000;
 /** The halo has caught up with the pointer once it is this close (in window fractions). */
 const HALO_SETTLED = 0.0015;
 
 /**
  * The slowly drifting colour field behind the workspace; draws nothing without WebGL.
- * It draws a frame only when something changes: while the halo follows the pointer, after a
- * resize or a change of appearance, and once every `DRIFT_REDRAW_MS` for the drift; nothing
- * while the page is hidden. With reduced motion the field stands still and the halo jumps.
+ * It draws a frame only when something changes: while the halo follows the pointer and after a
+ * resize, a change of appearance or the page being shown again; the drift, too slow to see
+ * from one frame to the next, moves on in those frames. Nothing is drawn while the page is
+ * hidden. With reduced motion the field stands still and the halo jumps.
  */
 export function RippleBackground() {
   const ref = useRef<HTMLCanvasElement>(null);
@@ -123,14 +122,10 @@ export function RippleBackground() {
     window.addEventListener("resize", onResize);
     document.addEventListener("visibilitychange", redraw);
     dark?.addEventListener?.("change", redraw);
-    const drift = setInterval(() => {
-      if (frame === 0 && !hidden() && !reduced?.matches) draw();
-    }, DRIFT_REDRAW_MS);
     redraw();
 
     return () => {
       cancelAnimationFrame(frame);
-      clearInterval(drift);
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("resize", onResize);
       document.removeEventListener("visibilitychange", redraw);

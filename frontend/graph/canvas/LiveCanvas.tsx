@@ -78,6 +78,8 @@ const nodeTypes = { tessivoNode: TessivoNode, topicSupernode: TopicSupernode };
 const edgeTypes = { elegant: ElegantEdge, default: ElegantEdge };
 const EMPTY_TOPICS: TopicRecord[] = [];
 const PREVIEW_ID = "__proximity_preview__";
+/** Boards with more nodes than this draw only the nodes and edges in view. */
+export const VISIBLE_ONLY_ABOVE = 400;
 
 interface Burst {
   key: number;
@@ -631,6 +633,8 @@ function CanvasInner(props: LiveCanvasProps) {
 
   const celebrating = celebrateUntil > Date.now();
   const isEmpty = nodes.every((n) => n.data.isLive || n.data.isSticker);
+  // A large board (an imported log, say) draws only what the viewport shows.
+  const onlyVisible = drawnNodes.length > VISIBLE_ONLY_ABOVE;
   const hand = canvasMode === "hand";
 
   return (
@@ -667,6 +671,7 @@ function CanvasInner(props: LiveCanvasProps) {
         onNodeDoubleClick={onNodeDoubleClick}
         onMoveStart={onMoveStart}
         onMoveEnd={onMoveEnd}
+        onlyRenderVisibleElements={onlyVisible}
         deleteKeyCode={["Delete", "Backspace"]}
         multiSelectionKeyCode="Shift"
         selectionKeyCode="Shift"
