@@ -2,12 +2,30 @@
 // segments with the model off; with a model on 127.0.0.1:11434 (a fake Ollama) the board's
 // file takes the formatted Markdown, and the accepted final polish replaces it.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, queueDialogAnswers, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
+
+// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
+fs.mkdirSync(artifacts, { recursive: true });
+
+/** The window as the X server shows it, else the page snapshot; returns the file. */
+async function screenshot(driver, name) {
+  const file = path.join(artifacts, `${name}.png`);
+  const rect = await driver.manage().window().getRect();
+  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
+  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`screenshot: ${file}`);
+  return file;
+}
 
 const MEETING = [
   { t0Ms: 0, text: "来月のリリース日程について確認します" },
@@ -82,6 +100,64 @@ test("with the model switched off the minutes board keeps the raw utterances in 
     await waitFor(async () => (await bannerText(driver)) === "AI が未設定またはオフです", { message: "the model-off banner" });
   } finally {
     await app.stop();
+  }
+});
+
+/** The raw text the editor shows after the minutes, one string per shown line. */
+const rawLines = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('.tvo-minutes .cm-raw')].map((e) => e.textContent)");
+const texts = MEETING.map((s) => s.text);
+
+test("a minutes board used with no model shows what was said after leaving it and after a restart, and its file body holds it", async () => {
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  let keep;
+  try {
+    let { driver } = app;
+    await replayIntoMinutesBoard(driver);
+    await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { message: "raw text while recording" });
+    const file = await waitFor(
+      () => {
+        const f = boardFile(app);
+        return f && f.data.rawSegments?.length === MEETING.length ? f : null;
+      },
+      { timeoutMs: 8000, message: "board file with the raw segments" },
+    );
+    // The vault's note shows what was said, though nothing formatted it.
+    assert.ok(file.text.includes("---\n\n" + texts.join("\n\n") + "\n\n```tessivo-data\n"), file.text);
+
+    // Leaving for the home view and coming back rebuilds the raw region.
+    await (await driver.findElement(By.css(".tvo-home-btn"))).click();
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-minutes"))).length === 0, { message: "home view" });
+    await (await driver.findElement(By.css(".tvo-tab"))).click();
+    await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { message: "raw text after reopening" });
+
+    await sleep(1500);
+    const name = fs.readdirSync(path.join(app.dataDir, "vault")).find((n) => n.endsWith(".md"));
+    const before = fs.readFileSync(path.join(app.dataDir, "vault", name));
+    keep = keepState(app);
+    await app.stop();
+
+    app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
+    driver = app.driver;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { timeoutMs: 10000, message: "raw text after a restart" });
+    const shown = (css) => driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? null", css);
+    assert.equal(await shown(".tvo-minutes-title"), "議事録 1");
+    assert.equal(await shown(".tvo-minutes-count"), "0字");
+    const rawOnTop = await driver.executeScript(`
+      return [...document.querySelectorAll(".tvo-minutes .cm-raw")].every((e) => {
+        const r = e.getBoundingClientRect();
+        return r.width > 0 && document.elementFromPoint(r.left + 4, r.top + r.height / 2)?.closest(".cm-raw") === e;
+      });`);
+    assert.equal(rawOnTop, true, "the raw lines are drawn in the editor");
+    const shot = await screenshot(driver, "minutes-raw-after-restart");
+    assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
+    // Viewing it wrote nothing.
+    await sleep(1500);
+    assert.ok(fs.readFileSync(path.join(app.dataDir, "vault", name)).equals(before), "the minutes file is byte-identical");
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
   }
 });
 

@@ -8,7 +8,8 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { occupyEnginePort } from "../lib/fakeOllama.mjs";
-import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 // Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
 // No ollama on PATH (nor in the usual install places on this machine): the engine is not installed.
@@ -225,5 +226,49 @@ test("after onboarding with a microphone, Ctrl+K runs the palette: a new graph b
     );
   } finally {
     await app.stop();
+  }
+});
+
+test("a folder chosen in onboarding takes the first board at once, and the next start shows it", SLOW, async () => {
+  let app = await startWithoutEngine({ mockMedia: true });
+  let keep;
+  try {
+    let { driver } = app;
+    const chosen = path.join(app.home, "notes");
+    fs.mkdirSync(chosen, { recursive: true });
+    await waitText(driver, WIZARD, /ぼく Tako。はじめまして/, 15_000);
+    await (await button(driver, WIZARD, "許可する")).click();
+    await waitText(driver, WIZARD, /許可済み/);
+    await (await button(driver, WIZARD, "続ける")).click();
+    await waitText(driver, WIZARD, /メモはどこに置く？/);
+    await queueDialogAnswers(driver, [chosen]);
+    await (await button(driver, WIZARD, "場所を選ぶ")).click();
+    await waitText(driver, "[data-testid=onboarding-vault-path]", new RegExp(`^${chosen}$`));
+    await (await button(driver, WIZARD, "続ける")).click();
+    await waitText(driver, WIZARD, NOT_INSTALLED, 15_000);
+    await (await button(driver, WIZARD, "最初の会話を始める")).click();
+    await waitFor(async () => (await driver.findElements(By.css(WIZARD))).length === 0, { message: "wizard closed" });
+
+    // The first board of this run is written into the chosen folder, none into the default one.
+    await (await waitFor(async () => (await driver.findElements(By.css(".tvo-hero-kind")))[0], { message: "home view" })).click();
+    await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length > 0, { message: "graph board" });
+    const mdIn = (dir) => (fs.existsSync(dir) ? fs.readdirSync(dir).filter((n) => n.endsWith(".md")) : []);
+    const [file] = await waitFor(() => (mdIn(chosen).length === 1 ? mdIn(chosen) : null), {
+      message: "the board's file in the chosen folder",
+    });
+    assert.deepEqual(mdIn(path.join(app.dataDir, "vault")), []);
+    const id = /tessivo-id: (\S+)/.exec(fs.readFileSync(path.join(chosen, file), "utf8"))[1];
+
+    keep = keepState(app);
+    await app.stop();
+    app = await startTessivo({ env: BARE_ENV, prepare: restoreState(keep) });
+    driver = app.driver;
+    await waitFor(
+      () => driver.executeScript("return JSON.parse(localStorage.getItem('tessivo_workspace_v1') || 'null')?.activeBoardId === arguments[0] && !!document.querySelector('.tvo-tab')", id),
+      { timeoutMs: 10_000, message: "the first board open after the restart" },
+    );
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
   }
 });

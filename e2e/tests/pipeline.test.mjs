@@ -2,12 +2,31 @@
 // grows the board's graph and topics, rule-based with the model switched off, and from
 // the model's answers (a fake Ollama on loopback) with their position codes otherwise.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, startTessivo, waitFor } from "../lib/tessivo.mjs";
-import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
+import { occupyEnginePort, startFakeOllama } from "../lib/fakeOllama.mjs";
+
+// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
+fs.mkdirSync(artifacts, { recursive: true });
+
+/** The window as the X server shows it, else the page snapshot; returns the file. */
+async function screenshot(driver, name) {
+  const file = path.join(artifacts, `${name}.png`);
+  const rect = await driver.manage().window().getRect();
+  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
+  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`screenshot: ${file}`);
+  return file;
+}
 
 // Three topics; a pause after the third statement lets the first batch go on its own.
 const MEETING = [
@@ -31,14 +50,19 @@ const settingsFile = (values) => async (app) => {
 };
 
 const vaultOf = (app) => path.join(app.dataDir, "vault");
-function boardData(app) {
+function boardFileName(app) {
   const dir = vaultOf(app);
-  if (!fs.existsSync(dir)) return null;
-  const name = fs.readdirSync(dir).find((n) => n.endsWith(".md"));
+  return fs.existsSync(dir) ? fs.readdirSync(dir).find((n) => n.endsWith(".md")) ?? null : null;
+}
+function boardData(app) {
+  const name = boardFileName(app);
   if (!name) return null;
-  const m = fs.readFileSync(path.join(dir, name), "utf8").match(/```tessivo-data\n([\s\S]*?)\n```/);
+  const m = fs.readFileSync(path.join(vaultOf(app), name), "utf8").match(/```tessivo-data\n([\s\S]*?)\n```/);
   return m ? JSON.parse(m[1]) : null;
 }
+
+/** Statements the rule-based analysis takes as meaningful: the meeting without its fillers. */
+const MEANINGFUL = MEETING.filter((s) => !["はい", "そうですね"].includes(s.text));
 
 /** Opens a new graph board, replays the meeting in real time and waits until its batches are merged. */
 async function replayMeeting(driver) {
@@ -48,10 +72,18 @@ async function replayMeeting(driver) {
   await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane")))[0], { message: "graph board" });
   await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
   await driver.manage().setTimeouts({ script: 60000 });
-  const replay = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}); }`);
-  assert.equal(replay.ok, true, replay.error);
+  return replay(driver, MEETING);
+}
+
+/** Replays segments into the shown board and waits until their batches are merged. */
+async function replay(driver, segments, options = {}) {
+  const run = await evalAsync(
+    driver,
+    `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(segments)}, ${JSON.stringify(options)}); }`,
+  );
+  assert.equal(run.ok, true, run.error);
   await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST__.isAnalyzing() === false"), {
-    timeoutMs: 20000,
+    timeoutMs: 30000,
     message: "analysis finished",
   });
   return driver.executeScript(`
@@ -155,5 +187,98 @@ test("with a model on 127.0.0.1:11434 the replay takes the model's nodes and pla
   } finally {
     await app.stop();
     await ollama.close();
+  }
+});
+
+const ENGINE_NOTICE = "AI エンジンに接続できませんでした。AI なしでグラフを続けます。";
+const textOf = (driver, css) =>
+  driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);
+const dotClass = (driver) => driver.executeScript("return document.querySelector('.tvo-ai-dot')?.className ?? null");
+
+test("with the model on and nothing answering at the engine's address the replay grows rule-based nodes with a Japanese notice; banner and dot clear once the engine answers", async () => {
+  // Every connection to the engine's port is dropped at once, as with nothing listening;
+  // holding the port keeps other runs' fake engines off it meanwhile.
+  let release = await occupyEnginePort(net.createServer((s) => s.destroy()), 120_000);
+  let ollama = null;
+  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({}) });
+  try {
+    const { driver } = app;
+    // The warm-up found no engine.
+    await waitFor(async () => /AI エンジンに接続できません/.test((await textOf(driver, ".tvo-banner")) ?? ""), {
+      timeoutMs: 10000,
+      message: "warm-up banner",
+    });
+    assert.match(await dotClass(driver), /\bunreachable\b/);
+
+    const graph = await replayMeeting(driver);
+    assert.ok(graph.nodes.length >= MEANINGFUL.length, `${graph.nodes.length} nodes for ${MEANINGFUL.length} statements`);
+    for (const n of graph.nodes) assert.match(n.logId, /^batch-\d+-[0-9a-z]{5}$/);
+    // The notice says what happened in Japanese; the request facility's own text never shows.
+    assert.equal(await textOf(driver, ".tvo-model-error-text"), ENGINE_NOTICE);
+    assert.equal(await driver.executeScript("return document.body.textContent.includes('Load failed')"), false);
+    // Nothing covers the notice's text (the bottom toolbar sits below it).
+    const onTop = await driver.executeScript(`
+      const r = document.querySelector(".tvo-model-error-text").getBoundingClientRect();
+      return [0.1, 0.5, 0.9].every((f) => document.elementFromPoint(r.left + r.width * f, r.top + r.height / 2)?.closest(".tvo-model-error"));`);
+    assert.equal(onTop, true, "the notice is drawn uncovered");
+    const shot = await screenshot(driver, "engine-unreachable-notice");
+    assert.ok(fs.statSync(shot).size > 10_000, "the notice screenshot holds a drawn window");
+    assert.match(await dotClass(driver), /\bunreachable\b/);
+
+    // The engine comes up: the next batch uses it, and the banner and the dot follow.
+    await release();
+    release = null;
+    ollama = await startFakeOllama(({ extraction }) =>
+      extraction ? JSON.stringify({ nodes: [{ label: "議事の再開と確認", position: "4", trigger: "anchor" }] }) : "",
+    );
+    const after = await replay(driver, [{ t0Ms: 90000, text: "では議事を再開して内容を確認しましょう" }], { realtime: false });
+    assert.ok(after.nodes.some((n) => n.label === "議事の再開と確認"), "the model's node");
+    assert.equal(ollama.extractions().length, 1);
+    await waitFor(async () => (await textOf(driver, ".tvo-banner")) === null, { message: "banner gone" });
+    assert.match(await dotClass(driver), /\brunning\b/);
+  } finally {
+    await app.stop();
+    if (release) await release();
+    if (ollama) await ollama.close();
+  }
+});
+
+test("opening and viewing a board after a restart leaves its file byte-identical", async () => {
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  let keep;
+  try {
+    await replayMeeting(app.driver);
+    const name = await waitFor(() => (boardData(app)?.entries.length === MEETING.length ? boardFileName(app) : null), {
+      timeoutMs: 8000,
+      message: "board file",
+    });
+    // Let the last autosave land, then take the file as it is.
+    await sleep(1500);
+    const before = fs.readFileSync(path.join(vaultOf(app), name));
+    const saved = boardData(app).nodes.length;
+    assert.ok(saved > 0);
+    keep = keepState(app);
+    await app.stop();
+
+    app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    // The start-up opens the board; it is looked at, left for the home view and opened again.
+    const shownNodes = () =>
+      driver.executeScript("return window.__TESSIVO_TEST__ ? window.__TESSIVO_TEST__.getGraphSnapshot().nodes.length : 0");
+    await waitFor(async () => (await shownNodes()) === saved, { timeoutMs: 10000, message: "the board's nodes" });
+    await sleep(1500);
+    await (await driver.findElement(By.css(".tvo-home-btn"))).click();
+    await sleep(300);
+    await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
+    await (await driver.findElement(By.css(".tvo-tab"))).click();
+    await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 1, { message: "the board again" });
+    assert.equal(await shownNodes(), saved);
+    await sleep(1500);
+    assert.deepEqual(fs.readdirSync(vaultOf(app)).filter((n) => n.endsWith(".md")), [name]);
+    assert.ok(fs.readFileSync(path.join(vaultOf(app), name)).equals(before), "the board file is byte-identical");
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
   }
 });

@@ -38,7 +38,7 @@ describe("extraction requests", () => {
   it("sends the outline and batch with the JSON-mode options and parses a fenced reply", async () => {
     server.route("POST /api/chat", ollamaReply('```json\n{"nodes":[{"label":"予算の見直し","position":"1","trigger":"anchor"}]}\n```'));
     const result = await batchScoreUtterances("予算を見直したい", "1. 予算", local("qwen2.5:7b"));
-    expect(result).toEqual({ nodes: [{ label: "予算の見直し", position: "1", trigger: "anchor" }], usedAI: true });
+    expect(result).toEqual({ nodes: [{ label: "予算の見直し", position: "1", trigger: "anchor" }], usedAI: true, answered: true });
     expect(server.requests[0].body).toBe(
       JSON.stringify({
         model: "qwen2.5:7b",
@@ -72,7 +72,7 @@ describe("extraction requests", () => {
 
   it("counts a reply that does not parse as answered with no nodes", async () => {
     server.route("POST /v1/messages", claudeReply("ノードはありません"));
-    expect(await batchScoreUtterances("えっと", "なし", claude)).toEqual({ nodes: [], usedAI: true });
+    expect(await batchScoreUtterances("えっと", "なし", claude)).toEqual({ nodes: [], usedAI: true, answered: true });
     const body = server.requests[0].json as Record<string, unknown>;
     expect(body.max_tokens).toBe(200);
   });
@@ -88,7 +88,7 @@ describe("time-outs, retries and back-off", () => {
     expect(box.result).toBeUndefined();
     await vi.advanceTimersByTimeAsync(1);
     await until(() => box.result !== undefined);
-    expect(box.result).toEqual({ nodes: [], usedAI: false, aiError: "batchScoreUtterances timeout after 10000ms" });
+    expect(box.result).toEqual({ nodes: [], usedAI: false, aiError: "batchScoreUtterances timeout after 10000ms", answered: false });
     await vi.advanceTimersByTimeAsync(3000);
     await settle();
     expect(box.result?.usedAI).toBe(false);
@@ -143,7 +143,7 @@ describe("time-outs, retries and back-off", () => {
     await vi.advanceTimersByTimeAsync(1);
     await until(() => box.result !== undefined);
     expect(server.requests).toHaveLength(4);
-    expect(box.result).toEqual({ nodes: [], usedAI: false, aiError: "Ollama 503" });
+    expect(box.result).toEqual({ nodes: [], usedAI: false, aiError: "Ollama 503", answered: true });
   });
 
   it("reports an empty answer on every attempt as an empty response", async () => {
@@ -152,8 +152,19 @@ describe("time-outs, retries and back-off", () => {
       nodes: [],
       usedAI: false,
       aiError: "batchScore: empty response",
+      answered: true,
     });
     expect(server.requests).toHaveLength(2);
+  });
+
+  it("tells a refused connection apart from an answer", async () => {
+    const url = server.url;
+    await server.close();
+    const result = await batchScoreUtterances("x", "なし", { ...local("qwen2.5:7b"), baseUrl: url });
+    expect(result.usedAI).toBe(false);
+    expect(result.answered).toBe(false);
+    expect(result.aiError).toBeTruthy();
+    server = await startFakeServer({ ollamaOriginCheck: true });
   });
 
   it("runs one extraction at a time", async () => {

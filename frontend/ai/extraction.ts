@@ -4,13 +4,15 @@ import { isSlowProvider, type AiConfig } from "./aiConfig";
 import { appleGenerate } from "./appleLlm";
 import { EXTRACTION_PROMPT } from "./debugPrompts";
 import { parseExtractionReply, type ExtractedNode } from "./extractionParser";
-import { messageOf, sleep, withTimeout } from "./http";
+import { isNoAnswer, messageOf, sleep, withTimeout } from "./http";
 import { buildModelRequest, sendModelRequest } from "./providerRequests";
 
 export interface BatchScoreResult {
   nodes: ExtractedNode[];
   usedAI: boolean;
   aiError?: string;
+  /** Whether the service answered at all (a failed status counts); false after a network failure or a time-out. */
+  answered: boolean;
 }
 
 const EXTRACTION_BUDGET = 200;
@@ -65,10 +67,10 @@ async function scoreBatch(batchText: string, treeText: string, config: AiConfig)
     const reply = await attemptExtraction(config, extractionUserText(batchText, treeText));
     const nodes = parseExtractionReply(reply, batchText);
     consecutiveFailures = 0;
-    return { nodes, usedAI: true };
+    return { nodes, usedAI: true, answered: true };
   } catch (e) {
     consecutiveFailures += 1;
-    return { nodes: [], usedAI: false, aiError: messageOf(e) };
+    return { nodes: [], usedAI: false, aiError: messageOf(e), answered: !isNoAnswer(e) };
   }
 }
 

@@ -37,7 +37,11 @@ export async function bodyJson(res: Response): Promise<unknown> {
  */
 export function withTimeout<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
   return new Promise<T>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(message)), ms);
+    const timer = setTimeout(() => {
+      const e = new Error(message);
+      e.name = "TimeoutError";
+      reject(e);
+    }, ms);
     work.then(
       (v) => {
         clearTimeout(timer);
@@ -70,6 +74,14 @@ export function sleep(ms: number): Promise<void> {
 export function redactSecret(text: string, secret: string): string {
   if (secret.length < 4) return text;
   return text.split(secret).join("***");
+}
+
+/**
+ * True when the error means nothing answered: the page's request facility failed
+ * (refused, reset, no route) or the time limit ran out. A failed status is an answer.
+ */
+export function isNoAnswer(e: unknown): boolean {
+  return e instanceof TypeError || (e instanceof Error && e.name === "TimeoutError");
 }
 
 export function messageOf(e: unknown): string {

@@ -25,8 +25,8 @@ import { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./wor
 import { optionalView, useSpeechPipeline } from "./workspace/modules";
 import type { BoardPreview } from "./workspace/previews";
 import { registerSnapshotSources } from "./workspace/snapshotBridge";
-import { runStartup } from "./workspace/startup";
-import { boardPathOf } from "./workspace/vaultPort";
+import { runStartup, switchVaultFolder } from "./workspace/startup";
+import { boardPathOf, getVaultPath } from "./workspace/vaultPort";
 import { createWorkspace } from "./workspace/workspace";
 import { createPipToggle } from "./pip/pipWindow";
 import { installGlobalKeys, type GlobalKeyAction } from "./palette/globalKeys";
@@ -71,7 +71,10 @@ export function AppRoot() {
   const [pip, setPip] = useState(false);
   const [resetKey, setResetKey] = useState(0);
   const [warmingUp, setWarmingUp] = useState(false);
-  const [engineUnreachable, setEngineUnreachable] = useState(false);
+  // What the local engine last did: answered, gave no answer, or not asked yet (null).
+  const [engineReached, setEngineReached] = useState<boolean | null>(null);
+  const [engineBannerClosed, setEngineBannerClosed] = useState(false);
+  const engineUnreachable = engineReached === false;
   const [announcement, setAnnouncement] = useState<Announcement | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
@@ -102,6 +105,7 @@ export function AppRoot() {
       const a = stopSummaryAnnouncement(useGraphStore.getState().nodes);
       if (a) setAnnouncement(a);
     },
+    onEngineAnswer: setEngineReached,
   });
   const pipelineRef = useRef(pipeline);
   pipelineRef.current = pipeline;
@@ -151,24 +155,27 @@ export function AppRoot() {
 
   // Start-up sequence, then the warm-up whatever its outcome.
   const started = useRef(false);
+  const startup = useRef<Promise<unknown>>(Promise.resolve());
   useEffect(() => {
     if (started.current) return;
     started.current = true;
     void (async () => {
-      const result = await runStartup(ws, {
+      const run = runStartup(ws, {
         openOnboarding: () => setOnboardingShown(true),
         setVaultFolder,
         setShowHome,
       }).catch((e) => ({ notice: String(e) }));
+      startup.current = run;
+      const result = await run;
       if (result.notice) setNotice(result.notice);
       setReady(true);
       setWarmingUp(true);
       try {
         const outcome = await warmUpLocalModel();
-        if (outcome === "reached") setEngineUnreachable(false);
-        else if (outcome === "unreachable") setEngineUnreachable(true);
+        if (outcome === "reached") setEngineReached(true);
+        else if (outcome === "unreachable") setEngineReached(false);
       } catch {
-        setEngineUnreachable(true);
+        setEngineReached(false);
       } finally {
         setWarmingUp(false);
       }
@@ -292,6 +299,16 @@ export function AppRoot() {
     if (id) useBoardStore.getState().markBoardStartedRecording(id);
     pipelineRef.current.handleStart();
   }, []);
+
+  // The folder the first-run dialog stored is used at once, once the start-up is through.
+  const finishOnboarding = useCallback(() => {
+    setOnboardingShown(false);
+    void (async () => {
+      await startup.current;
+      const result = await switchVaultFolder(ws, { openOnboarding: () => {}, setVaultFolder, setShowHome }, getVaultPath() ?? "");
+      if (result.notice) setNotice(result.notice);
+    })();
+  }, [ws]);
 
   const NewBoardModal = optionalView("NewBoardModal");
   const openNewBoard = useCallback(() => {
@@ -522,11 +539,11 @@ export function AppRoot() {
       </div>
       {dev && <DevBadge />}
       <div className="tvo-app">
-        {engineUnreachable && (
+        {engineUnreachable && !engineBannerClosed && (
           <div className="tvo-banner" role="alert">
             <span className="tvo-banner-dot" />
             <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
-            <button type="button" onClick={() => setEngineUnreachable(false)}>
+            <button type="button" onClick={() => setEngineBannerClosed(true)}>
               閉じる
             </button>
           </div>
@@ -538,7 +555,7 @@ export function AppRoot() {
           recordingError={pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null}
           recordingPhase={recordingPhase}
           isCelestial={!showHome && boardKind === "celestial"}
-          aiStatus={warmingUp ? "loading" : "running"}
+          aiStatus={warmingUp ? "loading" : engineUnreachable ? "unreachable" : "running"}
           onHome={() => setShowHome(true)}
           onTabClick={(id) => void ws.openBoard(id)}
           onTabClose={(id) => void ws.closeTab(id)}
@@ -567,7 +584,7 @@ export function AppRoot() {
       </div>
       <Suspense fallback={null}>
         {paletteShown && Palette && <Palette commands={commands} onClose={() => setPaletteShown(false)} />}
-        {onboardingShown && Onboarding && <Onboarding onClose={() => setOnboardingShown(false)} />}
+        {onboardingShown && Onboarding && <Onboarding onClose={finishOnboarding} />}
         {newBoardShown && NewBoardModal && (
           <NewBoardModal
             onClose={() => setNewBoardShown(false)}

@@ -27,6 +27,8 @@ export interface BatchHost {
   upsertLogEntry(entry: LogEntry): void;
   countAiUse(): void;
   showAiError(text: string): void;
+  /** After a call to the local engine: whether it answered. */
+  reportEngine?(answered: boolean): void;
   countCreated(): void;
   beginAnalysis(): void;
   endAnalysis(): void;
@@ -63,6 +65,7 @@ export async function processBatch(batch: readonly BufferedUtterance[], host: Ba
     const result = await (host.extract ?? extractNodesForBatch)(batchText, outline.text);
     if (result.usedAI) host.countAiUse();
     if (result.aiError) host.showAiError(result.aiError);
+    if (result.engineAnswered !== undefined) host.reportEngine?.(result.engineAnswered);
     // A board switch while the model was thinking: the answer belongs to another board.
     if (useBoardStore.getState().activeBoardId !== boardId) return;
     const created = applyNodes(result, { batchId, topic, codeToId: outline.codeToId, boardId, host });

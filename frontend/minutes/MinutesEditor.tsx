@@ -6,6 +6,7 @@ import { useBoardStore } from "../graph/boardStore";
 import type { ProtectedRange } from "../graph/types";
 import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, storedText } from "./editor/minutesCommands";
 import { minutesSetup } from "./editor/minutesSetup";
+import { unformattedRawTexts } from "./unformattedRaw";
 
 export const PROTECT_AFTER_MS = 500;
 
@@ -55,6 +56,13 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
       }),
     });
 
+    // What was said since the last formatting shows again as raw text after the minutes.
+    const showUnformatted = () => {
+      const snap = store().snapshots[boardId];
+      for (const text of unformattedRawTexts(snap?.rawSegments, snap?.transcript?.lastFormattedRawId)) appendRawText(view, text);
+    };
+    showUnformatted();
+
     const h = holdersRef.current;
     h.applyFn.current = (markdown, append) => {
       touched = true;
@@ -76,8 +84,10 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
     const unsubscribe = useBoardStore.subscribe((s) => {
       if (hadSnapshot || !s.snapshots[boardId]) return;
       hadSnapshot = true;
+      if (touched) return;
       const markdown = s.snapshots[boardId].transcript?.markdown ?? "";
-      if (!touched && markdown !== view.state.doc.toString()) view.dispatch(applyMarkdownSpec(view.state, markdown, false));
+      if (markdown !== view.state.doc.toString()) view.dispatch(applyMarkdownSpec(view.state, markdown, false));
+      showUnformatted();
     });
 
     return () => {

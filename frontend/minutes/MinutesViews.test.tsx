@@ -64,6 +64,31 @@ describe("MinutesEditor", () => {
     expect(transcript()).toMatchObject({ markdown: "# 新しい全文", protectedRanges: [] });
   });
 
+  it("a reopened board shows the segments after the last formatted one as raw text again, also when its snapshot comes late", () => {
+    const seg = (id: string, text: string) => ({ id, startMs: 0, endMs: 1, text, speakerId: "", finalized: true, createdAt: 1 });
+    const stored = {
+      ...emptySnapshot(),
+      rawSegments: [seg("r1", "冒頭の挨拶"), seg("r2", "予算は来月"), seg("r3", "担当は田中さん")],
+      transcript: { markdown: "# 議事録", lastFormattedRawId: "r1", protectedRanges: [], lastFormattedAt: 1 },
+    };
+    useBoardStore.setState({ snapshots: { [BOARD]: stored } });
+    const rawText = (c: HTMLElement) => [...c.querySelectorAll(".cm-raw")].map((e) => e.textContent).join("|");
+    const first = render(<MinutesEditor boardId={BOARD} holders={holders()} />);
+    expect(rawText(first.container)).toBe("予算は来月|担当は田中さん");
+    expect(EditorView.findFromDOM(first.container.querySelector(".cm-editor") as HTMLElement)!.state.doc.toString()).toBe(
+      "# 議事録\n予算は来月\n担当は田中さん",
+    );
+    expect(transcript()?.markdown).toBe("# 議事録");
+    first.unmount();
+
+    // Opened from its file: the view is there before the snapshot.
+    useBoardStore.setState({ snapshots: {} });
+    const late = render(<MinutesEditor boardId={BOARD} holders={holders()} />);
+    expect(rawText(late.container)).toBe("");
+    act(() => useBoardStore.setState({ snapshots: { [BOARD]: { ...stored, transcript: undefined } } }));
+    expect(rawText(late.container)).toBe("冒頭の挨拶|予算は来月|担当は田中さん");
+  });
+
   it("shows the placeholder on an empty document", () => {
     seed("");
     const { container } = render(<MinutesEditor boardId={BOARD} holders={holders()} />);

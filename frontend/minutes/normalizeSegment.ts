@@ -1,5 +1,6 @@
 // Cleaning of one recognised utterance before it is sent for formatting, and its line in the request.
 import type { RawSegment } from "../graph/types";
+import { segmentsAfter } from "./unformattedRaw";
 
 /** Words the recogniser gets wrong in these meetings, fixed in this order. */
 const RECOGNITION_FIXES: readonly [RegExp, string][] = [
@@ -48,10 +49,8 @@ export interface PreparedSegment {
  * finalized only, with their normalized texts; those that normalize to nothing are left out.
  */
 export function unformattedSegments(raw: readonly RawSegment[], lastFormattedRawId: string | null): PreparedSegment[] {
-  const at = lastFormattedRawId === null ? -1 : raw.findIndex((s) => s.id === lastFormattedRawId);
   const out: PreparedSegment[] = [];
-  for (const segment of raw.slice(at + 1)) {
-    if (!segment.finalized) continue;
+  for (const segment of segmentsAfter(raw, lastFormattedRawId)) {
     const text = normalizeSegmentText(segment.text);
     if (text !== "") out.push({ segment, text });
   }

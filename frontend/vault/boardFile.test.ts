@@ -109,6 +109,33 @@ describe("writeBoardFile", () => {
     });
   });
 
+  it("puts what no formatting reached yet after the minutes, and reads it back as segments only", () => {
+    const seg = (id: string, text: string, finalized = true) => ({ id, startMs: 0, endMs: 900, text, speakerId: "s0", finalized, createdAt: 3 });
+    const board = { id: "board-1-x", name: "議事録 1", kind: "transcript", createdAt: CREATED };
+    const raw = [seg("r1", "決定"), seg("r2", " 予算は来週 "), seg("r3", "途中", false), seg("r4", "担当は田中さん")];
+    const bodyOf = (text: string) => text.split("---\n\n")[1].split("\n\n```tessivo-data")[0];
+    const cases: [string, BoardSnapshot, string][] = [
+      // No model ever ran: no minutes state at all, every final segment is shown.
+      ["no minutes state", { ...emptySnapshot(), rawSegments: raw }, "決定\n\n予算は来週\n\n担当は田中さん"],
+      [
+        "after the last formatted segment",
+        { ...emptySnapshot(), rawSegments: raw, transcript: { markdown: "# 議事録\n\n- 決定\n", lastFormattedRawId: "r1", protectedRanges: [], lastFormattedAt: 7 } },
+        "# 議事録\n\n- 決定\n\n予算は来週\n\n担当は田中さん",
+      ],
+      [
+        "an unknown last id counts as none",
+        { ...emptySnapshot(), rawSegments: raw.slice(0, 1), transcript: { markdown: "メモ", lastFormattedRawId: "gone", protectedRanges: [], lastFormattedAt: 7 } },
+        "メモ\n\n決定",
+      ],
+    ];
+    for (const [name, snapshot, body] of cases) {
+      const text = writeBoardFile(board, snapshot, NOW);
+      expect(bodyOf(text), name).toBe(body);
+      expect(readBoardFile(text)!.snapshot, name).toEqual(snapshot);
+      expect(writeBoardFile(board, readBoardFile(text)!.snapshot, NOW), name).toBe(text);
+    }
+  });
+
   it("reads a graph board back to the same snapshot", () => {
     const text = writeBoardFile({ id: "board-2-y", name: "x", kind: "board", emoji: "📅", createdAt: CREATED }, graphSnapshot, NOW);
     const read = readBoardFile(text)!;

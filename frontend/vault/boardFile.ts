@@ -11,6 +11,7 @@ import type {
   MinutesState,
   NodeTrigger,
 } from "../graph/types";
+import { unformattedRawTexts } from "../minutes/unformattedRaw";
 import { isoTime } from "./naming";
 
 export const DATA_FENCE = "```tessivo-data";
@@ -55,8 +56,31 @@ function logSection(entries: readonly LogEntry[]): string[] {
   return [LOG_HEADING, "", ...items.map((t) => `- ${t}`)];
 }
 
+/** The unformatted texts as their own paragraphs after the minutes. */
+function rawTail(snapshot: BoardSnapshot): string {
+  return unformattedRawTexts(snapshot.rawSegments, snapshot.transcript?.lastFormattedRawId).join("\n\n");
+}
+
+/** The minutes, then what was said since their last formatting, so the note shows all of the meeting. */
+function minutesBody(snapshot: BoardSnapshot): string {
+  const minutes = snapshot.transcript?.markdown ?? "";
+  const tail = rawTail(snapshot);
+  if (tail === "") return minutes;
+  const head = minutes.replace(/\s+$/, "");
+  return head === "" ? tail : `${head}\n\n${tail}`;
+}
+
+/** The minutes of a body written by `minutesBody`: the raw tail it added is not minutes. */
+function minutesOfBody(body: string, snapshot: BoardSnapshot): string {
+  const text = body.trim();
+  const tail = rawTail(snapshot);
+  if (tail === "") return text;
+  if (text === tail) return "";
+  return text.endsWith(`\n\n${tail}`) ? text.slice(0, -tail.length).trim() : text;
+}
+
 function bodyOf(kind: string, snapshot: BoardSnapshot): string {
-  if (kind === "transcript") return snapshot.transcript?.markdown ?? "";
+  if (kind === "transcript") return minutesBody(snapshot);
   if (kind === "celestial") return CELESTIAL_BODY;
   if (kind !== "board") return "";
   const sections = [mermaidSection(snapshot), logSection(snapshot.entries ?? [])]
@@ -91,6 +115,20 @@ export function writeBoardFile(board: BoardFileRecord, snapshot: BoardSnapshot, 
   lines.push(`created: ${isoTime(board.createdAt)}`, `updated: ${isoTime(now)}`, "---", "");
   lines.push(bodyOf(kind, snapshot), "", DATA_FENCE, JSON.stringify(dataRecord(snapshot)), "```");
   return lines.join("\n") + "\n";
+}
+
+/** The text without its front matter's "updated" line: what a write would change besides the time. */
+function withoutUpdatedLine(text: string): string {
+  if (!text.startsWith("---\n")) return text;
+  const end = text.indexOf("\n---\n", 4);
+  if (end < 0) return text;
+  const lines = text.slice(4, end).split("\n").filter((line) => !line.startsWith("updated:"));
+  return "---\n" + lines.join("\n") + text.slice(end);
+}
+
+/** Whether two board file texts say the same, apart from the time of their write. */
+export function sameBoardFileText(a: string, b: string): boolean {
+  return a === b || withoutUpdatedLine(a) === withoutUpdatedLine(b);
 }
 
 export interface FrontMatter {
@@ -245,7 +283,10 @@ export function readBoardFile(text: string, now: number = Date.now()): ReadBoard
   if (isObject(data)) {
     const snapshot = snapshotFromData(data);
     if (kind === "transcript" && !snapshot.transcript) {
-      snapshot.transcript = { ...emptyMinutesState(), markdown: fm.body.slice(0, found!.fenceAt).trim() };
+      const markdown = minutesOfBody(fm.body.slice(0, found!.fenceAt), snapshot);
+      // Without minutes the state is made on first use, as for a new board: read and
+      // written again, such a file keeps its exact text.
+      if (markdown !== "") snapshot.transcript = { ...emptyMinutesState(), markdown };
     }
     return { meta, snapshot, hasData: true };
   }

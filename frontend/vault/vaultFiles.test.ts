@@ -64,6 +64,21 @@ describe("saveBoardFile", () => {
     expect(boardPathOf("board-1-a")).toBe("retro.md");
   });
 
+  it("leaves a file that already says the same untouched, its updated time included", async () => {
+    const board = { id: "board-1-a", name: "Notes", kind: "board", createdAt: Date.UTC(2026, 0, 1) };
+    const snap = { ...emptySnapshot(), entries: [{ id: "u1", text: "予算の話", trigger: null, nodeIds: [], provisional: false }] };
+    const first = writeBoardFile(board, snap, Date.UTC(2026, 0, 2));
+    await saveBoardFile(VAULT, board.id, first, board.name);
+    const written = nodeFs.statSync(disk("notes.md")).mtimeMs;
+    await saveBoardFile(VAULT, board.id, writeBoardFile(board, snap, Date.UTC(2026, 0, 3)), board.name);
+    expect(read("notes.md")).toBe(first);
+    expect(nodeFs.statSync(disk("notes.md")).mtimeMs).toBe(written);
+    // Any other difference is written, with the new time.
+    const changed = writeBoardFile(board, { ...snap, entries: [] }, Date.UTC(2026, 0, 4));
+    await saveBoardFile(VAULT, board.id, changed, board.name);
+    expect(read("notes.md")).toBe(changed);
+  });
+
   it("keeps a numbered name and a sub-folder", async () => {
     put("meeting-7.md", boardText("board-1-a", "Meeting"));
     put("archive/x.md", boardText("board-2-b", "X"));

@@ -4,7 +4,7 @@
 // the trash copy exists before a board file is removed.
 import { exists, mkdir, readDir, readTextFile, remove, rename, writeTextFile, type DirEntry } from "../platform/fs";
 import { join } from "../platform/path";
-import { parseFrontMatter, parseTime, readBoardFile } from "./boardFile";
+import { parseFrontMatter, parseTime, readBoardFile, sameBoardFileText } from "./boardFile";
 import {
   fileNameFitsBase,
   fileNameOf,
@@ -234,10 +234,21 @@ async function keepUnreadableFile(vault: string, rel: string): Promise<void> {
   checkedPaths.add(rel);
 }
 
+/** True when the file already holds this text (its "updated" time aside); any doubt reads as changed. */
+async function unchangedOnDisk(path: string, text: string): Promise<boolean> {
+  try {
+    return (await exists(path)) && sameBoardFileText(await readTextFile(path), text);
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Writes a board's file. A board never written goes to the vault root; a board whose
  * name changed is first renamed to its new name within its folder, then written.
- * Rejects when the file could not be written; the previous file then stays whole.
+ * A file that already says the same is left untouched, so viewing a board never moves
+ * its "updated" time. Rejects when the file could not be written; the previous file
+ * then stays whole.
  */
 export async function saveBoardFile(vault: string, id: string, text: string, name: string): Promise<void> {
   const base = slugifyTitle(name);
@@ -251,6 +262,10 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
   }
   await keepUnreadableFile(vault, rel);
   if (fileNameFitsBase(fileNameOf(rel), base)) {
+    if (await unchangedOnDisk(join(vault, rel), text)) {
+      checkedPaths.add(rel);
+      return;
+    }
     await writeTextFile(join(vault, rel), text);
     checkedPaths.add(rel);
     return;

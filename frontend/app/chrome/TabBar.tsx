@@ -18,7 +18,8 @@ export interface TabBarProps {
   recordingError?: string | null;
   recordingPhase: RecordingPhase;
   isCelestial: boolean;
-  aiStatus: "loading" | "running";
+  /** "unreachable": the local engine gave no answer to its last request. */
+  aiStatus: "loading" | "running" | "unreachable";
   onHome: () => void;
   onTabClick: (id: string) => void;
   onTabClose: (id: string) => void;

@@ -3,6 +3,7 @@
 import { useBoardStore } from "../../graph/boardStore";
 import type { BoardMeta } from "../../graph/types";
 import { initSettings, readSetting } from "../../settings/settingsStore";
+import { applySnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 import type { Workspace } from "./workspace";
 
@@ -32,13 +33,23 @@ export function restoreTabs(
 export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<StartupResult> {
   await initSettings();
   if (!readSetting("tessivo_onboarding_done")) hooks.openOnboarding();
-  let step = "保存先フォルダ";
+  let path: string;
   try {
-    let path = vault.getVaultPath();
+    path = vault.getVaultPath() ?? "";
     if (!path) {
       path = await vault.defaultVaultPath();
       vault.setVaultPath(path);
     }
+  } catch (e) {
+    return failed("保存先フォルダ", e);
+  }
+  return openVaultFolder(ws, hooks, path);
+}
+
+/** Opens the vault folder: migrations, scan, and the last session's tabs and active board. */
+async function openVaultFolder(ws: Workspace, hooks: StartupHooks, path: string): Promise<StartupResult & { found: boolean }> {
+  let step = "保存先フォルダ";
+  try {
     await vault.ensureFolder(path);
     hooks.setVaultFolder(path);
     ws.setVaultPath(path);
@@ -60,10 +71,33 @@ export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<St
       await ws.showBoard(activeBoardId, null);
       hooks.setShowHome(false);
     }
-    return { notice: null };
+    return { notice: null, found: scanned.length > 0 };
   } catch (e) {
-    console.error("start-up failed", e);
-    const why = typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
-    return { notice: `${step}を準備できませんでした: ${why}` };
+    return { ...failed(step, e), found: false };
   }
+}
+
+function failed(step: string, e: unknown): StartupResult {
+  console.error("start-up failed", e);
+  const why = typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+  return { notice: `${step}を準備できませんでした: ${why}` };
+}
+
+/**
+ * The first-run dialog chose another folder: use it at once, as the next start would, so
+ * a board made now is not left behind in the folder of this start. The shown board's
+ * pending change still goes to its own file first.
+ */
+export async function switchVaultFolder(ws: Workspace, hooks: StartupHooks, path: string): Promise<StartupResult> {
+  if (!path || path === ws.vaultPath) return { notice: null };
+  await ws.flushPending();
+  ws.cancelTimers();
+  const result = await openVaultFolder(ws, hooks, path);
+  // Boards of the old folder are not shown (nor written) under the new one.
+  if (!result.found && ws.vaultPath === path) {
+    useBoardStore.setState({ boards: [], openTabIds: [], activeBoardId: "", snapshots: {} });
+    applySnapshot(null);
+    hooks.setShowHome(true);
+  }
+  return { notice: result.notice };
 }

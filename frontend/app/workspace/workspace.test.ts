@@ -8,7 +8,7 @@ import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
 import { registerSnapshotSources } from "./snapshotBridge";
-import { restoreTabs, runStartup } from "./startup";
+import { restoreTabs, runStartup, switchVaultFolder } from "./startup";
 import { createWorkspace, type Workspace } from "./workspace";
 
 let shell: FakeShell;
@@ -100,6 +100,28 @@ describe("start-up", () => {
     [null, ["a"], "a"],
   ])("workspace record %o gives tabs %o with %s active", (record, tabs, active) => {
     expect(restoreTabs([{ id: "a" }, { id: "b" }], record)).toEqual({ openTabIds: tabs, activeBoardId: active });
+  });
+
+  it("a folder chosen in the first-run dialog is used at once: its boards show, and new boards are written there", async () => {
+    vi.useFakeTimers();
+    await start();
+    const chosen = `${shell.appData}/chosen`;
+    shell.writeText(
+      `${chosen}/既存.md`,
+      writeBoardFile({ id: "board-5-eeeee", name: "既存", kind: "board", createdAt: 1_700_000_000_000 }, snap("e1"), 1_700_000_500_000),
+    );
+    localStorage.setItem("tessivo_vault_path", chosen);
+    const hooks = { openOnboarding: vi.fn(), setVaultFolder: vi.fn(), setShowHome: (v: boolean) => showHome.push(v) };
+    expect(await switchVaultFolder(ws, hooks, chosen)).toEqual({ notice: null });
+    expect(hooks.setVaultFolder).toHaveBeenCalledWith(chosen);
+    expect(b().activeBoardId).toBe("board-5-eeeee");
+    expect(g().nodes.map((n) => n.data.label)).toEqual(["e1"]);
+
+    const made = await ws.createBoard("board");
+    edit("first");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(shell.fs.list(chosen).map((e) => e.name).sort()).toEqual([`${made.name.replace(" ", "-")}.md`, "既存.md"]);
+    expect(shell.fs.list(vault)).toEqual([]);
   });
 
   it("a vault folder that cannot be created still ends the start-up, with a notice", async () => {

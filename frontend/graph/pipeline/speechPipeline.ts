@@ -223,6 +223,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
         patch({ aiErrorMsg: null });
       }, AI_ERROR_SHOWN_MS);
     },
+    reportEngine: (answered) => deps.params().onEngineAnswer?.(answered),
     countCreated: () => patch({ totalCount: view.totalCount + 1 }),
     beginAnalysis: () => {
       analyzingCount += 1;

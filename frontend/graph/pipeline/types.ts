@@ -36,6 +36,8 @@ export interface PipelineParams {
   onStopSummary?: () => void;
   /** A notice for the user, such as why a chosen file was not imported. */
   onNotice?: (text: string) => void;
+  /** A batch's call to the local engine got an answer (true) or none at all (false). */
+  onEngineAnswer?: (answered: boolean) => void;
 }
 
 export interface StopOptions {
