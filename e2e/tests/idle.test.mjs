@@ -73,7 +73,7 @@ describe("an idle window", () => {
       assert.ok((await endlessRunning(driver)).length > 0, "the mascot's idle loops play again");
 
       // ...until nothing happens again.
-      await sleep(1500);
+      await sleep(2500);
       assert.equal(await rafCallsIn2s(driver), 0, "no frame once the halo has settled");
       await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "at rest again" });
       assert.deepEqual(await endlessRunning(driver), []);

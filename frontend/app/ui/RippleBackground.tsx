@@ -28,6 +28,7 @@ function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
 
 /** The halo has caught up with the pointer once it is this close (in window fractions). */
 const HALO_SETTLED = 0.0015;
+const FRAME_MS = 1000 / 60;
 
 /**
  * The slowly drifting colour field behind the workspace; draws nothing without WebGL.
@@ -90,19 +91,22 @@ export function RippleBackground() {
     };
 
     let frame = 0;
-    const step = () => {
+    let lastStep = 0;
+    const step = (at: number) => {
       frame = 0;
       if (hidden()) return;
-      if (reduced?.matches) {
-        mouse.x = target.x;
-        mouse.y = target.y;
-      } else {
-        mouse.x += (target.x - mouse.x) * 0.12;
-        mouse.y += (target.y - mouse.y) * 0.12;
-      }
+      // 12 % of the way per 60 Hz frame, scaled by the time since the last step, so that a
+      // slow frame rate neither slows the halo nor keeps frames coming for longer.
+      const frames = lastStep === 0 ? 1 : Math.min(30, Math.max(0, (at - lastStep) / FRAME_MS));
+      lastStep = at;
+      const k = reduced?.matches ? 1 : 1 - Math.pow(1 - 0.12, frames);
+      mouse.x += (target.x - mouse.x) * k;
+      mouse.y += (target.y - mouse.y) * k;
       draw();
       if (Math.abs(target.x - mouse.x) > HALO_SETTLED || Math.abs(target.y - mouse.y) > HALO_SETTLED) {
         frame = requestAnimationFrame(step);
+      } else {
+        lastStep = 0;
       }
     };
     const redraw = () => {
