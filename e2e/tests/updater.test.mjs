@@ -41,11 +41,12 @@ function makeKey() {
   return { secret: sec, publicB64: fs.readFileSync(pub).toString("base64") };
 }
 
-/** The Base64 of the .minisig file of `bytes`, as the manifest carries it. */
-function sign(key, bytes) {
+/** The Base64 of the .minisig file of `bytes`, as the manifest carries it; the trusted comment
+ *  names `version`. */
+function sign(key, bytes, version = NEW_VERSION) {
   const file = path.join(work, "package");
   fs.writeFileSync(file, bytes);
-  minisign(["-S", "-s", key.secret, "-m", file, "-x", `${file}.minisig`, "-t", "tessivo release"]);
+  minisign(["-S", "-s", key.secret, "-m", file, "-x", `${file}.minisig`, "-t", `tessivo release\tversion:${version}`]);
   return fs.readFileSync(`${file}.minisig`).toString("base64");
 }
 
@@ -134,7 +135,7 @@ async function textOf(driver, css) {
 
 const digest = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
-test("the start-up check's offer waits in the save-location tab; a tampered package is refused and the program stays", async () => {
+test("the start-up check's offer waits in the save-location tab; a tampered package, or an old one listed as new, is refused and the program stays", async () => {
   const signature = sign(key, PACKAGE);
   publish(PACKAGE.replace("restarted", "tampered!"), signature);
   const before = digest(program);
@@ -160,6 +161,16 @@ test("the start-up check's offer waits in the save-location tab; a tampered pack
     assert.equal(await alert.getText(), "⚠ 確認に失敗: The signature verification failed");
     assert.equal(site.count("/tessivo/pkg"), 1);
     assert.equal(digest(program), before, "the program file is untouched");
+
+    // A validly signed package of an older release, listed in the manifest as the new one.
+    publish(PACKAGE, sign(key, PACKAGE, "0.1.0"));
+    await (await find(driver, button("アップデートを確認"))).click();
+    await find(driver, ".tvo-upd-offer-title");
+    await (await find(driver, button("ダウンロード + 再起動"))).click();
+    assert.equal(await (await find(driver, ".tvo-upd-bad", 15_000)).getText(), `⚠ 確認に失敗: the signed version 0.1.0 is not the release's version ${NEW_VERSION}`);
+    assert.equal(site.count("/tessivo/pkg"), 2);
+    assert.equal(digest(program), before, "the program file is untouched");
+    assert.deepEqual(fs.readdirSync(path.dirname(program)), ["Tessivo"], "nothing is left beside the program");
     await find(driver, button("アップデートを確認"));
   } finally {
     await app.stop();

@@ -7,11 +7,14 @@ import { useCelestialCommit } from "../celestial/useCelestialCommit";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
+import { cutText } from "../graph/textCut";
+import { isSpeechModelMissing } from "../speech/speechModel";
 import { screenReaderStatus, silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement } from "./announcements";
 import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
 import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
 import { invoke, listen } from "../platform/ipc";
+import { answerQuitRequests, onQuitFlush } from "../platform/quitFlush";
 import { appWindow } from "../platform/window";
 import { DevBadge } from "./chrome/DevBadge";
 import { LogPanelStandIn } from "./chrome/LogPanelStandIn";
@@ -49,9 +52,7 @@ function Spinner() {
 /** "📍 " + the first 24 characters of the label, or "" without one. */
 export function trayTitleFor(label: string): string {
   if (!label) return "";
-  const chars = label.slice(0, 24);
-  const last = chars.charCodeAt(chars.length - 1);
-  return "📍 " + (last >= 0xd800 && last <= 0xdbff ? chars.slice(0, -1) : chars);
+  return "📍 " + cutText(label, 24);
 }
 
 export function AppRoot() {
@@ -62,6 +63,7 @@ export function AppRoot() {
   const [dev, setDev] = useState(false);
   const [onboardingShown, setOnboardingShown] = useState(false);
   const [settingsShown, setSettingsShown] = useState(false);
+  const [speechNotice, setSpeechNotice] = useState<string | undefined>(undefined);
   const [paletteShown, setPaletteShown] = useState(false);
   const [tuningShown, setTuningShown] = useState(false);
   const [shortcutsShown, setShortcutsShown] = useState(false);
@@ -191,6 +193,24 @@ export function AppRoot() {
   }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
+  // Before the program ends, the save still waiting for its timer is written at once.
+  useEffect(() => {
+    let alive = true;
+    let stopAnswering: (() => void) | null = null;
+    const stopFlushing = onQuitFlush(() => ws.flushPending());
+    answerQuitRequests()
+      .then((off) => {
+        if (alive) stopAnswering = off;
+        else off();
+      })
+      .catch(() => {});
+    return () => {
+      alive = false;
+      stopFlushing();
+      stopAnswering?.();
+    };
+  }, [ws]);
+
   // Following the vault on focus and when the page becomes visible.
   useEffect(() => {
     if (!ready) return;
@@ -288,7 +308,12 @@ export function AppRoot() {
   // A speech error, or a new message while in error, gets Tako's bubble.
   const speechError = pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null;
   useEffect(() => {
-    if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
+    // Without the speech model nothing can be heard: the speech tab, where it is downloaded,
+    // shows the message instead of Tako.
+    if (isSpeechModelMissing(speechError)) {
+      setSpeechNotice(speechError ?? undefined);
+      setSettingsShown(true);
+    } else if (speechError) setAnnouncement(speechErrorAnnouncement(speechError));
   }, [speechError]);
 
   // The stop controls of the board views and the mini view end with a summary.
@@ -594,7 +619,15 @@ export function AppRoot() {
             }}
           />
         )}
-        {settingsShown && Settings && <Settings onClose={() => setSettingsShown(false)} />}
+        {settingsShown && Settings && (
+          <Settings
+            speechNotice={speechNotice}
+            onClose={() => {
+              setSettingsShown(false);
+              setSpeechNotice(undefined);
+            }}
+          />
+        )}
         {tuningShown && Tuning && <Tuning onClose={() => setTuningShown(false)} />}
         {shortcutsShown && Shortcuts && <Shortcuts onClose={() => setShortcutsShown(false)} />}
       </Suspense>

@@ -277,9 +277,10 @@ describe("failures", () => {
     f.startRecording();
     speak("a", "b", "c");
     await flush();
-    client.calls[0].resolve("I cannot " + "x".repeat(200));
+    // The first 120 units end inside the emoji: it is left out whole.
+    client.calls[0].resolve("I cannot " + "x".repeat(110) + "😀" + "x".repeat(80));
     await flush();
-    expect(f.getView().formatterBanner?.message).toBe("JSON parse failed: " + ("I cannot " + "x".repeat(200)).slice(0, 120));
+    expect(f.getView().formatterBanner?.message).toBe("JSON parse failed: I cannot " + "x".repeat(110));
     await vi.advanceTimersByTimeAsync(6000);
     speak("d", "e", "f");
     await flush();
@@ -339,6 +340,7 @@ describe("final polish", () => {
   it.each([
     ["no replaceFull", ops({ type: "append", markdown: "x" }), "no replaceFull op in response"],
     ["an unreadable reply", "nope", "JSON parse failed: nope"],
+    ["a long unreadable reply", "y".repeat(119) + "😀" + "y", "JSON parse failed: " + "y".repeat(119)],
   ])("fails with %s", async (_name, reply, text) => {
     f.startRecording();
     speak("a");

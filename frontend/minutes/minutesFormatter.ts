@@ -14,6 +14,7 @@ import {
   type MinutesOperation,
 } from "../ai/minutesPrompts";
 import { useBoardStore } from "../graph/boardStore";
+import { cutTail, cutText } from "../graph/textCut";
 import type { BoardSnapshot, RawSegment } from "../graph/types";
 import { applyMinutesOps } from "./applyMinutesOps";
 import { cleanMinutesText } from "./cleanMinutesText";
@@ -23,6 +24,7 @@ export const PASS_DELAY_MS = 4000;
 export const PASS_BATCH = 3;
 export const PASS_GAP_MS = 6000;
 export const TAIL_CHARS = 1500;
+export const PARSE_FAILED_CHARS = 120;
 export const MAX_FAILURES = 3;
 export const REVIEW_EVERY_PASSES = 5;
 export const REVIEW_GAP_MS = 30000;
@@ -95,6 +97,16 @@ const STOP_TEXTS: Record<Failure, string> = {
   empty: STOPPED_NO_REPLY,
   rejected: STOPPED_REPEATING,
 };
+
+/** The end of the minutes that travels with a realtime pass. */
+export function recentMarkdownTail(minutes: string): string {
+  return cutTail(minutes, TAIL_CHARS);
+}
+
+/** The banner text for a reply that does not parse: its start, never half an emoji. */
+export function parseFailedText(reply: string): string {
+  return "JSON parse failed: " + cutText(reply, PARSE_FAILED_CHARS);
+}
 
 /** Level-2 heading lines of the minutes, trimmed, in order. */
 export function topHeadings(markdown: string): string[] {
@@ -210,7 +222,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
     }
     passInFlight = true;
     setState("running");
-    const tail = minutes.slice(-TAIL_CHARS);
+    const tail = recentMarkdownTail(minutes);
     const userText = realtimeUserText(
       tail,
       segments.map((s) => segmentLine(s.segment, s.text)).join("\n"),
@@ -224,7 +236,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       try {
         const reply = await call(config, "realtime", userText);
         ops = parseMinutesOps(reply);
-        if (ops === null) error = "JSON parse failed: " + reply.slice(0, 120);
+        if (ops === null) error = parseFailedText(reply);
       } catch (e) {
         const message = messageOf(e);
         error = isOnDeviceRefusal(config.provider, message) ? MINUTES_REFUSAL_TEXTS.realtime : message;
@@ -315,7 +327,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
         const reply = await call(config, "polish", polishUserText(minutes, segments.map((s) => s.text).join(" ")));
         const ops = parseMinutesOps(reply);
         const op = ops?.find((o) => o.type === "replaceFull" && o.markdown.trim() !== "");
-        if (ops === null) error = "JSON parse failed: " + reply.slice(0, 120);
+        if (ops === null) error = parseFailedText(reply);
         else if (!op) error = NO_REPLACE_OP;
         else proposal = cleanMinutesText(op.markdown);
       } catch (e) {

@@ -15,7 +15,9 @@ function makeRig(options: { model?: boolean } = {}): Rig {
   const ipc = installFakeIpc();
   const audio = installFakeAudio();
   const feeds: unknown[] = [];
-  ipc.on("speech_recognizer_start", () => (options.model === false ? Promise.reject("service-not-allowed") : { sessionId: 7 }));
+  ipc.on("speech_recognizer_start", () =>
+    options.model === false ? Promise.reject("service-not-allowed: Whisper model not found: /m/ggml-base.bin") : { sessionId: 7 },
+  );
   ipc.on("speech_recognizer_feed", (args) => void feeds.push(args));
   ipc.on("speech_recognizer_stop", () => {
     // The native side hands out its last final, then ends.
@@ -33,7 +35,10 @@ function makeRig(options: { model?: boolean } = {}): Rig {
   rec.continuous = true;
   rec.interimResults = true;
   rec.onstart = () => log.push("start");
-  rec.onerror = (e) => log.push(`error ${(e as unknown as { error: string }).error}`);
+  rec.onerror = (e) => {
+    const { error, message } = e as unknown as { error: string; message: string };
+    log.push(`error ${error}${message ? ` (${message})` : ""}`);
+  };
   rec.onend = () => log.push("end");
   rec.onresult = (e) => {
     const ev = e as unknown as { resultIndex: number; results: ArrayLike<ArrayLike<{ transcript: string }> & { isFinal: boolean }> };
@@ -54,10 +59,19 @@ describe("native SpeechRecognition", () => {
     const added: string[] = [];
     rig.rec.addEventListener("result", () => added.push("result"));
     rig.rec.addEventListener("end", () => added.push("end"));
+    rig.rec.whisperModel = "base";
+    rig.rec.whisperTuning = { WHISPER_SILENCE_MS: 900 };
+    const level = { current: 0 };
+    rig.rec.whisperLevel = level;
     rig.rec.start();
     expect(() => rig.rec.start()).toThrow(/already started/);
     await settle();
-    expect(rig.ipc.calls.find((c) => c.name === "speech_recognizer_start")?.args).toEqual({ lang: "ja-JP", interimResults: true });
+    expect(rig.ipc.calls.find((c) => c.name === "speech_recognizer_start")?.args).toEqual({
+      lang: "ja-JP",
+      interimResults: true,
+      model: "base",
+      tuning: { WHISPER_SILENCE_MS: 900 },
+    });
     expect(rig.audio.contexts[0].sampleRate).toBe(16000);
     expect(rig.log).toEqual(["start"]);
 
@@ -67,6 +81,7 @@ describe("native SpeechRecognition", () => {
     const sent = rig.feeds[0] as { sessionId: number; samples: string };
     expect(sent.sessionId).toBe(7);
     expect(sent.samples).toBe(samplesToBase64(new Float32Array(4096).fill(0.5)));
+    expect(level.current).toBeCloseTo(0.5, 6);
 
     rig.ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 0, transcript: "今日", isFinal: false });
     rig.ipc.fire("tessivo://speech-result", { sessionId: 99, resultIndex: 0, transcript: "他人", isFinal: true });
@@ -86,11 +101,11 @@ describe("native SpeechRecognition", () => {
     expect(rig.log.at(-1)).toBe("start");
   });
 
-  it("fails with service-not-allowed, then ends, when no model is installed", async () => {
+  it("fails with service-not-allowed and the native cause, then ends, when the model is not installed", async () => {
     const rig = makeRig({ model: false });
     rig.rec.start();
     await settle();
-    expect(rig.log).toEqual(["error service-not-allowed", "end"]);
+    expect(rig.log).toEqual(["error service-not-allowed (Whisper model not found: /m/ggml-base.bin)", "end"]);
     expect(rig.audio.contexts).toHaveLength(0);
   });
 
@@ -99,7 +114,7 @@ describe("native SpeechRecognition", () => {
     rig.audio.failNextMic(new DOMException("no", "NotAllowedError"));
     rig.rec.start();
     await settle();
-    expect(rig.log).toEqual(["error not-allowed", "end"]);
+    expect(rig.log).toEqual(["error not-allowed (NotAllowedError)", "end"]);
     expect(rig.ipc.calls.some((c) => c.name === "speech_recognizer_abort")).toBe(true);
   });
 
@@ -116,7 +131,7 @@ describe("native SpeechRecognition", () => {
     expect(rig.ipc.calls.filter((c) => c.name === "speech_recognizer_abort")).toHaveLength(1);
   });
 
-  it("a single-shot recognition ends with its first final; native errors come before the end", async () => {
+  it("a single-shot recognition ends with its first final; a failed transcription's own text comes before the end", async () => {
     const rig = makeRig();
     rig.rec.continuous = false;
     rig.rec.start();
@@ -128,10 +143,11 @@ describe("native SpeechRecognition", () => {
     const other = makeRig();
     other.rec.start();
     await settle();
-    other.ipc.fire("tessivo://speech-error", { sessionId: 7, error: "network" });
+    const failed = "Whisper transcription failed: Failed to run the encoder.";
+    other.ipc.fire("tessivo://speech-error", { sessionId: 7, error: failed });
     other.ipc.fire("tessivo://speech-end", { sessionId: 7 });
     await settle();
-    expect(other.log).toEqual(["start", "error network", "end"]);
+    expect(other.log).toEqual(["start", `error ${failed} (${failed})`, "end"]);
   });
 
   it("stop before the session is up still ends it", async () => {

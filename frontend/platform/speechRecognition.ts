@@ -78,6 +78,12 @@ function browserAudio(): RecognitionAudio {
   };
 }
 
+function rmsLevel(samples: Float32Array): number {
+  let sum = 0;
+  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
+  return samples.length ? Math.sqrt(sum / samples.length) : 0;
+}
+
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
 /** Base64 of the samples as little-endian 32-bit floats. */
@@ -146,6 +152,12 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   continuous: boolean;
   interimResults: boolean;
   maxAlternatives: number;
+  /** The whisper model to recognise with ("small" when empty). */
+  whisperModel: string;
+  /** Capture tuning passed to the native side at start (its WHISPER_* values). */
+  whisperTuning: Record<string, number> | null;
+  /** Receives the root-mean-square level of every captured frame (for a level meter). */
+  whisperLevel: { current: number } | null;
   onstart: Handler;
   onresult: Handler;
   onerror: Handler;
@@ -153,6 +165,14 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   start(): void;
   stop(): void;
   abort(): void;
+}
+
+/** A native start's error text: a standard code, optionally followed by ": " and the cause. */
+function startFailure(text: string): { code: string; message: string } {
+  const at = text.indexOf(": ");
+  const code = at < 0 ? text : text.slice(0, at);
+  if (!STANDARD_ERRORS.has(code)) return { code: "service-not-allowed", message: text };
+  return { code, message: at < 0 ? "" : text.slice(at + 2) };
 }
 
 function documentLanguage(): string {
@@ -164,10 +184,15 @@ function documentLanguage(): string {
 /** A SpeechRecognition class on the native recognizer, capturing through `audio`. */
 export function createNativeSpeechRecognition(audio: RecognitionAudio = browserAudio()) {
   return class NativeSpeechRecognition extends EventTarget implements NativeSpeechRecognitionBase {
+    /** Recognition here needs a downloaded whisper model. */
+    static readonly usesWhisperModel = true;
     lang = "";
     continuous = false;
     interimResults = false;
     maxAlternatives = 1;
+    whisperModel = "";
+    whisperTuning: Record<string, number> | null = null;
+    whisperLevel: { current: number } | null = null;
     // Accessors, not own fields: the handlers are called here, never also by dispatchEvent.
     private handlers: Record<string, Handler> = {};
     get onstart(): Handler {
@@ -265,12 +290,14 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         const reply = await invoke<{ sessionId: number }>("speech_recognizer_start", {
           lang: this.lang || documentLanguage(),
           interimResults: this.interimResults,
+          model: this.whisperModel,
+          ...(this.whisperTuning ? { tuning: this.whisperTuning } : {}),
         });
         if (typeof reply?.sessionId !== "number") throw "service-not-allowed";
         run.sessionId = reply.sessionId;
       } catch (e) {
-        const text = errorText(e);
-        return this.fail(run, STANDARD_ERRORS.has(text) ? text : "service-not-allowed");
+        const failure = startFailure(errorText(e));
+        return this.fail(run, failure.code, failure.message);
       }
       if (run.requested) {
         this.dropSession(run);
@@ -281,7 +308,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       } catch (e) {
         this.dropSession(run);
         const name = e && typeof e === "object" && "name" in e ? String(e.name) : "";
-        return this.fail(run, name === "NotAllowedError" || name === "SecurityError" ? "not-allowed" : "audio-capture");
+        return this.fail(run, name === "NotAllowedError" || name === "SecurityError" ? "not-allowed" : "audio-capture", name);
       }
       if (run.requested === "abort" || run.finished) return;
       this.fire("start");
@@ -310,6 +337,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       processor.onaudioprocess = (event) => {
         if (run.finished || run.requested || run.sessionId === null) return;
         const samples = event.inputBuffer.getChannelData(0).slice();
+        if (this.whisperLevel) this.whisperLevel.current = rmsLevel(samples);
         invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples: samplesToBase64(samples) }).catch(
           () => undefined,
         );
@@ -356,17 +384,18 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       }
     }
 
+    // A failure the browser has no code for (a transcription that failed) keeps its own text.
     private onNativeError(run: Run, p: SpeechErrorPayload): void {
       if (run.requested === "abort") return;
-      const code = STANDARD_ERRORS.has(p.error) ? p.error : "service-not-allowed";
+      const text = typeof p.error === "string" && p.error ? p.error : "service-not-allowed";
       this.closeCapture(run);
-      this.fire("error", { error: code, message: "" });
+      this.fire("error", { error: text, message: STANDARD_ERRORS.has(text) ? "" : text });
     }
 
-    private fail(run: Run, code: string): void {
+    private fail(run: Run, code: string, message = ""): void {
       if (run.finished) return;
       this.closeCapture(run);
-      this.fire("error", { error: code, message: "" });
+      this.fire("error", { error: code, message });
       this.finish(run);
     }
 
@@ -380,6 +409,11 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       this.fire("end");
     }
   };
+}
+
+/** Whether recognition with this class needs a downloaded whisper model (the native one). */
+export function usesWhisperModel(recognition: unknown): boolean {
+  return typeof recognition === "function" && (recognition as { usesWhisperModel?: unknown }).usesWhisperModel === true;
 }
 
 /** Supplies SpeechRecognition when the page has none and the native side can back it.

@@ -1,10 +1,18 @@
 // The whisper model's status box: size, path, download with progress, and errors.
 import { useEffect, useRef, useState } from "react";
+// The settings look, also where the view is shown outside the dialog (the first-run wizard).
+import "./SettingsModal.css";
 import { downloadWhisperModel, listenWhisperProgress, mib, progressText, whisperModelStatus, type DownloadProgress, type WhisperModelStatus } from "./whisperStatus";
 
 type Progress = Omit<DownloadProgress, "model">;
 
-export default function ModelDownloadView({ model }: { model: string }) {
+export interface ModelDownloadViewProps {
+  model: string;
+  /** Called when a download ends with the file in place. */
+  onInstalled?: () => void;
+}
+
+export default function ModelDownloadView({ model, onInstalled }: ModelDownloadViewProps) {
   const [status, setStatus] = useState<WhisperModelStatus | null>(null);
   const [progress, setProgress] = useState<Progress | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -37,7 +45,9 @@ export default function ModelDownloadView({ model }: { model: string }) {
     setProgress({ percent: 0, completed: 0, total: 0, done: false });
     try {
       await downloadWhisperModel(model);
-      setStatus(await whisperModelStatus(model));
+      const after = await whisperModelStatus(model);
+      setStatus(after);
+      if (after.exists) onInstalled?.();
     } catch (e) {
       setError(e instanceof Error ? e.message : String(e));
     } finally {

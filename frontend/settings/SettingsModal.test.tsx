@@ -96,12 +96,32 @@ describe("SettingsModal", () => {
     expect(field.value).toBe("/new");
   });
 
-  it("outside development mode shows only the microphone on the speech tab", () => {
+  it("outside development mode the speech tab shows the model, its status and the microphone, not the engine or speakers", async () => {
+    fake.ipc.on("get_whisper_model_status", (args) => ({
+      modelPath: `/data/models/ggml-${String(args.model)}.bin`,
+      exists: false,
+      sizeBytes: null,
+      loadable: false,
+      message: `Whisper ${String(args.model)} model is not installed yet`,
+    }));
     render(<SettingsModal onClose={() => {}} />);
     fireEvent.click(screen.getByRole("tab", { name: "音声" }));
     expect(screen.getByText("マイクデバイス")).toBeTruthy();
     expect(screen.queryByText("エンジン")).toBeNull();
     expect(screen.queryByText("話者")).toBeNull();
     expect(screen.getByText("録音を一度開始するとデバイス一覧が表示されます")).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("Whisper small model is not installed yet")).toBeTruthy());
+    expect(screen.getByRole("button", { name: "ダウンロード" })).toBeTruthy();
+    // Choosing another model asks for its status and saves it, with the engine kept built in.
+    fireEvent.click(screen.getByRole("button", { name: /Base/ }));
+    await waitFor(() => expect(screen.getByText("Whisper base model is not installed yet")).toBeTruthy());
+    await act(async () => fireEvent.click(screen.getByText("保存")));
+    await waitFor(() => expect(fake.file.get("tessivo_stt_config")).toEqual({ engine: "webspeech", model: "base" }));
+  });
+
+  it("opened for a missing speech model, it shows the speech tab with the message", () => {
+    render(<SettingsModal onClose={() => {}} speechNotice="モデルがありません" />);
+    expect(screen.getByRole("tab", { name: "音声" }).getAttribute("aria-selected")).toBe("true");
+    expect(screen.getByRole("alert").textContent).toBe("モデルがありません");
   });
 });

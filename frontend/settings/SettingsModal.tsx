@@ -17,6 +17,8 @@ import SpeechTab, { listMicrophones, type MicDevice } from "./SpeechTab";
 import "./SettingsModal.css";
 
 export const SAVED_FLAG_MS = 1600;
+export const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした。キーリングを確認してください";
+export const SAVE_FAILED = "⚠ 保存に失敗しました";
 
 type TabId = "ai" | "speech" | "context" | "export";
 const ChipIcon = () => (
@@ -32,9 +34,15 @@ const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
   { id: "export", label: "保存先", icon: <IconFolder /> },
 ];
 
-export default function SettingsModal({ onClose }: { onClose: () => void }) {
+export interface SettingsModalProps {
+  onClose: () => void;
+  /** Opens on the speech tab with this message (recording could not start without a model). */
+  speechNotice?: string;
+}
+
+export default function SettingsModal({ onClose, speechNotice }: SettingsModalProps) {
   const dev = isDev();
-  const [tab, setTab] = useState<TabId>("ai");
+  const [tab, setTab] = useState<TabId>(speechNotice ? "speech" : "ai");
   const [ai, setAi] = useState<AiConfig>(() => loadAiEdit(loadAiConfig(), dev));
   const [context, setContext] = useState(() => loadUserContext());
   const [stt, setStt] = useState<SttConfig>(() => {
@@ -48,6 +56,7 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
   const [mics, setMics] = useState<MicDevice[]>([]);
   const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
   const [saved, setSaved] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   useEffect(() => {
@@ -69,7 +78,7 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
   }, [onClose]);
 
   const save = async () => {
-    const ok = await saveSettings(
+    const outcome = await saveSettings(
       { ai, userContext: context, stt, speakers },
       {
         setAiEnabled,
@@ -82,7 +91,13 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
         },
       },
     );
-    if (!ok) return;
+    if (savedTimer.current) clearTimeout(savedTimer.current);
+    if (outcome !== "saved") {
+      setSaved(false);
+      setFailure(outcome === "key-failed" ? KEY_SAVE_FAILED : SAVE_FAILED);
+      return;
+    }
+    setFailure(null);
     setSaved(true);
     if (savedTimer.current) clearTimeout(savedTimer.current);
     savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
@@ -108,12 +123,17 @@ export default function SettingsModal({ onClose }: { onClose: () => void }) {
           </nav>
           <div className="tvo-set-content" role="tabpanel">
             {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} />}
-            {tab === "speech" && <SpeechTab dev={dev} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
+            {tab === "speech" && <SpeechTab dev={dev} notice={speechNotice} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
             {tab === "context" && <ContextTab text={context} onChange={setContext} />}
             {tab === "export" && <ExportTab />}
           </div>
         </div>
         <footer className="tvo-set-footer">
+          {failure && (
+            <p className="tvo-set-failure" role="alert">
+              {failure}
+            </p>
+          )}
           <button type="button" className="tvo-set-cancel" onClick={onClose}>
             キャンセル
           </button>

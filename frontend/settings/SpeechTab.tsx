@@ -1,4 +1,7 @@
-// Tab "音声": engine, whisper model and its file, microphone, and the board's speakers.
+// Tab "音声": engine, whisper model and its file, microphone, and the board's speakers. Both
+// engines here recognise with the downloaded whisper model, so the model, its status and its
+// download show in every mode.
+import { useState } from "react";
 import { MAX_SPEAKERS, addSpeaker, speakerColor } from "../graph/boards";
 import type { Speaker } from "../graph/types";
 import { WHISPER_MODELS, type SttConfig, type WhisperModel } from "../speech/sttConfig";
@@ -28,8 +31,20 @@ export async function listMicrophones(): Promise<MicDevice[]> {
 
 export const micLabel = (d: MicDevice) => d.label || `マイク (${d.deviceId.slice(0, 8)}...)`;
 
+/** The engine choices; the built-in one is the shell's recognizer on the whisper model. */
+const ENGINE_OPTIONS = [
+  ["webspeech", "内蔵エンジン", "モデル要DL・話しながら認識"],
+  ["whisper-local", "Whisper", "モデル要DL・オフライン"],
+] as const;
+const ENGINE_HINTS = {
+  webspeech: "Tessivo 内蔵の音声認識を使います。端末内の Whisper モデルで話しながら認識するので、はじめに下のモデルのダウンロードが必要です。",
+  "whisper-local": "Whisper はオフラインでも高精度ですが、初回にモデルのダウンロードが必要です。",
+} as const;
+
 export interface SpeechTabProps {
   dev: boolean;
+  /** A message the tab was opened for (recording could not start). */
+  notice?: string;
   stt: SttConfig;
   onStt: (c: SttConfig) => void;
   mics: readonly MicDevice[];
@@ -37,52 +52,45 @@ export interface SpeechTabProps {
   onSpeakers: (s: Speaker[]) => void;
 }
 
-export default function SpeechTab({ dev, stt, onStt, mics, speakers, onSpeakers }: SpeechTabProps) {
+export default function SpeechTab({ dev, notice, stt, onStt, mics, speakers, onSpeakers }: SpeechTabProps) {
   const device = stt.deviceId ?? "";
-  const whisper = dev && stt.engine === "whisper-local";
   const chosen = mics.find((m) => m.deviceId === device);
+  // The message is about the missing model: it goes once the model is downloaded.
+  const [installed, setInstalled] = useState(false);
   return (
     <>
+      {notice && !installed && (
+        <div className="tvo-set-error" role="alert" data-testid="speech-notice">
+          {notice}
+        </div>
+      )}
       {dev && (
         <SettingsSection title="エンジン">
           <div className="tvo-set-cards" style={{ gridTemplateColumns: "1fr 1fr", gap: 8 }}>
-            {(
-              [
-                ["webspeech", "Mac 標準", "ダウンロード不要・高速"],
-                ["whisper-local", "Whisper", "モデル要DL・オフライン"],
-              ] as const
-            ).map(([id, label, sub]) => (
+            {ENGINE_OPTIONS.map(([id, label, sub]) => (
               <button key={id} type="button" className={`tvo-set-card${stt.engine === id ? " on" : ""}`} aria-pressed={stt.engine === id} onClick={() => onStt({ ...stt, engine: id })}>
                 <b>{label}</b>
                 <span>{sub}</span>
               </button>
             ))}
           </div>
-          <div className="tvo-set-section-hint">
-            {stt.engine === "webspeech"
-              ? "macOS 標準の音声認識（オンデバイス Dictation）を使います。準備不要で日本語に対応。"
-              : "Whisper はオフラインでも高精度ですが、初回にモデルのダウンロードが必要です。"}
-          </div>
+          <div className="tvo-set-section-hint">{ENGINE_HINTS[stt.engine]}</div>
         </SettingsSection>
       )}
-      {whisper && (
-        <>
-          <SettingsSection title="Whisper モデル">
-            <div className="tvo-set-cards" style={{ gridTemplateColumns: "repeat(3, 1fr)", gap: 6 }}>
-              {WHISPER_MODEL_OPTIONS.filter((o) => WHISPER_MODELS.includes(o.id)).map((o) => (
-                <button key={o.id} type="button" className={`tvo-set-card${stt.model === o.id ? " on" : ""}`} aria-pressed={stt.model === o.id} onClick={() => onStt({ ...stt, model: o.id })}>
-                  <b>{o.label}</b>
-                  <span>{o.note}</span>
-                </button>
-              ))}
-            </div>
-            <div className="tvo-set-section-hint">変更は保存後、次回録音から反映されます</div>
-          </SettingsSection>
-          <SettingsSection title="ローカルモデルの状態">
-            <ModelDownloadView model={stt.model} />
-          </SettingsSection>
-        </>
-      )}
+      <SettingsSection title="Whisper モデル">
+        <div className="tvo-set-cards" style={{ gridTemplateColumns: "repeat(3, 1fr)", gap: 6 }}>
+          {WHISPER_MODEL_OPTIONS.filter((o) => WHISPER_MODELS.includes(o.id)).map((o) => (
+            <button key={o.id} type="button" className={`tvo-set-card${stt.model === o.id ? " on" : ""}`} aria-pressed={stt.model === o.id} onClick={() => onStt({ ...stt, model: o.id })}>
+              <b>{o.label}</b>
+              <span>{o.note}</span>
+            </button>
+          ))}
+        </div>
+        <div className="tvo-set-section-hint">変更は保存後、次回録音から反映されます</div>
+      </SettingsSection>
+      <SettingsSection title="ローカルモデルの状態">
+        <ModelDownloadView model={stt.model} onInstalled={() => setInstalled(true)} />
+      </SettingsSection>
       <SettingsSection title="マイクデバイス">
         <select
           className="tvo-set-input"

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { aiRecordToSave, saveSettings, type SaveDeps, type SettingsEdit } from "./settingsSave";
+import { SecretStoreError } from "./settingsStore";
 
 const edit: SettingsEdit = {
   ai: { provider: "claude", model: "claude-haiku-4-5", apiKey: "  sk-ant-abc  ", baseUrl: "http://127.0.0.1:11434" },
@@ -8,11 +9,11 @@ const edit: SettingsEdit = {
   speakers: [{ id: "s0", label: "A" }],
 };
 
-function deps(failAt?: string) {
+function deps(failAt?: string, failure: Error = new Error("disk full")) {
   const order: string[] = [];
   const step = (name: string, arg: unknown) => {
     order.push(name + ":" + JSON.stringify(arg));
-    if (name === failAt) throw new Error("disk full");
+    if (name === failAt) throw failure;
   };
   const d: SaveDeps = {
     setAiEnabled: async (v) => step("enabled", v),
@@ -27,7 +28,7 @@ function deps(failAt?: string) {
 describe("saveSettings", () => {
   it("stores in order: AI on, AI record (trimmed key, no base for cloud), context, speech without empty device, speakers", async () => {
     const { d, order } = deps();
-    expect(await saveSettings(edit, d)).toBe(true);
+    expect(await saveSettings(edit, d)).toBe("saved");
     expect(order).toEqual([
       "enabled:true",
       'ai:{"provider":"claude","model":"claude-haiku-4-5","apiKey":"sk-ant-abc"}',
@@ -39,8 +40,14 @@ describe("saveSettings", () => {
 
   it.each(["enabled", "ai", "context", "stt"])("stops after a failing %s step", async (failAt) => {
     const { d, order } = deps(failAt);
-    expect(await saveSettings(edit, d)).toBe(false);
+    expect(await saveSettings(edit, d)).toBe("failed");
     expect(order[order.length - 1].startsWith(failAt + ":")).toBe(true);
+  });
+
+  it("reports a key the credential storage did not keep, and still stores the rest", async () => {
+    const { d, order } = deps("ai", new SecretStoreError("tessivo_ai_config"));
+    expect(await saveSettings(edit, d)).toBe("key-failed");
+    expect(order.map((o) => o.split(":")[0])).toEqual(["enabled", "ai", "context", "stt", "speakers"]);
   });
 
   it("keeps the base address only for the local providers", () => {

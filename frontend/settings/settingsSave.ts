@@ -1,7 +1,9 @@
-// The settings dialog's save: each step waits for the one before and a failure stops the rest.
+// The settings dialog's save: each step waits for the one before and a failure stops the rest
+// (an API key the credential storage did not keep is reported, and the rest is still stored).
 import type { AiConfig } from "../ai/aiConfig";
 import type { Speaker } from "../graph/types";
 import type { SttConfig } from "../speech/sttConfig";
+import { SecretStoreError } from "./settingsStore";
 
 export interface SettingsEdit {
   ai: AiConfig;
@@ -27,18 +29,27 @@ export function aiRecordToSave(ai: AiConfig): AiConfig {
   return record;
 }
 
-/** True when every step succeeded. */
-export async function saveSettings(edit: SettingsEdit, deps: SaveDeps): Promise<boolean> {
+/** "key-failed": everything was stored but the API key, which the credential storage did not keep. */
+export type SaveOutcome = "saved" | "key-failed" | "failed";
+
+export async function saveSettings(edit: SettingsEdit, deps: SaveDeps): Promise<SaveOutcome> {
+  let keyFailed = false;
   try {
     await deps.setAiEnabled(true);
-    await deps.saveAiConfig(aiRecordToSave(edit.ai));
+    try {
+      await deps.saveAiConfig(aiRecordToSave(edit.ai));
+    } catch (e) {
+      // The rest of the record is stored; the other steps do not depend on the key.
+      if (!(e instanceof SecretStoreError)) throw e;
+      keyFailed = true;
+    }
     await deps.saveUserContext(edit.userContext);
     const stt: SttConfig = { engine: edit.stt.engine, model: edit.stt.model };
     if (edit.stt.deviceId) stt.deviceId = edit.stt.deviceId;
     await deps.saveSttConfig(stt);
     deps.setSpeakers(edit.speakers);
-    return true;
+    return keyFailed ? "key-failed" : "saved";
   } catch {
-    return false;
+    return "failed";
   }
 }

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
-import { initSettings, readSetting, removeSetting, resetSettingsForTesting, secretName, writeSetting } from "./settingsStore";
+import { initSettings, readSetting, removeSetting, resetSettingsForTesting, SecretStoreError, secretName, writeSetting } from "./settingsStore";
 
 let shell: FakeShell;
 const file = () => `${shell.appData}/tessivo.json`;
@@ -93,6 +93,18 @@ describe("settings", () => {
     await initSettings();
     expect(JSON.parse(fileText()).tessivo_ai_config.apiKey).toBe("sk-KEEP");
     expect(readSetting("tessivo_ai_config")).toMatchObject({ apiKey: "sk-KEEP" });
+  });
+
+  it("rejects a write whose secret the credential storage refuses, after writing the file without it", async () => {
+    await initSettings();
+    shell.failWhen("plugin:credentials|set", () => true, "no Secret Service");
+    const record = { provider: "openai", model: "gpt", apiKey: "sk-LOST" };
+    await expect(writeSetting("tessivo_ai_config", record, { sensitive: true })).rejects.toBeInstanceOf(SecretStoreError);
+    expect(JSON.parse(fileText()).tessivo_ai_config).toEqual({ ...record, apiKey: "" });
+    expect(readSetting("tessivo_ai_config")).toMatchObject({ apiKey: "sk-LOST" });
+    // A key left behind while clearing it is not reported as a lost key.
+    shell.failWhen("plugin:credentials|delete", () => true, "no Secret Service");
+    await expect(writeSetting("tessivo_ai_config", { ...record, apiKey: "" }, { sensitive: true })).resolves.toBeUndefined();
   });
 
   it("keeps a value in memory when the file cannot be saved", async () => {

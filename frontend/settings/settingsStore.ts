@@ -2,6 +2,7 @@
 // local storage, with the cloud API keys kept in the system's credential storage.
 // Reads are synchronous answers from memory; every write goes to memory, mirror and file.
 import { deleteSecret, readSecret, storeSecret } from "../platform/credentials";
+import { trackWrite } from "../platform/quitFlush";
 import { loadStore, type KeyValueStore } from "../platform/store";
 
 export const SETTINGS_FILE = "tessivo.json";
@@ -16,6 +17,14 @@ export const SECRET_FIELDS: Readonly<Record<string, string | null>> = {
 export function secretName(key: string): string {
   const field = SECRET_FIELDS[key];
   return field ? `${key}.${field}` : key;
+}
+
+/** A secret the credential storage refused or did not answer for; the rest of the write is done. */
+export class SecretStoreError extends Error {
+  constructor(key: string) {
+    super(`credential storage did not keep the secret of ${key}`);
+    this.name = "SecretStoreError";
+  }
 }
 
 export interface WriteOptions {
@@ -197,16 +206,24 @@ export function readSetting<T = unknown>(key: string): T | null {
 /**
  * Memory at once, then the mirror (never for sensitive values or records with a secret),
  * the credential storage for the secret, and the file with the secret left empty.
- * Completes when the file is saved or the save failed; failures are silent.
+ * Completes when the file is saved or the save failed; file failures are silent. A secret the
+ * credential storage did not keep rejects with SecretStoreError once the file is written, so
+ * that the user is not told it was saved.
  */
-export async function writeSetting(key: string, value: unknown, options: WriteOptions = {}): Promise<void> {
+export function writeSetting(key: string, value: unknown, options: WriteOptions = {}): Promise<void> {
+  return trackWrite(writeSettingNow(key, value, options));
+}
+
+async function writeSettingNow(key: string, value: unknown, options: WriteOptions): Promise<void> {
   memory.set(key, value);
   const secretKey = hasSecretField(key);
   if (secretKey) mirrorRemove(key);
   else if (!options.sensitive) mirrorSet(key, JSON.stringify(value));
   let fileValue = value;
+  let secretLost = false;
   if (secretKey) {
-    await storeSecretQuietly(secretName(key), secretOf(key, value));
+    const secret = secretOf(key, value);
+    secretLost = !(await storeSecretQuietly(secretName(key), secret)) && secret !== "";
     fileValue = withSecret(key, value, "");
   }
   try {
@@ -216,10 +233,15 @@ export async function writeSetting(key: string, value: unknown, options: WriteOp
   } catch {
     // The value stays in memory and the mirror for this run.
   }
+  if (secretLost) throw new SecretStoreError(key);
 }
 
 /** Removes a key from memory, mirror, credential storage and file. */
-export async function removeSetting(key: string): Promise<void> {
+export function removeSetting(key: string): Promise<void> {
+  return trackWrite(removeSettingNow(key));
+}
+
+async function removeSettingNow(key: string): Promise<void> {
   memory.delete(key);
   mirrorRemove(key);
   if (hasSecretField(key)) await storeSecretQuietly(secretName(key), "");

@@ -1,7 +1,11 @@
 // One speech engine for the page: the configured engine is chosen at every start, with the
-// local whisper model falling back to web speech when its model file is missing.
+// local whisper model falling back to web speech when its model file is missing. Where web
+// speech itself runs on the whisper model (the shell's own recognizer), a missing model leaves
+// nothing to fall back to: recording does not start and the user is told to download it.
 import { invoke } from "../platform/ipc";
+import { usesWhisperModel } from "../platform/speechRecognition";
 import { browserAudio, type AudioPlatform } from "./audioPlatform";
+import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { loadSttConfig, type SttEngineName } from "./sttConfig";
 import type { LevelCell, SttCallbacks, WhisperModelStatus } from "./types";
 import { createUtteranceCell } from "./utteranceIds";
@@ -31,13 +35,9 @@ export function createSttEngine(deps: SttEngineDeps): SttEngine {
   const utterance = createUtteranceCell();
   const audioLevelRef: LevelCell = { current: 0 };
   const listeners = new Set<() => void>();
+  const recognition = deps.recognition ?? pageRecognition;
   const whisper = createWhisperLocal({ callbacks: deps.callbacks, utterance, audio, level: audioLevelRef });
-  const webSpeech = createWebSpeech({
-    callbacks: deps.callbacks,
-    utterance,
-    audio,
-    recognition: deps.recognition ?? pageRecognition,
-  });
+  const webSpeech = createWebSpeech({ callbacks: deps.callbacks, utterance, audio, recognition, level: audioLevelRef });
   let runtimeEngine: SttEngineName = loadSttConfig().engine;
 
   const setRuntimeEngine = (engine: SttEngineName) => {
@@ -46,29 +46,42 @@ export function createSttEngine(deps: SttEngineDeps): SttEngine {
     for (const listener of [...listeners]) listener();
   };
 
-  const chooseEngine = async (): Promise<SttEngineName> => {
+  /** The engine to run, or null when none can run without the missing model. */
+  const chooseEngine = async (): Promise<SttEngineName | null> => {
     const config = loadSttConfig();
-    if (config.engine !== "whisper-local") return "webspeech";
+    const webSpeechNeedsModel = usesWhisperModel(recognition());
+    if (config.engine !== "whisper-local" && !webSpeechNeedsModel) return "webspeech";
+    let status: WhisperModelStatus;
     try {
-      const status = await invoke<WhisperModelStatus>("get_whisper_model_status", { model: config.model });
-      if (status?.exists === true && status?.loadable === true) return "whisper-local";
-      deps.callbacks().onError(WHISPER_MODEL_MISSING_TEXT);
+      status = await invoke<WhisperModelStatus>("get_whisper_model_status", { model: config.model });
     } catch {
       // Without an answer web speech runs, silently.
+      return "webspeech";
     }
+    if (status?.exists === true && status?.loadable === true) return config.engine;
+    if (webSpeechNeedsModel) {
+      deps.callbacks().onError(SPEECH_MODEL_MISSING_TEXT);
+      return null;
+    }
+    deps.callbacks().onError(WHISPER_MODEL_MISSING_TEXT);
     return "webspeech";
   };
 
   return {
     async start() {
       const engine = await chooseEngine();
+      if (engine === null) {
+        whisper.halt();
+        webSpeech.halt();
+        return;
+      }
       setRuntimeEngine(engine);
       if (engine === "whisper-local") {
         webSpeech.halt();
         await whisper.start(loadSttConfig());
       } else {
         whisper.halt();
-        await webSpeech.start();
+        await webSpeech.start(loadSttConfig());
       }
     },
     stop() {

@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
+import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "./micErrors";
+import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine, type SttEngine } from "./sttEngine";
 import { installFakeAudio, type FakeAudio } from "./testing/fakeAudio";
 import type { FinalRecord, InterimRecord } from "./types";
@@ -14,7 +16,7 @@ class FakeRecognition {
   interimResults = false;
   maxAlternatives = 0;
   onresult: ((e: RecognitionResultEventLike) => void) | null = null;
-  onerror: ((e: { error: string }) => void) | null = null;
+  onerror: ((e: { error: string; message?: string }) => void) | null = null;
   onend: (() => void) | null = null;
   starts = 0;
   stops = 0;
@@ -169,23 +171,29 @@ describe("web speech", () => {
     expect(rig.finals.map((f) => f.text)).toEqual(["新しい話です。"]);
   });
 
+  const encoderFailed = "Whisper transcription failed: Failed to run the encoder.";
   it.each([
-    ["not-allowed", ["マイクへのアクセスが拒否されました"], false],
-    ["no-speech", [], true],
-    ["network", ["音声認識エラー: network"], true],
-    ["service-not-allowed", ["音声認識エラー: service-not-allowed"], false],
-  ])("reports recognition error %s and restarts after it: %s", async (code, errors, restarts) => {
+    ["not-allowed", "", ["マイクへのアクセスが拒否されました"], false],
+    ["no-speech", "", [], true],
+    ["network", "", ["音声認識エラー: network"], true],
+    ["service-not-allowed", "", ["音声認識エラー: service-not-allowed"], false],
+    ["audio-capture", "NotFoundError", [MIC_MISSING_TEXT], false],
+    ["service-not-allowed", "Whisper model not found: /m/ggml-small.bin", [SPEECH_MODEL_MISSING_TEXT], false],
+    ["service-not-allowed", "Failed to load Whisper model (/m/ggml-small.bin): broken", ["音声認識エラー: Failed to load Whisper model (/m/ggml-small.bin): broken"], false],
+    [encoderFailed, encoderFailed, [`音声認識エラー: ${encoderFailed}`], true],
+  ])("reports recognition error %s (%s) and restarts after it: %s", async (code, message, errors, restarts) => {
     const rig = makeRig();
     await rig.engine.start();
-    rig.rec().onerror?.({ error: code });
+    rig.rec().onerror?.({ error: code, message });
     rig.rec().end();
     expect(rig.errors).toEqual(errors);
     expect(rig.rec().starts).toBe(restarts ? 2 : 1);
   });
 
   it.each([
-    [new DOMException("no", "NotAllowedError"), "マイクへのアクセスが拒否されました。システム環境設定 → プライバシーとセキュリティ → マイク で許可してください。"],
-    [new DOMException("none", "NotFoundError"), "マイクの初期化に失敗しました: NotFoundError"],
+    [new DOMException("no", "NotAllowedError"), MIC_DENIED_TEXT],
+    [new DOMException("none", "NotFoundError"), MIC_MISSING_TEXT],
+    [new DOMException("stop", "AbortError"), "マイクの初期化に失敗しました: AbortError"],
   ])("a failed microphone probe reports and starts nothing", async (error, text) => {
     const rig = makeRig();
     rig.audio.failNextMic(error);

@@ -5,13 +5,15 @@ import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";
 import type { AudioPlatform } from "./audioPlatform";
 import { errorNameOrText } from "./audioPlatform";
+import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
+import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
+import type { SttConfig } from "./sttConfig";
 import { dropStutterTail } from "./stutter";
 import type { SttCallbacks } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
 
+export { MIC_DENIED_TEXT, MIC_MISSING_TEXT };
 export const NO_RECOGNITION_TEXT = "このブラウザは音声認識をサポートしていません";
-export const MIC_DENIED_TEXT =
-  "マイクへのアクセスが拒否されました。システム環境設定 → プライバシーとセキュリティ → マイク で許可してください。";
 export const MIC_FAILED_TEXT = "マイクの初期化に失敗しました: ";
 export const RECOGNITION_START_FAILED = "音声認識の開始に失敗しました: ";
 export const RECOGNITION_DENIED_TEXT = "マイクへのアクセスが拒否されました";
@@ -20,7 +22,7 @@ export const RECOGNITION_ERROR_TEXT = "音声認識エラー: ";
 const SENTENCE_END = /[。！？!?]$/;
 const PIECE_SEPARATOR = "\u3000";
 // Errors that the next start would only repeat: recognition is not restarted after them.
-const LASTING_ERRORS = new Set(["not-allowed", "service-not-allowed", "language-not-supported"]);
+const LASTING_ERRORS = new Set(["not-allowed", "service-not-allowed", "language-not-supported", "audio-capture"]);
 
 /** The parts of the browser's SpeechRecognition the engine uses. */
 export interface RecognitionLike {
@@ -28,8 +30,12 @@ export interface RecognitionLike {
   continuous: boolean;
   interimResults: boolean;
   maxAlternatives: number;
+  /** Only on recognizers that run a whisper model of their own (the native one). */
+  whisperModel?: string;
+  whisperTuning?: Record<string, number> | null;
+  whisperLevel?: { current: number } | null;
   onresult: ((event: RecognitionResultEventLike) => void) | null;
-  onerror: ((event: { error: string }) => void) | null;
+  onerror: ((event: { error: string; message?: string }) => void) | null;
   onend: (() => void) | null;
   start(): void;
   stop(): void;
@@ -46,12 +52,14 @@ export interface WebSpeechHost {
   callbacks(): SttCallbacks;
   utterance: UtteranceCell;
   audio: AudioPlatform;
+  /** The input level cell; only recognizers that capture the audio themselves fill it. */
+  level?: { current: number };
   /** The page's recognition class, or null when it has none. */
   recognition(): RecognitionConstructor | null;
 }
 
 export interface WebSpeech {
-  start(): Promise<void>;
+  start(config?: SttConfig): Promise<void>;
   stop(): void;
   /** Forgets and stops the running recognition without handing anything out. */
   halt(): void;
@@ -64,6 +72,26 @@ export function pageRecognition(): RecognitionConstructor | null {
   const w = window as unknown as Record<string, unknown>;
   const ctor = w.SpeechRecognition ?? w.webkitSpeechRecognition;
   return typeof ctor === "function" ? (ctor as RecognitionConstructor) : null;
+}
+
+/** The capture tuning a whisper-backed recognizer listens with. */
+function whisperTuning(): Record<string, number> {
+  const p = getTuneParams();
+  return {
+    WHISPER_SILENCE_MS: p.WHISPER_SILENCE_MS,
+    WHISPER_RMS_THRESHOLD: p.WHISPER_RMS_THRESHOLD,
+    WHISPER_CONFIRM_FRAMES: p.WHISPER_CONFIRM_FRAMES,
+    WHISPER_INTERIM_INTERVAL: p.WHISPER_INTERIM_INTERVAL,
+  };
+}
+
+/** The text of a recognition error; a cause the recognizer gives stands in for its code. */
+function recognitionErrorText(code: string, message: string | undefined): string {
+  if (code === "not-allowed") return RECOGNITION_DENIED_TEXT;
+  if (code === "audio-capture") return MIC_MISSING_TEXT;
+  const cause = typeof message === "string" ? message.trim() : "";
+  if (code === "service-not-allowed" && cause.startsWith("Whisper model not found")) return SPEECH_MODEL_MISSING_TEXT;
+  return RECOGNITION_ERROR_TEXT + (cause || code);
 }
 
 export function createWebSpeech(host: WebSpeechHost): WebSpeech {
@@ -135,7 +163,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     }
   };
 
-  const start = async () => {
+  const start = async (config?: SttConfig) => {
     // A replaced recognizer is stopped, so it cannot hand out a second copy of a final.
     forgetRecognizer();
     const Recognition = host.recognition();
@@ -149,8 +177,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
         const probe = await getUserMedia({ audio: true });
         for (const track of probe.getTracks()) track.stop();
       } catch (e) {
-        const name = errorNameOrText(e);
-        cb().onError(name === "NotAllowedError" || name === "PermissionDeniedError" ? MIC_DENIED_TEXT : MIC_FAILED_TEXT + name);
+        cb().onError(micFailureText(e) ?? MIC_FAILED_TEXT + errorNameOrText(e));
         return;
       }
     }
@@ -166,6 +193,11 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     rec.continuous = true;
     rec.interimResults = true;
     rec.maxAlternatives = 1;
+    if ("whisperModel" in rec) {
+      rec.whisperModel = config?.model ?? "";
+      rec.whisperTuning = whisperTuning();
+      rec.whisperLevel = host.level ?? null;
+    }
     let restart = true;
     rec.onresult = (event) => {
       if (rec === recognizer) onResults(event);
@@ -175,7 +207,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       const code = event?.error;
       if (code === "no-speech") return;
       if (LASTING_ERRORS.has(code)) restart = false;
-      cb().onError(code === "not-allowed" ? RECOGNITION_DENIED_TEXT : RECOGNITION_ERROR_TEXT + code);
+      cb().onError(recognitionErrorText(code, event?.message));
     };
     rec.onend = () => {
       if (rec !== recognizer) return;

@@ -2,6 +2,8 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { createNativeSpeechRecognition, type RecognitionAudio } from "../platform/speechRecognition";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
+import { resetTuneCacheForTesting } from "../settings/tuneParams";
+import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine } from "./sttEngine";
 import { installFakeAudio } from "./testing/fakeAudio";
 import type { RecognitionConstructor } from "./webSpeech";
@@ -9,16 +11,24 @@ import type { RecognitionConstructor } from "./webSpeech";
 beforeEach(() => {
   vi.useFakeTimers();
   resetSettingsForTesting();
+  resetTuneCacheForTesting();
 });
 afterEach(() => vi.useRealTimers());
 
-function engineOnNativeRecognition(modelInstalled: boolean) {
+function engineOnNativeRecognition(modelInstalled: boolean, startFailure = "service-not-allowed") {
   const ipc = installFakeIpc();
   const audio = installFakeAudio();
   let starts = 0;
+  ipc.on("get_whisper_model_status", (args) => ({
+    modelPath: `/m/ggml-${String(args.model)}.bin`,
+    exists: modelInstalled,
+    sizeBytes: modelInstalled ? 1 : null,
+    loadable: modelInstalled,
+    message: "",
+  }));
   ipc.on("speech_recognizer_start", () => {
     starts++;
-    return modelInstalled ? { sessionId: starts } : Promise.reject("service-not-allowed");
+    return modelInstalled ? { sessionId: starts } : Promise.reject(startFailure);
   });
   ipc.on("speech_recognizer_feed", () => null);
   ipc.on("speech_recognizer_stop", (args) => {
@@ -42,12 +52,41 @@ function engineOnNativeRecognition(modelInstalled: boolean) {
   return { ipc, engine, finals, errors, starts: () => starts };
 }
 
-it("web speech on the native recognizer without a model reports service-not-allowed once and does not spin", async () => {
-  const rig = engineOnNativeRecognition(false);
+it.each(["webspeech", "whisper-local"])(
+  "with %s chosen and the named model missing, recording says one thing (download it) and starts nothing",
+  async (engine) => {
+    localStorage.setItem("tessivo_stt_config", JSON.stringify({ engine, model: "base" }));
+    const rig = engineOnNativeRecognition(false);
+    await rig.engine.start();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(rig.errors).toEqual([SPEECH_MODEL_MISSING_TEXT]);
+    expect(rig.ipc.calls.find((c) => c.name === "get_whisper_model_status")?.args).toEqual({ model: "base" });
+    expect(rig.starts()).toBe(0);
+    expect(rig.ipc.calls.some((c) => c.name === "transcribe_whisper_audio")).toBe(false);
+  },
+);
+
+it("a model gone between the check and the start still gives the download message, once, without spinning", async () => {
+  const rig = engineOnNativeRecognition(false, "service-not-allowed: Whisper model not found: /m/ggml-small.bin");
+  rig.ipc.on("get_whisper_model_status", () => Promise.reject("no answer"));
   await rig.engine.start();
   await vi.advanceTimersByTimeAsync(2000);
-  expect(rig.errors).toEqual(["音声認識エラー: service-not-allowed"]);
+  expect(rig.errors).toEqual([SPEECH_MODEL_MISSING_TEXT]);
   expect(rig.starts()).toBe(1);
+});
+
+it("the native recognizer is started with the model the settings name and the whisper tuning", async () => {
+  localStorage.setItem("tessivo_stt_config", JSON.stringify({ engine: "webspeech", model: "medium" }));
+  localStorage.setItem("tessivo_tune_params", JSON.stringify({ WHISPER_SILENCE_MS: 1200 }));
+  const rig = engineOnNativeRecognition(true);
+  await rig.engine.start();
+  await vi.advanceTimersByTimeAsync(10);
+  expect(rig.ipc.calls.find((c) => c.name === "speech_recognizer_start")?.args).toEqual({
+    lang: "ja-JP",
+    interimResults: true,
+    model: "medium",
+    tuning: { WHISPER_SILENCE_MS: 1200, WHISPER_RMS_THRESHOLD: 0.00012, WHISPER_CONFIRM_FRAMES: 3, WHISPER_INTERIM_INTERVAL: 900 },
+  });
 });
 
 it("web speech on the native recognizer glues its finals and stops cleanly", async () => {

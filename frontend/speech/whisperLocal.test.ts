@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeIpc, type FakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
+import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "./micErrors";
 import { createSttEngine, WHISPER_MODEL_MISSING_TEXT, type SttEngine } from "./sttEngine";
 import { FRAME, installFakeAudio, type FakeAudio } from "./testing/fakeAudio";
 import type { FinalRecord, InterimRecord } from "./types";
@@ -248,6 +249,7 @@ describe("whisper-local replies", () => {
   it.each([
     ["a hallucinated phrase", () => [{ t0Ms: 0, t1Ms: 1, text: "ご視聴ありがとうございました。" }], []],
     ["no segments", () => [], []],
+    ["the native text for hearing nothing", () => Promise.reject("Whisper returned empty transcription"), []],
     ["a native error text", () => Promise.reject("Whisper model not found: /m/ggml-base.bin"), ["Whisper model not found: /m/ggml-base.bin"]],
     ["an error that is not a text", () => Promise.reject(new Error("boom")), ["Whisper transcription failed: boom"]],
   ])("an interim with %s shows nothing, so silence never gives a final", async (_what, reply, errors) => {
@@ -265,7 +267,10 @@ describe("whisper-local replies", () => {
     expect(rig.ipc.calls.filter((c) => c.name === "transcribe_whisper_audio").length).toBeGreaterThan(before);
   });
 
-  it("reports an empty final and starts the next utterance afresh", async () => {
+  it.each([
+    ["blank segments", (rig: Rig) => rig.answer("  ")],
+    ["the native text for hearing nothing", (rig: Rig) => rig.fail("Whisper returned empty transcription")],
+  ])("reports an empty final (%s) and starts the next utterance afresh", async (_what, reply) => {
     const rig = makeRig();
     await rig.engine.start();
     await rig.frames(7, LOUD);
@@ -274,7 +279,7 @@ describe("whisper-local replies", () => {
     await rig.answer("何か");
     await rig.until(2450);
     expect(rig.calls).toHaveLength(3);
-    await rig.answer("  ");
+    await reply(rig);
     expect(rig.errors).toEqual(["Whisperの文字起こし結果が空でした"]);
     expect(rig.finals).toHaveLength(0);
     await rig.frames(5, LOUD);
@@ -340,11 +345,15 @@ describe("whisper-local start and stop", () => {
     expect(rig.audio.live()).toBe(rig.audio.contexts[1].processors[0]);
   });
 
-  it("reports a failed microphone by the error's name and captures nothing", async () => {
+  it.each([
+    ["NotAllowedError", MIC_DENIED_TEXT],
+    ["NotFoundError", MIC_MISSING_TEXT],
+    ["AbortError", "Whisper録音の開始に失敗しました: AbortError"],
+  ])("reports a microphone failing with %s and captures nothing", async (name, text) => {
     const rig = makeRig();
-    rig.audio.failNextMic(new DOMException("denied", "NotAllowedError"));
+    rig.audio.failNextMic(new DOMException("no", name));
     await rig.engine.start();
-    expect(rig.errors).toEqual(["Whisper録音の開始に失敗しました: NotAllowedError"]);
+    expect(rig.errors).toEqual([text]);
     expect(rig.audio.live()).toBeNull();
   });
 

@@ -8,6 +8,7 @@ import type { AudioContextLike, AudioNodeLike, AudioPlatform, ProcessorNodeLike,
 import { errorNameOrText } from "./audioPlatform";
 import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
 import { isHallucination } from "./hallucination";
+import { micFailureText } from "./micErrors";
 import { loadSttConfig, type SttConfig } from "./sttConfig";
 import type { LevelCell, SttCallbacks, WhisperSegment } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
@@ -20,6 +21,8 @@ export const MIN_WINDOW_SAMPLES = SAMPLE_RATE;
 export const WHISPER_START_FAILED = "Whisper録音の開始に失敗しました: ";
 export const WHISPER_EMPTY_TEXT = "Whisperの文字起こし結果が空でした";
 export const WHISPER_CALL_FAILED = "Whisper transcription failed: ";
+/** The native text for a run that heard nothing: an empty reply, not a failure. */
+export const NATIVE_EMPTY_TRANSCRIPTION = "Whisper returned empty transcription";
 
 export interface WhisperLocalHost {
   callbacks(): SttCallbacks;
@@ -163,7 +166,9 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
         }
       }
     } catch (e) {
-      cb().onError(typeof e === "string" ? e : WHISPER_CALL_FAILED + errorText(e));
+      if (e === NATIVE_EMPTY_TRANSCRIPTION) {
+        if (final) cb().onError(WHISPER_EMPTY_TEXT);
+      } else cb().onError(typeof e === "string" ? e : WHISPER_CALL_FAILED + errorText(e));
     } finally {
       transcribing = false;
       if (callSession !== session || !final) {
@@ -231,7 +236,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
       gain.connect(attempt.context.destination);
     } catch (e) {
       closeGraph(attempt);
-      if (token === startToken) cb().onError(WHISPER_START_FAILED + errorNameOrText(e));
+      if (token === startToken) cb().onError(micFailureText(e) ?? WHISPER_START_FAILED + errorNameOrText(e));
       return;
     }
     graph = attempt;

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BUILTIN_CATALOG } from "../../ai/catalog";
 import type { EngineStatus } from "../../ai/engine";
+import { installFakeIpc } from "../../platform/testing";
 import { finishOnboarding, probeEngine, type FinishDeps } from "./onboardingSteps";
 
 const engine = vi.hoisted(() => ({
@@ -29,12 +30,12 @@ vi.mock("../../ai/aiConfig", async (orig) => ({ ...(await orig<object>()), ...ai
 
 import OnboardingModal from "./OnboardingModal";
 
-function setMic(result: "grant" | "deny" | "missing") {
+function setMic(result: "grant" | "deny" | "missing" | "no device") {
   const stop = vi.fn();
   const getUserMedia =
     result === "grant"
       ? vi.fn(async () => ({ getTracks: () => [{ stop }] }))
-      : vi.fn(async () => Promise.reject(new DOMException("no", "NotAllowedError")));
+      : vi.fn(async () => Promise.reject(new DOMException("no", result === "deny" ? "NotAllowedError" : "NotFoundError")));
   Object.defineProperty(navigator, "mediaDevices", {
     value: result === "missing" ? undefined : { getUserMedia },
     configurable: true,
@@ -147,15 +148,20 @@ describe("OnboardingModal", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it.each(["deny", "missing"] as const)("a %s microphone shows the note and offers to ask again or go on", async (kind) => {
+  it.each([
+    ["deny", "拒否", "マイクへのアクセスが拒否されました。", "もう一度許可を求める"],
+    ["no device", "未接続", "マイクが見つかりません。", "もう一度確認する"],
+    ["missing", "未接続", "マイクが見つかりません。", "もう一度確認する"],
+  ] as const)("a %s microphone shows its own note and offers to ask again or go on", async (kind, badge, note, retry) => {
     const { getUserMedia } = setMic(kind);
     render(<OnboardingModal onClose={() => {}} />);
     await act(async () => fireEvent.click(screen.getByText("許可する")));
-    expect(screen.getByText("拒否")).toBeTruthy();
-    expect(screen.getByRole("alert").textContent).toContain("マイクへのアクセスが拒否されました。");
+    expect(screen.getByText(badge)).toBeTruthy();
+    expect(screen.getByRole("alert").textContent).toContain(note);
+    expect(screen.getByRole("alert").textContent).toContain("デスクトップのサウンド設定");
     expect((screen.getByRole("button", { name: "続ける" }) as HTMLButtonElement).disabled).toBe(true);
-    await act(async () => fireEvent.click(screen.getByText("もう一度許可を求める")));
-    if (kind === "deny") expect(getUserMedia).toHaveBeenCalledTimes(2);
+    await act(async () => fireEvent.click(screen.getByText(retry)));
+    if (kind !== "missing") expect(getUserMedia).toHaveBeenCalledTimes(2);
     fireEvent.click(screen.getByText("マイクなしで続ける"));
     expect(screen.getByText("メモはどこに置く？")).toBeTruthy();
   });
@@ -198,6 +204,39 @@ describe("OnboardingModal", () => {
     expect(onClose).not.toHaveBeenCalled();
     fireEvent.click(screen.getByText("最初の会話を始める"));
     expect(onClose).toHaveBeenCalled();
+  });
+
+  it("reports the speech model beside the language model and downloads it when missing", async () => {
+    const ipc = installFakeIpc();
+    let installed = false;
+    ipc.on("get_whisper_model_status", (args) => ({
+      modelPath: "/d/models/ggml-small.bin",
+      exists: installed,
+      sizeBytes: installed ? 5 : null,
+      loadable: installed,
+      message: `Whisper ${String(args.model)} model is ${installed ? "installed" : "not installed yet"}`,
+    }));
+    ipc.on("download_whisper_model", () => {
+      installed = true;
+      return "/d/models/ggml-small.bin";
+    });
+    try {
+      setMic("grant");
+      render(<OnboardingModal onClose={() => {}} />);
+      await act(async () => fireEvent.click(screen.getByText("許可する")));
+      fireEvent.click(screen.getByRole("button", { name: "続ける" }));
+      fireEvent.click(screen.getByRole("button", { name: "続ける" }));
+      const row = screen.getByTestId("onboarding-speech");
+      await waitFor(() => expect(row.textContent).toContain("モデルが未ダウンロードです"));
+      expect(screen.getByText(/音声認識モデル（Whisper Small）が必要です/)).toBeTruthy();
+      const download = await screen.findByRole("button", { name: "ダウンロード" });
+      await act(async () => fireEvent.click(download));
+      await waitFor(() => expect(row.textContent).toContain("✓ 音声認識モデル準備完了"));
+      expect(ipc.calls.find((c) => c.name === "download_whisper_model")?.args).toEqual({ model: "small" });
+      expect(screen.queryByRole("button", { name: "ダウンロード" })).toBeNull();
+    } finally {
+      ipc.uninstall();
+    }
   });
 
   it("cannot be dismissed by Escape or the backdrop", () => {

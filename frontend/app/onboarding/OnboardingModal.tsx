@@ -11,6 +11,7 @@ import { chooseVaultFolder, defaultVaultPath, ensureFolder, getVaultPath, setVau
 import { IconCheckCircle, IconFolder, IconMic } from "../ui/icons";
 import { MascotFigure } from "../ui/MascotFigure";
 import { finishOnboarding, probeEngine, requestMicrophone, type EngineState, type MicStatus } from "./onboardingSteps";
+import { SpeechReadiness } from "./SpeechReadiness";
 import { StepDots } from "./StepDots";
 import "./OnboardingModal.css";
 
@@ -45,12 +46,20 @@ function MicStep({ status, onRequest, onNext }: { status: MicStatus; onRequest: 
         {status === "requesting" && <span className="tvo-onb-row-sub">確認中...</span>}
         {status === "granted" && <span className="tvo-onb-ok">許可済み</span>}
         {status === "denied" && <span className="tvo-onb-bad">拒否</span>}
+        {status === "missing" && <span className="tvo-onb-bad">未接続</span>}
       </div>
       {status === "denied" && (
         <div className="tvo-onb-note" role="alert">
           マイクへのアクセスが拒否されました。
           <br />
-          <b>システム設定 → プライバシーとセキュリティ → マイク</b> から Tessivo を許可してください。
+          <b>デスクトップのサウンド設定</b> で入力デバイスが有効になっているか確認してから、もう一度お試しください。
+        </div>
+      )}
+      {status === "missing" && (
+        <div className="tvo-onb-note" role="alert">
+          マイクが見つかりません。
+          <br />
+          マイクを接続し、<b>デスクトップのサウンド設定</b> で入力デバイスを選んでください。
         </div>
       )}
       <div className="tvo-onb-tip">
@@ -58,10 +67,10 @@ function MicStep({ status, onRequest, onNext }: { status: MicStatus; onRequest: 
         まずは 1 人で 30 秒ほど、考えていることを声に出してください。最初の体験では <b>グラフボード</b> がおすすめです。
       </div>
       <div className="tvo-onb-actions">
-        {status === "denied" && (
+        {(status === "denied" || status === "missing") && (
           <>
             <button type="button" className="tvo-onb-btn" onClick={onRequest}>
-              もう一度許可を求める
+              {status === "denied" ? "もう一度許可を求める" : "もう一度確認する"}
             </button>
             <button type="button" className="tvo-onb-btn" onClick={onNext}>
               マイクなしで続ける
@@ -199,6 +208,7 @@ function ReadyStep({ engine, model, modelReady, onModelReady, onProbe, onFinish,
           </Suspense>
         </div>
       )}
+      <SpeechReadiness />
       {folderError !== null && (
         <div className="tvo-onb-note" role="alert">
           保存先フォルダを作成できませんでした（{folderError}）。保存先はあとから設定の「保存先」で変更できます。
@@ -257,8 +267,8 @@ export default function OnboardingModal({ onClose }: OnboardingModalProps) {
 
   const askMic = async () => {
     setMic("requesting");
-    const ok = await requestMicrophone();
-    if (alive.current) setMic(ok ? "granted" : "denied");
+    const result = await requestMicrophone();
+    if (alive.current) setMic(result);
   };
 
   const pickFolder = async () => {

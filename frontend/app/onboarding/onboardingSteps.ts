@@ -3,9 +3,11 @@ import type { AiConfig } from "../../ai/aiConfig";
 import type { CatalogModel } from "../../ai/catalog";
 import type { EngineStatus } from "../../ai/engine";
 import { DEFAULT_LOCAL_BASE_URL } from "../../ai/hosts";
+import { micFailure } from "../../speech/micErrors";
 
 export type EngineState = "checking" | "running" | "not-running" | "not-installed";
-export type MicStatus = "idle" | "requesting" | "granted" | "denied";
+/** "missing": no input device answered; "denied": the permission was refused. */
+export type MicStatus = "idle" | "requesting" | "granted" | "denied" | "missing";
 export const ONBOARDING_DONE_KEY = "tessivo_onboarding_done";
 
 export interface ProbeDeps {
@@ -65,15 +67,16 @@ export async function finishOnboarding(input: FinishInput, deps: FinishDeps): Pr
   return folderError;
 }
 
-/** Asks for an audio-only stream and lets it go at once. A missing device or API counts as refused. */
-export async function requestMicrophone(): Promise<boolean> {
+/** Asks for an audio-only stream and lets it go at once. A missing device or media API is
+ *  "missing"; a refusal, or any other failure, "denied". */
+export async function requestMicrophone(): Promise<"granted" | "denied" | "missing"> {
   try {
     const media = typeof navigator !== "undefined" ? navigator.mediaDevices : undefined;
-    if (!media?.getUserMedia) return false;
+    if (!media?.getUserMedia) return "missing";
     const stream = await media.getUserMedia({ audio: true, video: false });
     for (const t of stream.getTracks()) t.stop();
-    return true;
-  } catch {
-    return false;
+    return "granted";
+  } catch (e) {
+    return micFailure(e) === "missing" ? "missing" : "denied";
   }
 }

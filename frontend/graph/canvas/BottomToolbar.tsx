@@ -1,6 +1,6 @@
 import type { RefObject } from "react";
 import { IconCrosshair, IconMic, IconPlus } from "../../app/ui/icons";
-import { LevelMeter } from "./LevelMeter";
+import { LevelMeter } from "../../speech/LevelMeter";
 import { toolbarPhase, type RecordingPhase } from "./recordingPhase";
 
 export interface BottomToolbarProps {
@@ -42,7 +42,7 @@ export default function BottomToolbar(p: BottomToolbarProps) {
             <span className="tvo-rec-disc">
               <span />
             </span>
-            <LevelMeter levelRef={p.audioLevelRef} />
+            <LevelMeter audioLevelRef={p.audioLevelRef} />
             <span aria-live="polite">聴いています</span>
             {p.isAnalyzing && (
               <span className="tvo-chip" title="AI がノードを整理中">

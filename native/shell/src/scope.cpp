@@ -1,6 +1,8 @@
 #include "scope.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -23,49 +25,63 @@ std::string canonical_or_self(const std::string& dir) {
   return ec ? dir : c.string();
 }
 
-// Resolves a path that is absolute and lexically normal. Non-existent components are kept as
-// they are, and a dangling link is followed to where it would create its target.
-Result<fs::path> resolve(const fs::path& p, Resolve mode, int depth) {
-  if (depth > 40) {
-    return make_error("too many levels of symbolic links: " + p.string());
+// The absolute, lexically normal form of a page-given path (no ".." left, no trailing "/").
+std::optional<fs::path> lexical_path(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) {
+    return std::nullopt;
   }
-  std::error_code ec;
-  if (!p.has_relative_path()) {
-    return p; // the root
+  auto normal = fs::path(path).lexically_normal();
+  while (normal.filename().empty() && normal.has_relative_path()) {
+    normal = normal.parent_path(); // "/a/b/" and "/a/b/.." normalise with a trailing "/"
   }
-  const auto st = fs::symlink_status(p, ec);
-  const bool present = !ec && st.type() != fs::file_type::not_found;
-  if (mode == Resolve::Target && present && fs::exists(p, ec)) {
-    auto c = fs::canonical(p, ec);
-    if (ec) {
-      return make_error(ec.message() + ": " + p.string());
+  return normal;
+}
+
+// The leading segments of a pattern that hold no pattern character, unescaped.
+fs::path literal_root(std::string_view glob) {
+  fs::path root = "/";
+  size_t i = 1;
+  while (i < glob.size()) {
+    size_t j = glob.find('/', i);
+    if (j == std::string_view::npos) {
+      j = glob.size();
     }
-    return c;
-  }
-  if (mode == Resolve::Target && present && fs::is_symlink(st)) {
-    auto target = fs::read_symlink(p, ec);
-    if (ec) {
-      return make_error(ec.message() + ": " + p.string());
+    std::string segment;
+    bool literal = true;
+    for (size_t k = i; k < j && literal; ++k) {
+      if (glob[k] == '\\' && k + 1 < j) {
+        segment += glob[++k];
+      } else if (glob[k] == '*' || glob[k] == '?') {
+        literal = false;
+      } else {
+        segment += glob[k];
+      }
     }
-    if (target.is_relative()) {
-      target = p.parent_path() / target;
+    if (!literal) {
+      break;
     }
-    return resolve(target.lexically_normal(), Resolve::Target, depth + 1);
+    if (j == glob.size()) {
+      break; // a pattern naming one entry: its folder is the root
+    }
+    if (!segment.empty()) {
+      root /= segment;
+    }
+    i = j + 1;
   }
-  auto parent = resolve(p.parent_path(), Resolve::Target, depth + 1);
-  if (!parent) {
-    return parent;
-  }
-  return parent.value() / p.filename();
+  return root;
 }
 
 bool segment_matches(std::string_view pat, std::string_view text) {
   size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
   while (t < text.size()) {
-    if (p < pat.size() && (pat[p] == '?' || pat[p] == text[t])) {
+    const bool escaped = p + 1 < pat.size() && pat[p] == '\\';
+    if (escaped && pat[p + 1] == text[t]) {
+      p += 2;
+      ++t;
+    } else if (!escaped && p < pat.size() && (pat[p] == '?' || pat[p] == text[t])) {
       ++p;
       ++t;
-    } else if (p < pat.size() && pat[p] == '*') {
+    } else if (!escaped && p < pat.size() && pat[p] == '*') {
       star = p++;
       mark = t;
     } else if (star != std::string_view::npos) {
@@ -128,24 +144,6 @@ KnownDirs known_dirs(const std::string& identifier) {
   return d;
 }
 
-Result<fs::path> canonical_path(const std::string& path, Resolve mode) {
-  if (path.empty() || path[0] != '/') {
-    return make_error("path is not absolute: " + path);
-  }
-  if (path.find('\0') != std::string::npos) {
-    return make_error("path holds a NUL byte");
-  }
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') {
-    p.pop_back();
-  }
-  auto normal = fs::path(p).lexically_normal();
-  if (normal.filename().empty() && normal.has_relative_path()) {
-    normal = normal.parent_path(); // "/a/b/.." normalises to "/a/"
-  }
-  return resolve(normal, mode, 0);
-}
-
 bool path_matches(const std::string& pattern, const std::string& path) {
   if (pattern.empty() || pattern[0] != '/' || path.empty() || path[0] != '/') {
     return false;
@@ -157,9 +155,23 @@ bool url_matches(const std::string& pattern, const std::string& url) {
   return !pattern.empty() && segment_matches(pattern, url);
 }
 
-std::string expand_pattern(const std::string& pattern, const KnownDirs& dirs) {
+std::string glob_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '*' || c == '?' || c == '\\') {
+      out += '\\';
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::vector<PatternForm> expand_pattern(const std::string& pattern, const KnownDirs& dirs) {
   if (pattern.empty() || pattern[0] != '$') {
-    return pattern;
+    if (pattern.empty() || pattern[0] != '/') {
+      return {};
+    }
+    return {{literal_root(pattern), pattern}};
   }
   const size_t end = pattern.find('/');
   const std::string var = pattern.substr(1, end == std::string::npos ? end : end - 1);
@@ -176,31 +188,96 @@ std::string expand_pattern(const std::string& pattern, const KnownDirs& dirs) {
   } else if (var == "APPDATA") {
     base = &dirs.app_data;
   }
-  if (base == nullptr || base->empty() || (*base)[0] != '/') {
+  if (base == nullptr) {
     return {};
   }
-  return canonical_or_self(*base) + rest;
+  auto configured = lexical_path(*base);
+  if (!configured) {
+    return {};
+  }
+  // The folder's own name is never a pattern: "h?me" must not match "hXme".
+  std::vector<PatternForm> forms;
+  for (const auto& folder : {*configured, fs::path(canonical_or_self(configured->string()))}) {
+    if (forms.empty() || forms.front().root != folder) {
+      std::string glob = glob_escape(folder.string());
+      if (!glob.empty() && glob.back() == '/') {
+        glob.pop_back(); // the root folder "/"
+      }
+      forms.push_back({folder, glob + rest});
+    }
+  }
+  return forms;
 }
 
 ScopeChecker::ScopeChecker(std::vector<ScopeEntry> scope, KnownDirs dirs)
     : m_scope(std::move(scope)), m_dirs(std::move(dirs)) {}
 
-Result<fs::path> ScopeChecker::path(const std::string& path, Resolve mode) const {
-  auto canonical = canonical_path(path, mode);
-  if (!canonical) {
-    return make_error("forbidden path: " + path);
+namespace {
+
+// The page's path with the links on its way resolved: for a path that reaches the scope through
+// a link outside it (a folder of the user's linked into the home folder). Only names the start
+// of the walk; everything it leads to is checked again beneath the scope's folder.
+fs::path resolved_form(const fs::path& lexical, Resolve mode) {
+  std::error_code ec;
+  if (mode == Resolve::Location && lexical.has_relative_path()) {
+    auto parent = fs::weakly_canonical(lexical.parent_path(), ec);
+    return ec ? lexical : (parent / lexical.filename()).lexically_normal();
   }
-  const std::string c = canonical.value().string();
+  auto c = fs::weakly_canonical(lexical, ec);
+  return ec ? lexical : *lexical_path(c.string());
+}
+
+} // namespace
+
+std::optional<Located> ScopeChecker::locate_from(const fs::path& start, Resolve mode) const {
   for (const auto& entry : m_scope) {
     if (entry.kind != ScopeEntry::Kind::Path) {
       continue;
     }
-    const std::string pattern = expand_pattern(entry.pattern, m_dirs);
-    if (!pattern.empty() && path_matches(pattern, c)) {
-      return canonical;
+    for (const auto& form : expand_pattern(entry.pattern, m_dirs)) {
+      const auto allowed = [&form](const fs::path& p) {
+        return is_within(p, form.root) && path_matches(form.glob, p.string());
+      };
+      if (!allowed(start)) {
+        continue;
+      }
+      // The scope's own folder is the user's configuration: a link there is followed.
+      UniqueFd root(::open(form.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!root) {
+        continue;
+      }
+      auto found = locate_beneath(root.get(), form.root, start, mode, allowed);
+      if (found) {
+        return std::move(found.value());
+      }
     }
   }
-  return make_error("forbidden path: " + path);
+  return std::nullopt;
+}
+
+Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) const {
+  auto forbidden = make_error("forbidden path: " + path);
+  const auto lexical = lexical_path(path);
+  if (!lexical) {
+    return forbidden;
+  }
+  if (auto found = locate_from(*lexical, mode)) {
+    return std::move(*found);
+  }
+  if (const auto resolved = resolved_form(*lexical, mode); resolved != *lexical) {
+    if (auto found = locate_from(resolved, mode)) {
+      return std::move(*found);
+    }
+  }
+  return forbidden;
+}
+
+Result<fs::path> ScopeChecker::path(const std::string& path, Resolve mode) const {
+  auto found = locate(path, mode);
+  if (!found) {
+    return make_error(found.error());
+  }
+  return found.value().path;
 }
 
 bool ScopeChecker::url(const std::string& url) const {

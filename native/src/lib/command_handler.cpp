@@ -212,10 +212,19 @@ void speech_recognizer_start_task(App& app, const Invocation& call) {
     call.reject(lang.error());
     return;
   }
+  auto model = read_optional_string_arg(call, "model", "");
+  if (!model) {
+    call.reject(model.error());
+    return;
+  }
   speech_recognizer::StartRequest request;
   request.lang = lang.value();
+  request.model = model.value();
   if (auto it = call.args().find("interimResults"); it != call.args().end() && it->is_boolean()) {
     request.interim_results = it->get<bool>();
+  }
+  if (auto it = call.args().find("tuning"); it != call.args().end() && it->is_object()) {
+    request.tuning = nlohmann::json::parse(it->dump());
   }
   auto session = speech_recognizer::application_recognizer_service().start(
       request, [&app](const std::string& event, const nlohmann::json& payload) {

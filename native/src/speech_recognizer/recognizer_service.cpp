@@ -2,6 +2,7 @@
 
 #include "loaded_model.h"
 #include "model_files.h"
+#include "recognizer_tuning.h"
 #include "whisper_error.h"
 
 #include <algorithm>
@@ -35,17 +36,8 @@ std::optional<std::string> whisper_language(const std::string& lang) {
 
 namespace {
 
-std::optional<std::filesystem::path> find_model(const ModelLocator& locator,
-                                                const std::string& model) {
-  if (!model.empty()) {
-    return locator(model);
-  }
-  for (const char* name : MODEL_PREFERENCE) {
-    if (auto path = locator(name)) {
-      return path;
-    }
-  }
-  return std::nullopt;
+Error not_allowed(const std::string& why) {
+  return make_error(std::string(SERVICE_NOT_ALLOWED) + ": " + why);
 }
 
 TranscribeFn transcriber(std::shared_ptr<whisper::ModelRunner> runner, std::string language) {
@@ -102,20 +94,22 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
   if (!language) {
     return make_error(LANGUAGE_NOT_SUPPORTED);
   }
-  auto path = find_model(m_locator, request.model);
+  const std::string model_name = request.model.empty() ? DEFAULT_MODEL : request.model;
+  auto path = m_locator(model_name);
   if (!path) {
-    std::cerr << "[speech] no whisper model installed\n";
-    return make_error(SERVICE_NOT_ALLOWED);
+    auto missing = whisper::errors::model_not_found(whisper::resolve_model_path(model_name));
+    std::cerr << "[speech] " << missing.message << "\n";
+    return not_allowed(missing.message);
   }
   auto model = model_at(*path);
   if (!model) {
     std::cerr << "[speech] " << model.error() << "\n";
-    return make_error(SERVICE_NOT_ALLOWED);
+    return not_allowed(model.error());
   }
   auto runner = whisper::ModelRunner::create(model.value());
   if (!runner) {
     std::cerr << "[speech] " << runner.error() << "\n";
-    return make_error(SERVICE_NOT_ALLOWED);
+    return not_allowed(runner.error());
   }
 
   std::lock_guard lock(m_mutex);
@@ -140,7 +134,7 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
     send(ERROR_EVENT, {{"sessionId", id}, {"error", error}});
   };
   events.end = [send, id] { send(END_EVENT, {{"sessionId", id}}); };
-  RecognizerParams params = m_params;
+  RecognizerParams params = tuned_params(m_params, request.tuning);
   params.interim_results = request.interim_results;
   std::shared_ptr<whisper::ModelRunner> shared_runner(std::move(runner.value()));
   m_sessions[id] = std::make_unique<StreamingRecognizer>(

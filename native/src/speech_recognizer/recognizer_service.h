@@ -26,12 +26,13 @@ inline constexpr const char* RESULT_EVENT = "tessivo://speech-result";
 inline constexpr const char* ERROR_EVENT = "tessivo://speech-error";
 inline constexpr const char* END_EVENT = "tessivo://speech-end";
 
-/** The browser's error codes that a start may fail with. */
+/** The browser's error codes that a start may fail with. A start's error text is the code,
+ *  or the code, ": " and the speech module's own text of the failure. */
 inline constexpr const char* SERVICE_NOT_ALLOWED = "service-not-allowed";
 inline constexpr const char* LANGUAGE_NOT_SUPPORTED = "language-not-supported";
 
-/** Models tried, in this order, when the page names none. */
-inline constexpr const char* MODEL_PREFERENCE[] = {"small", "base", "medium"};
+/** The model a start uses when the page names none. */
+inline constexpr const char* DEFAULT_MODEL = "small";
 
 using EmitFn = std::function<void(const std::string& event, const nlohmann::json& payload)>;
 
@@ -48,8 +49,10 @@ std::optional<std::string> whisper_language(const std::string& lang);
 struct StartRequest {
   std::string lang;
   bool interim_results = true;
-  /** Empty: the first installed of MODEL_PREFERENCE. */
+  /** The model the settings name; empty means DEFAULT_MODEL. */
   std::string model;
+  /** The page's tuning values (see tuned_params); null keeps the service's parameters. */
+  nlohmann::json tuning;
 };
 
 class RecognizerService {
@@ -61,8 +64,9 @@ public:
   RecognizerService(const RecognizerService&) = delete;
   RecognizerService& operator=(const RecognizerService&) = delete;
 
-  /** Loads the model (blocking) and starts a session; its id, or SERVICE_NOT_ALLOWED when no
-   *  model is installed or it does not load, LANGUAGE_NOT_SUPPORTED for an unknown language. */
+  /** Loads the named model (blocking) and starts a session; its id, or SERVICE_NOT_ALLOWED when
+   *  that model is not installed or does not load, LANGUAGE_NOT_SUPPORTED for an unknown
+   *  language. */
   Result<uint64_t> start(const StartRequest& request, EmitFn emit);
   /** Queues 16 kHz samples; returns at once. Fails for a session that is not running. */
   Result<void> feed(uint64_t session, std::vector<float> samples);

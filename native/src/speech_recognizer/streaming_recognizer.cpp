@@ -203,7 +203,7 @@ void StreamingRecognizer::finalize() {
     std::cerr << "[speech] transcription failed: " << text.error() << "\n";
     m_failed = true;
     if (m_events.error) {
-      m_events.error("network");
+      m_events.error(text.error());
     }
     return;
   }

@@ -45,7 +45,7 @@ using TranscribeFn = std::function<Result<std::string>(const std::vector<float>&
                                                        const std::atomic<bool>& cancel)>;
 
 /** Called on the worker thread. `result` gets the result's index in the session, its text and
- *  whether it is final; `error` a browser error code; `end` comes once, last. */
+ *  whether it is final; `error` the text of a failed transcription; `end` comes once, last. */
 struct RecognizerEvents {
   std::function<void(std::size_t index, const std::string& transcript, bool is_final)> result;
   std::function<void(const std::string& error)> error;

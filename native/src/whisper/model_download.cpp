@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 
@@ -190,6 +191,37 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return bytes;
 }
 
+/** Holds a part file for one download; a second download of the same file is refused rather
+ *  than writing into the same part file. */
+class PartClaim {
+public:
+  explicit PartClaim(std::filesystem::path path) : m_path(std::move(path)) {
+    std::lock_guard lock(mutex());
+    m_held = claimed().insert(m_path).second;
+  }
+  PartClaim(const PartClaim&) = delete;
+  PartClaim& operator=(const PartClaim&) = delete;
+  ~PartClaim() {
+    if (m_held) {
+      std::lock_guard lock(mutex());
+      claimed().erase(m_path);
+    }
+  }
+  bool held() const { return m_held; }
+
+private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::set<std::filesystem::path>& claimed() {
+    static std::set<std::filesystem::path> paths;
+    return paths;
+  }
+  std::filesystem::path m_path;
+  bool m_held = false;
+};
+
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -218,6 +250,10 @@ Result<std::filesystem::path> download_model_file(const std::string& url,
     return errors::io(folder.string() + ": " + ec.message());
   }
   const auto target = folder / file;
+  PartClaim claim(folder / (file + ".part"));
+  if (!claim.held()) {
+    return errors::download(file + " is already being downloaded");
+  }
 
   init_curl_once();
   CurlHandle handle;

@@ -21,6 +21,7 @@ struct ScopeFixture : ::testing::Test {
     fs::create_symlink(tmp.path() / "outside", tmp.path() / "home/out-link");
     fs::create_symlink(tmp.path() / "outside/new-file", tmp.path() / "home/dangling");
     fs::create_symlink(tmp.path() / "home/vault/a.md", tmp.path() / "home/in-link");
+    fs::create_symlink(tmp.path() / "home", tmp.path() / "alias"); // the home reached by a link
     dirs.home = tmp / "home";
     dirs.download = tmp / "home/Downloads";
     dirs.desktop = tmp / "nowhere/Desktop";
@@ -48,6 +49,9 @@ TEST_F(ScopeFixture, PathsAreCheckedOnTheirCanonicalForm) {
       {h + "/dangling", false}, // a dangling link whose target would be outside
       {h + "/in-link", true},   // a link to a file inside
       {tmp / "outside/secret", false},
+      {tmp / "alias/vault/a.md", true},
+      {tmp / "alias/vault/new.md", true},
+      {tmp / "alias/out-link/secret", false},
       {"relative/a.md", false},
       {"/", false},
   };
@@ -82,6 +86,27 @@ TEST_F(ScopeFixture, EachVariableStandsForItsFolder) {
   EXPECT_FALSE(unknown.path(tmp / "home/vault/a.md").ok());
 }
 
+TEST(ScopeFolders, AFolderNamedWithPatternCharactersMatchesOnlyItself) {
+  TempDir tmp;
+  // Each home is given with a sibling its name would match as a pattern.
+  for (const auto& [home, sibling] :
+       {std::pair{"h?me", "hXme"}, std::pair{"h*me", "h-long-me"}, std::pair{"d\\*", "d\\x"}}) {
+    fs::create_directories(tmp.path() / home);
+    fs::create_directories(tmp.path() / sibling);
+    testing::write_text(tmp.path() / sibling / "note.md", "sibling");
+    KnownDirs dirs;
+    dirs.home = tmp / home;
+    dirs.download = tmp / home;
+    for (const char* pattern : {"$HOME/**", "$DOWNLOAD/**"}) {
+      ScopeChecker scope({{ScopeEntry::Kind::Path, pattern}}, dirs);
+      EXPECT_TRUE(scope.path(tmp / home + "/note.md").ok()) << home << " " << pattern;
+      EXPECT_TRUE(scope.path(tmp / home).ok()) << home;
+      EXPECT_FALSE(scope.path(tmp / sibling + "/note.md").ok()) << sibling << " " << pattern;
+      EXPECT_FALSE(scope.path(tmp / sibling).ok()) << sibling;
+    }
+  }
+}
+
 TEST(PathPattern, StarsStayInOneSegmentDoubleStarsSpanAny) {
   struct Case {
     const char* pattern;
@@ -92,6 +117,8 @@ TEST(PathPattern, StarsStayInOneSegmentDoubleStarsSpanAny) {
       {"/h/**", "/hx/a", false},       {"/h/*.md", "/h/a.md", true},
       {"/h/*.md", "/h/d/a.md", false}, {"/h/**/*.md", "/h/d/e/a.md", true},
       {"/h/?.md", "/h/ab.md", false},  {"/h/a", "/h/a/b", false},
+      {"/h\\?/**", "/h?/a", true},     {"/h\\?/**", "/hX/a", false},
+      {"/h\\*/**", "/hXY/a", false},   {"/h/\\*\\*", "/h/a/b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(path_matches(c.pattern, c.path), c.match) << c.pattern << " ~ " << c.path;

@@ -53,41 +53,55 @@ void feed_frames(RecognizerService& service, uint64_t session, const std::vector
   }
 }
 
-TEST(RecognizerService, WithoutAnInstalledModelStartIsNotAllowed) {
+TEST(RecognizerService, WithoutTheNamedModelStartIsNotAllowedAndSaysWhy) {
   TempDir empty;
   RecognizerService service(folder_locator(empty.path()));
   EventLog log;
-  auto session = service.start({"ja-JP", true, ""}, log_to(log));
+  auto session = service.start({"ja-JP", true, "", {}}, log_to(log));
   ASSERT_FALSE(session);
-  EXPECT_EQ(session.error(), "service-not-allowed");
+  EXPECT_EQ(session.error().rfind("service-not-allowed: Whisper model not found: ", 0), 0u)
+      << session.error();
+  EXPECT_NE(session.error().find("ggml-small.bin"), std::string::npos) << session.error();
 
-  // A file that is not a model is no better.
+  // A file that is not a model is no better, and says so.
   whisper::testing::write_file(empty.path() / "ggml-small.bin", "not a model");
-  session = service.start({"ja-JP", true, ""}, log_to(log));
+  session = service.start({"ja-JP", true, "small", {}}, log_to(log));
   ASSERT_FALSE(session);
-  EXPECT_EQ(session.error(), "service-not-allowed");
+  EXPECT_EQ(session.error().rfind("service-not-allowed: Failed to load Whisper model (", 0), 0u)
+      << session.error();
   EXPECT_EQ(service.running_sessions(), 0u);
   EXPECT_TRUE(log.events().empty());
 }
 
-TEST(RecognizerService, FindsTheInstalledModelWhereTranscriptionLooks) {
+TEST(RecognizerService, UsesTheModelTheSettingsNameAndNoOther) {
   TempDir dir;
   ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR", dir.path().string());
   ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
-  write_tiny_model(dir.path() / "ggml-base.bin");
+  TinyModelOptions said;
+  said.text = "ベース";
+  write_tiny_model(dir.path() / "ggml-base.bin", said);
   RecognizerService service; // the application's own lookup
+  // Only the base model is installed: the small one (the default) and medium are not used
+  // in its place.
+  for (const char* other : {"", "small", "medium"}) {
+    auto refused = service.start({"ja-JP", true, other, {}}, {});
+    ASSERT_FALSE(refused) << other;
+    EXPECT_NE(refused.error().find("Whisper model not found"), std::string::npos);
+  }
   EventLog log;
-  auto session = service.start({"ja-JP", true, ""}, log_to(log));
+  auto session = service.start({"ja-JP", false, "base", {}}, log_to(log));
   ASSERT_TRUE(session) << session.error();
-  service.abort(session.value());
+  feed_frames(service, session.value(), speech_like(2.0));
+  ASSERT_TRUE(service.stop(session.value()));
   ASSERT_TRUE(log.wait_for("end"));
+  EXPECT_EQ(log.summary(), "final 0 ベース | end");
 }
 
 TEST(RecognizerService, UnknownLanguagesAreNotSupported) {
   TempDir dir;
   write_tiny_model(dir.path() / "ggml-small.bin");
   RecognizerService service(folder_locator(dir.path()));
-  auto session = service.start({"tlh-KL", true, ""}, {});
+  auto session = service.start({"tlh-KL", true, "", {}}, {});
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error(), "language-not-supported");
   EXPECT_EQ(whisper_language("ja-JP"), "ja");
@@ -100,7 +114,7 @@ TEST(RecognizerService, SpeechGivesInterimThenFinalEventsFromTheModel) {
   write_tiny_model(dir.path() / "ggml-small.bin");
   RecognizerService service(folder_locator(dir.path()));
   EventLog log;
-  auto session = service.start({"ja-JP", true, ""}, log_to(log));
+  auto session = service.start({"ja-JP", true, "", {}}, log_to(log));
   ASSERT_TRUE(session) << session.error();
   feed_frames(service, session.value(), silence(0.5));
   feed_frames(service, session.value(), speech_like(2.5));
@@ -125,10 +139,10 @@ TEST(RecognizerService, StopFlushesTheSpeechInProgressAndAbortDropsIt) {
   RecognizerService service(folder_locator(dir.path()));
 
   EventLog stopped;
-  auto first = service.start({"ja-JP", false, ""}, log_to(stopped));
+  auto first = service.start({"ja-JP", false, "", {}}, log_to(stopped));
   ASSERT_TRUE(first) << first.error();
   EventLog aborted;
-  auto second = service.start({"ja-JP", false, ""}, log_to(aborted));
+  auto second = service.start({"ja-JP", false, "", {}}, log_to(aborted));
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(first.value(), second.value());
   EXPECT_EQ(service.running_sessions(), 2u);
@@ -152,7 +166,7 @@ TEST(RecognizerService, AMuteModelHearsNothingAndShutdownEndsSessionsQuietly) {
   EventLog log;
   {
     RecognizerService service(folder_locator(dir.path()));
-    auto session = service.start({"ja-JP", true, ""}, log_to(log));
+    auto session = service.start({"ja-JP", true, "", {}}, log_to(log));
     ASSERT_TRUE(session) << session.error();
     feed_frames(service, session.value(), speech_like(2.0));
     feed_frames(service, session.value(), silence(1.0));
@@ -161,10 +175,10 @@ TEST(RecognizerService, AMuteModelHearsNothingAndShutdownEndsSessionsQuietly) {
     EXPECT_EQ(log.summary(), "end");
 
     EventLog other;
-    ASSERT_TRUE(service.start({"ja-JP", true, ""}, log_to(other)));
+    ASSERT_TRUE(service.start({"ja-JP", true, "", {}}, log_to(other)));
     service.shutdown();
     EXPECT_EQ(other.summary(), "");
-    EXPECT_FALSE(service.start({"ja-JP", true, ""}, log_to(other)));
+    EXPECT_FALSE(service.start({"ja-JP", true, "", {}}, log_to(other)));
   }
 }
 

@@ -66,8 +66,15 @@ TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
                                      (dir.path() / "models").string());
   whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
   App app;
-  EXPECT_EQ(call(app, "speech_recognizer_start", {{"lang", "ja-JP"}}),
-            Json({{"error", "service-not-allowed"}}));
+  const auto missing = call(app, "speech_recognizer_start", {{"lang", "ja-JP"}, {"model", "base"}});
+  EXPECT_EQ(missing["error"].get<std::string>().rfind(
+                "service-not-allowed: Whisper model not found: ", 0),
+            0u)
+      << missing.dump();
+  EXPECT_NE(missing["error"].get<std::string>().find("ggml-base.bin"), std::string::npos);
+  EXPECT_EQ(call(app, "speech_recognizer_start", {{"lang", "ja-JP"}, {"model", 5}})["error"],
+            "invalid args `model` for command `speech_recognizer_start`: invalid type: integer "
+            "`5`, expected a string");
   EXPECT_EQ(call(app, "speech_recognizer_feed", {{"sessionId", "1"}, {"samples", ""}})["error"],
             "invalid args `sessionId` for command `speech_recognizer_feed`: invalid type: string "
             "\"1\", expected u64");
@@ -85,8 +92,11 @@ TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
   whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
   whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
   App app;
-  auto started =
-      call(app, "speech_recognizer_start", {{"lang", "ja-JP"}, {"interimResults", false}});
+  auto started = call(app, "speech_recognizer_start",
+                      {{"lang", "ja-JP"},
+                       {"interimResults", false},
+                       {"model", "small"},
+                       {"tuning", {{"WHISPER_SILENCE_MS", 700}}}});
   ASSERT_TRUE(started.contains("ok")) << started.dump();
   auto session = started["ok"]["sessionId"];
   ASSERT_TRUE(session.is_number_unsigned());

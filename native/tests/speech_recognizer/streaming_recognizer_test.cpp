@@ -1,4 +1,5 @@
 #include "event_log.h"
+#include "recognizer_tuning.h"
 #include "speech_audio.h"
 #include "streaming_recognizer.h"
 
@@ -197,7 +198,7 @@ TEST(StreamingRecognizer, CutsAnUtteranceAt30Seconds) {
   EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | end");
 }
 
-TEST(StreamingRecognizer, AFailedFinalIsANetworkErrorThatEndsTheSession) {
+TEST(StreamingRecognizer, AFailedFinalSendsItsOwnTextAndEndsTheSession) {
   ScriptedModel model;
   model.answer = [](std::size_t, std::size_t) -> Result<std::string> {
     return make_error("Whisper transcription failed: Failed to run the encoder.");
@@ -209,8 +210,81 @@ TEST(StreamingRecognizer, AFailedFinalIsANetworkErrorThatEndsTheSession) {
   feed(r, loud(2));
   feed(r, quiet(1));
   ASSERT_TRUE(log.wait_for("end"));
-  EXPECT_EQ(log.summary(), "error network | end");
+  EXPECT_EQ(log.summary(), "error Whisper transcription failed: Failed to run the encoder. | end");
   EXPECT_TRUE(r.ended());
+}
+
+TEST(RecognizerTuning, ThePagesValuesBecomeTheSessionsParametersWithinTheirRanges) {
+  const RecognizerParams base;
+  EXPECT_EQ(tuned_params(base, nullptr).block_samples, base.block_samples);
+  EXPECT_EQ(tuned_params(base, nlohmann::json::array()).silence_samples, base.silence_samples);
+
+  struct Case {
+    nlohmann::json tuning;
+    std::size_t silence, confirm, interim;
+    float level;
+  };
+  const Case cases[] = {
+      // The page's defaults.
+      {{{"WHISPER_SILENCE_MS", 700},
+        {"WHISPER_RMS_THRESHOLD", 0.00012},
+        {"WHISPER_CONFIRM_FRAMES", 3},
+        {"WHISPER_INTERIM_INTERVAL", 900}},
+       11200,
+       3,
+       14400,
+       0.00012f},
+      {{{"WHISPER_SILENCE_MS", 1500}, {"WHISPER_CONFIRM_FRAMES", 5}},
+       24000,
+       5,
+       base.interim_interval_samples,
+       base.detector.min_level},
+      // Out of range: the nearest end; not a number: left alone.
+      {{{"WHISPER_SILENCE_MS", 10},
+        {"WHISPER_RMS_THRESHOLD", 5},
+        {"WHISPER_CONFIRM_FRAMES", 100},
+        {"WHISPER_INTERIM_INTERVAL", "fast"}},
+       3200,
+       20,
+       base.interim_interval_samples,
+       0.01f},
+  };
+  for (const auto& c : cases) {
+    const auto p = tuned_params(base, c.tuning);
+    EXPECT_EQ(p.block_samples, PAGE_FRAME_SAMPLES) << c.tuning.dump();
+    EXPECT_EQ(p.silence_samples, c.silence) << c.tuning.dump();
+    EXPECT_EQ(p.confirm_blocks, c.confirm) << c.tuning.dump();
+    EXPECT_EQ(p.interim_interval_samples, c.interim) << c.tuning.dump();
+    EXPECT_FLOAT_EQ(p.detector.min_level, c.level) << c.tuning.dump();
+  }
+}
+
+TEST(RecognizerTuning, TheThresholdAndTheSilenceDecideWhatIsHeardAndWhenItEnds) {
+  const auto soft = testing::speech_like(2.0, 0.004f); // about 0.0035 rms while loud
+  {
+    ScriptedModel model;
+    EventLog log;
+    auto params = tuned_params({}, {{"WHISPER_RMS_THRESHOLD", 0.005}});
+    params.interim_results = false;
+    StreamingRecognizer r(model.fn(), log_events(log), params);
+    feed(r, soft);
+    r.stop();
+    ASSERT_TRUE(log.wait_for("end"));
+    EXPECT_TRUE(model.sizes().empty()) << log.summary();
+  }
+  ScriptedModel model;
+  EventLog log;
+  auto params = tuned_params({}, {{"WHISPER_RMS_THRESHOLD", 0.001}, {"WHISPER_SILENCE_MS", 2000}});
+  params.interim_results = false;
+  StreamingRecognizer r(model.fn(), log_events(log), params);
+  feed(r, soft);
+  feed(r, quiet(1.2));
+  EXPECT_EQ(log.summary(), "") << "1.2 s of quiet is not yet the end of the utterance";
+  feed(r, quiet(1.0));
+  ASSERT_TRUE(log.wait_for("final"));
+  EXPECT_EQ(log.summary(), "final 0 話1");
+  r.stop();
+  ASSERT_TRUE(log.wait_for("end"));
 }
 
 } // namespace

@@ -53,13 +53,13 @@ Key make_key(const TempDir& dir, const std::string& name) {
   return {base64_encode(read_text(dir / (name + ".pub"))), dir / (name + ".sec")};
 }
 
-/** The .minisig file of `bytes`, Base64-encoded as manifests carry it. */
-std::string sign(const TempDir& dir, const Key& key, const std::string& bytes, bool legacy) {
+/** The .minisig file of `bytes`, Base64-encoded as manifests carry it, with `comment` trusted. */
+std::string sign(const TempDir& dir, const Key& key, const std::string& bytes, bool legacy,
+                 const std::string& comment = "tessivo release\tversion:0.3.0") {
   const std::string file = dir / "to-sign";
   write_text(file, bytes);
-  std::vector<std::string> argv{
-      MINISIGN_PATH,    "-S", "-s", key.secret_path, "-m", file, "-x", file + ".minisig", "-t",
-      "tessivo release"};
+  std::vector<std::string> argv{MINISIGN_PATH,     "-S", "-s",   key.secret_path, "-m", file, "-x",
+                                file + ".minisig", "-t", comment};
   if (legacy) {
     argv.insert(argv.begin() + 2, "-l");
   }
@@ -201,6 +201,15 @@ TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerifyAndKeepsTheProgram) {
       {"another key", package, sign(dir, other, package, false), k_wrong_key},
       {"forged trusted comment", package, base64_encode(forged_comment), k_signature_failed},
       {"unsigned", package, "", "the `signature` field was not set on the updater response"},
+      // A validly signed package of another release, listed as this one.
+      {"older release", package, sign(dir, release, package, false, "version:0.1.0"),
+       "the signed version 0.1.0 is not the release's version 0.3.0"},
+      {"newer release", package, sign(dir, release, package, true, "version:0.3.1 x"),
+       "the signed version 0.3.1 is not the release's version 0.3.0"},
+      {"version as a prefix", package, sign(dir, release, package, false, "version:0.3.0.1"),
+       "the signed version 0.3.0.1 is not the release's version 0.3.0"},
+      {"no version signed", package, sign(dir, release, package, false, "tessivo 0.3.0"),
+       k_unsigned_version},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +227,7 @@ TEST_F(UpdaterTest, OffersNothingUnlessStrictlyNewer) {
   server.put("/tessivo/tessivo-0.3.0", package);
   for (const char* version : {"0.2.1", "0.2.0", "0.1.9", "0.2.1-rc.1", "v0.2.1"}) {
     SCOPED_TRACE(version);
-    publish(version, entry(sign(dir, release, package, false)));
+    publish(version, entry(sign(dir, release, package, false, std::string("version:") + version)));
     auto result = check_and_install();
     ASSERT_TRUE(result) << result.error();
     EXPECT_TRUE(result.value().is_null());

@@ -205,6 +205,32 @@ TEST(ModelDownload, FileSystemFailuresAreIoErrors) {
   }
 }
 
+TEST(ModelDownload, ASecondDownloadOfTheSameFileIsRefusedWhileTheFirstRuns) {
+  FakeHttpServer server;
+  TempDir dir;
+  const auto body = body_of(700'000);
+  server.respond(FILE_PATH, body_response(body));
+  const auto url = server.base_url() + FILE_PATH;
+  std::vector<std::string> refusals;
+  auto first = download_model_file(
+      url, dir.path(), "ggml-small.bin", "small", [&](const nlohmann::ordered_json& p) {
+        if (p["completed"] != 0) {
+          return;
+        }
+        // Another name of the same file, while this one runs.
+        auto second =
+            download_model_file(url, dir.path(), "ggml-small.bin", "foo", [](const auto&) {});
+        refusals.push_back(second ? "installed" : second.error());
+      });
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          "Download failed: ggml-small.bin is already being downloaded"}));
+  EXPECT_EQ(read_file(first.value()), body);
+  EXPECT_EQ(server.requests().size(), 1u);
+  // Once it has ended the file can be fetched again.
+  EXPECT_TRUE(download_model_file(url, dir.path(), "ggml-small.bin", "small", [](const auto&) {}));
+}
+
 TEST(ModelDownload, ThrowingProgressListenerDoesNotFailTheDownload) {
   FakeHttpServer server;
   TempDir dir;

@@ -117,17 +117,22 @@ void ShellApp::dispatch_plugin(const PluginName& name, const Invocation& call) {
   }
   ScopeChecker checker(std::move(scope), m_dirs);
 
-  // File, store, credential and opener work blocks: it runs in order on the IO thread.
+  // Credential calls run in order on a thread of their own.
   const std::string& group = name.group;
-  if (group == "fs" || group == "store" || group == "credentials" || group == "shell") {
+  if (group == "credentials") {
+    m_secrets.post([name, call] {
+      answer_or_not_found(call, run_credentials_command(name.command, call.args()));
+    });
+    return;
+  }
+  // File, store and opener work blocks: it runs in order on the IO thread.
+  if (group == "fs" || group == "store" || group == "shell") {
     m_io.post([this, name, call, checker = std::move(checker)] {
       std::optional<Result<Json>> result;
       if (name.group == "fs") {
         result = run_fs_command(name.command, call.args(), checker);
       } else if (name.group == "store") {
         result = m_stores.run(name.command, call.args());
-      } else if (name.group == "credentials") {
-        result = run_credentials_command(name.command, call.args());
       } else {
         result = run_opener_command(name.command, call.args(), checker);
       }
@@ -160,6 +165,7 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       } else if (!valid_event_name(event.value())) {
         call.reject("invalid event name: " + event.value());
       } else {
+        note_listener(event.value(), command == "listen");
         call.resolve(nullptr);
       }
       return;
@@ -177,6 +183,9 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       auto payload = args.find("payload");
       emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
       call.resolve(nullptr);
+      if (event.value() == k_quit_ready_event) {
+        quit_ready();
+      }
       return;
     }
     call.reject(not_found(call.name()));
@@ -321,6 +330,14 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       }
       queue_dialog_answers(*answers);
       call.resolve(nullptr);
+      return;
+    }
+    if (command == "close_window") {
+      // As the window manager's close button would.
+      call.resolve(m_window != nullptr);
+      if (m_window != nullptr) {
+        gtk_window_close(m_window);
+      }
       return;
     }
     auto id = arg<std::string>(args, "id", command);

@@ -156,6 +156,22 @@ void on_view_close(WebKitWebView*, gpointer data) {
   }
 }
 
+// The user closing the window ends the program after the page has written what it still holds.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  app_of(data)->request_quit(0);
+  return TRUE; // the window stays until the loop ends
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    app_of(data)->page_replaced();
+  }
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  app_of(data)->page_replaced();
+}
+
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   app_of(data)->remember_button_press(event);
   return FALSE;
@@ -300,6 +316,8 @@ Result<void> ShellApp::create_window() {
   g_signal_connect(m_view, "create", G_CALLBACK(on_create_web_view), this);
   g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (const char* report = std::getenv("TESSIVO_REPORT_FIRST_PAINT");
       report != nullptr && std::string(report) == "1") {
     report_first_paint(m_view);
@@ -322,6 +340,7 @@ Result<void> ShellApp::create_window() {
     g_object_unref(icon);
   }
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroy), this);
 
   const std::string url =

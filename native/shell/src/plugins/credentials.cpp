@@ -2,7 +2,10 @@
 
 #include "../args.h"
 
+#include <condition_variable>
 #include <libsecret/secret.h>
+#include <mutex>
+#include <thread>
 
 namespace tessivo::shell::detail {
 
@@ -26,14 +29,50 @@ const SecretSchema* schema() {
 
 Result<Json> failure(GError* error) {
   std::string text = "credential storage failed: ";
-  text += error != nullptr ? error->message : "unknown error";
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    text += "no answer from the Secret Service";
+  } else {
+    text += error != nullptr ? error->message : "unknown error";
+  }
   g_clear_error(&error);
   return make_error(text);
 }
 
+// Cancels a call that is still waiting when the limit passes (an unanswered prompt included).
+class Deadline {
+public:
+  explicit Deadline(std::chrono::milliseconds limit)
+      : m_cancellable(g_cancellable_new()), m_watch([this, limit] {
+          std::unique_lock lock(m_mutex);
+          if (!m_cv.wait_for(lock, limit, [this] { return m_done; })) {
+            g_cancellable_cancel(m_cancellable);
+          }
+        }) {}
+  ~Deadline() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_cv.notify_one();
+    m_watch.join();
+    g_object_unref(m_cancellable);
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+  GCancellable* m_cancellable;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_done = false;
+  std::thread m_watch;
+};
+
 } // namespace
 
-std::optional<Result<Json>> run_credentials_command(const std::string& command, const Json& args) {
+std::optional<Result<Json>> run_credentials_command(const std::string& command, const Json& args,
+                                                    std::chrono::milliseconds limit) {
   if (command != "get" && command != "set" && command != "delete") {
     return std::nullopt;
   }
@@ -45,8 +84,10 @@ std::optional<Result<Json>> run_credentials_command(const std::string& command, 
     return Result<Json>(make_error(invalid_args("name", command, "name must not be empty")));
   }
   GError* error = nullptr;
+  const Deadline deadline(limit);
+  GCancellable* cancel = deadline.cancellable();
   if (command == "get") {
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "name",
+    gchar* secret = secret_password_lookup_sync(schema(), cancel, &error, "name",
                                                 name.value().c_str(), nullptr);
     if (error != nullptr) {
       return failure(error);
@@ -65,13 +106,13 @@ std::optional<Result<Json>> run_credentials_command(const std::string& command, 
     }
     const std::string label = "Tessivo: " + name.value();
     if (!secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                    value.value().c_str(), nullptr, &error, "name",
+                                    value.value().c_str(), cancel, &error, "name",
                                     name.value().c_str(), nullptr)) {
       return failure(error);
     }
     return Json(nullptr);
   }
-  secret_password_clear_sync(schema(), nullptr, &error, "name", name.value().c_str(), nullptr);
+  secret_password_clear_sync(schema(), cancel, &error, "name", name.value().c_str(), nullptr);
   if (error != nullptr) {
     return failure(error);
   }

@@ -2,6 +2,7 @@
 // "com.tessivo.app". Values never reach a log or an error text.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <tessivo/result.h>
@@ -9,7 +10,13 @@
 
 namespace tessivo::shell::detail {
 
-/** "plugin:credentials|get|set|delete"; blocking D-Bus calls: run off the main thread. */
-std::optional<Result<Json>> run_credentials_command(const std::string& command, const Json& args);
+/** How long a call waits for the Secret Service (D-Bus's own reply limit) before it fails. */
+inline constexpr std::chrono::milliseconds k_secret_answer_limit{25'000};
+
+/** "plugin:credentials|get|set|delete"; blocking D-Bus calls, at most `limit` each: run them on
+ *  a thread of their own, so that a keyring that does not answer holds no file or store work. */
+std::optional<Result<Json>>
+run_credentials_command(const std::string& command, const Json& args,
+                        std::chrono::milliseconds limit = k_secret_answer_limit);
 
 } // namespace tessivo::shell::detail

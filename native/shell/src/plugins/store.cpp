@@ -2,8 +2,10 @@
 
 #include "../args.h"
 #include "../atomic_file.h"
+#include "../unique_fd.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -29,6 +31,10 @@ Result<Json> StoreRegistry::load(const Json& args) {
     }
   }
   Store store{file, nlohmann::json::object()};
+  // The settings file is loaded once at start: its folder's leftover temporary files go then.
+  if (UniqueFd dir(::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)); dir) {
+    remove_stale_temps(dir.get());
+  }
   std::error_code ec;
   if (fs::exists(file, ec)) {
     auto text = read_whole_file(file);

@@ -113,8 +113,8 @@ bool ed25519_ok(const unsigned char* signature, const unsigned char* message, si
 
 } // namespace
 
-Result<void> verify_minisign(std::string_view data, std::string_view signature,
-                             std::string_view public_key) {
+Result<std::string> verify_minisign(std::string_view data, std::string_view signature,
+                                    std::string_view public_key) {
   if (sodium_init() < 0) {
     return make_error("libsodium could not be initialised");
   }
@@ -148,6 +148,27 @@ Result<void> verify_minisign(std::string_view data, std::string_view signature,
                   reinterpret_cast<const unsigned char*>(global_message.data()),
                   global_message.size(), key.value())) {
     return make_error(k_signature_failed);
+  }
+  return std::move(sig.value().trusted_comment);
+}
+
+std::string signed_version(std::string_view comment) {
+  constexpr std::string_view key = "version:";
+  size_t i = 0;
+  while (i < comment.size()) {
+    const size_t start = comment.find_first_not_of(" \t", i);
+    if (start == std::string_view::npos) {
+      break;
+    }
+    size_t end = comment.find_first_of(" \t", start);
+    if (end == std::string_view::npos) {
+      end = comment.size();
+    }
+    const auto field = comment.substr(start, end - start);
+    if (field.substr(0, key.size()) == key) {
+      return std::string(field.substr(key.size()));
+    }
+    i = end;
   }
   return {};
 }

@@ -15,8 +15,13 @@ inline constexpr const char* k_unexpected_algorithm = "Unexpected signature algo
 
 /** `public_key` is the Base64 of a minisign .pub file (comment line and key line), or the key
  *  line alone; `signature` the Base64 of a .minisig file, or its text. Checks the key id, the
- *  signature of `data` and the global signature of the trusted comment. */
-Result<void> verify_minisign(std::string_view data, std::string_view signature,
-                             std::string_view public_key);
+ *  signature of `data` and the global signature of the trusted comment, and gives that comment
+ *  (the only signed text besides the data). */
+Result<std::string> verify_minisign(std::string_view data, std::string_view signature,
+                                    std::string_view public_key);
+
+/** The value of the field "version:X" of a trusted comment (fields apart by white space), or
+ *  "" when it names none. */
+std::string signed_version(std::string_view trusted_comment);
 
 } // namespace tessivo::shell::detail

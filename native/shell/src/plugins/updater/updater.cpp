@@ -79,10 +79,23 @@ Result<void> UpdaterPlugin::download(const UpdaterEnv& env, int rid) {
     return make_error("Download request failed with status: " +
                       std::to_string(response.value().status));
   }
-  if (auto verified =
-          verify_minisign(response.value().body, release->signature, env.config.public_key);
-      !verified) {
-    return verified;
+  auto verified = verify_minisign(response.value().body, release->signature, env.config.public_key);
+  if (!verified) {
+    return make_error(verified.error());
+  }
+  // The manifest is not signed: only the signed version tells which release the package is, so
+  // an old, validly signed package cannot be served as a new one.
+  const std::string version = signed_version(verified.value());
+  if (version.empty()) {
+    return make_error(k_unsigned_version);
+  }
+  if (version != release->version) {
+    return make_error("the signed version " + version + " is not the release's version " +
+                      release->version);
+  }
+  if (!is_newer_version(version, env.current_version)) {
+    return make_error("the signed version " + version + " is not newer than " +
+                      env.current_version);
   }
   send(env, rid, "Finished", Json::object());
   std::lock_guard lock(m_mutex);

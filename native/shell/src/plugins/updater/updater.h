@@ -17,6 +17,8 @@
 namespace tessivo::shell::detail {
 
 inline constexpr const char* k_download_event = "updater://download-progress";
+inline constexpr const char* k_unsigned_version =
+    "the signature's trusted comment names no version";
 
 struct UpdaterEnv {
   UpdaterConfig config;

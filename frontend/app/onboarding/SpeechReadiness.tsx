@@ -1,0 +1,47 @@
+// The ready step's speech line: whether the whisper model that recording needs is in place,
+// and its download when it is not.
+import { useEffect, useState } from "react";
+import ModelDownloadView from "../../settings/ModelDownloadView";
+import { WHISPER_MODEL_OPTIONS } from "../../settings/SpeechTab";
+import { whisperModelStatus } from "../../settings/whisperStatus";
+import { loadSttConfig } from "../../speech/sttConfig";
+import { IconCheckCircle } from "../ui/icons";
+
+type SpeechState = "checking" | "ready" | "missing";
+
+export function SpeechReadiness() {
+  const [model] = useState(() => loadSttConfig().model);
+  const [state, setState] = useState<SpeechState>("checking");
+
+  useEffect(() => {
+    let alive = true;
+    void whisperModelStatus(model).then((s) => alive && setState(s.exists && s.loadable ? "ready" : "missing"));
+    return () => {
+      alive = false;
+    };
+  }, [model]);
+
+  const label = WHISPER_MODEL_OPTIONS.find((o) => o.id === model)?.label ?? model;
+  return (
+    <>
+      <div className="tvo-onb-row" data-testid="onboarding-speech">
+        <div className="tvo-onb-row-main">
+          <span>音声認識</span>
+          {state === "checking" && <span className="tvo-onb-row-sub">確認中...</span>}
+          {state === "ready" && (
+            <span className="tvo-onb-ok">
+              <IconCheckCircle size={14} /> ✓ 音声認識モデル準備完了
+            </span>
+          )}
+          {state === "missing" && <span className="tvo-onb-row-sub">モデルが未ダウンロードです。録音の前にダウンロードしてください</span>}
+        </div>
+      </div>
+      {state === "missing" && (
+        <div className="tvo-onb-box">
+          <span>話した内容を文字にするには、音声認識モデル（Whisper {label}）が必要です。あとから設定の「音声」タブでも取得できます。</span>
+          <ModelDownloadView model={model} onInstalled={() => setState("ready")} />
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,10 @@
+// The speech model the recognizers here stand on: when it is missing, recording cannot start,
+// and the user is sent to the speech settings to download it.
+
+export const SPEECH_MODEL_MISSING_TEXT =
+  "音声認識モデルがまだありません。設定の「音声」タブで Whisper モデルをダウンロードしてから、もう一度録音してください。";
+
+/** Whether an engine message is the missing-model one (the root then opens the speech tab). */
+export function isSpeechModelMissing(text: string | null | undefined): boolean {
+  return text === SPEECH_MODEL_MISSING_TEXT;
+}
