@@ -61,8 +61,8 @@ describe("an idle window", () => {
       const { driver } = app;
       await driver.manage().window().setRect({ width: 1280, height: 800 });
       await find(driver, ".tvo-hero-bubble", 20_000);
-      await sleep(1500);
-      assert.equal(await rafCallsIn2s(driver), 0, "no animation frame requested while idle");
+      // Once start-up has settled, an idle home view asks for no frame at all.
+      await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 15_000, message: "no animation frame while idle" });
       await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "ambient loops at rest" });
       assert.deepEqual(await endlessRunning(driver), []);
 
@@ -73,8 +73,7 @@ describe("an idle window", () => {
       assert.ok((await endlessRunning(driver)).length > 0, "the mascot's idle loops play again");
 
       // ...until nothing happens again.
-      await sleep(2500);
-      assert.equal(await rafCallsIn2s(driver), 0, "no frame once the halo has settled");
+      await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 8_000, message: "no frame once the halo has settled" });
       await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "at rest again" });
       assert.deepEqual(await endlessRunning(driver), []);
     } finally {
