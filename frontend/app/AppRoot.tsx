@@ -22,6 +22,7 @@ import { SidebarLayout } from "./chrome/SidebarLayout";
 import { TabBar, type RecordingPhase } from "./chrome/TabBar";
 import { HomeView } from "./home/HomeView";
 import { RippleBackground } from "./ui/RippleBackground";
+import { useAmbientMotion } from "./ui/useAmbientMotion";
 import { useConfirm } from "./ui/useConfirm";
 import { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./workspace/exportPort";
 import { optionalView, useSpeechPipeline } from "./workspace/modules";
@@ -97,6 +98,7 @@ export function AppRoot() {
     askConfirm,
     onCelestialCommit: handleCelestialCommit,
     onLogReset: () => setResetKey((k) => k + 1),
+    onNotice: setNotice,
     boardKind,
     onBoardTitleSuggested: () => {},
     onSilencePrompt: (label: string) => setAnnouncement(silencePromptAnnouncement(label)),
@@ -311,6 +313,8 @@ export function AppRoot() {
         : pipeline.isAnalyzing
           ? "analyzing"
           : "idle";
+  // A recording and its analysis keep the ambient loops playing; otherwise they rest when idle.
+  useAmbientMotion(recordingPhase === "listening" || recordingPhase === "analyzing");
 
   // A speech error, or a new message while in error, gets Tako's bubble.
   const speechError = pipeline.recordingState === "error" ? pipeline.errorMsg ?? "" : null;
@@ -509,6 +513,7 @@ export function AppRoot() {
                 onSidebarToggle={() => setSideOpen(false)}
                 onImport={(pipeline as unknown as { handleImport?: () => void }).handleImport}
                 importing={(pipeline as unknown as { importing?: boolean }).importing ?? false}
+                importProgress={pipeline.importProgress}
                 resetKey={resetKey}
                 boardKind={boardKind}
                 boardId={activeBoardId}

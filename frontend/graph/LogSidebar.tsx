@@ -32,6 +32,8 @@ export interface LogSidebarProps {
   onSidebarToggle: () => void;
   onImport?: () => void;
   importing?: boolean;
+  /** Lines analysed so far while an import runs. */
+  importProgress?: { done: number; total: number } | null;
   /** Each change clears the panel's take-off marks. */
   resetKey: number;
   boardKind?: BoardKind | string;
@@ -277,6 +279,11 @@ export function LogSidebar(props: LogSidebarProps) {
         {entries.length === 0 && !interimText && (
           <div className="tvo-logs-placeholder" data-importing={importing || undefined}>
             {importing ? <span className="tvo-logs-hourglass">⏳</span> : <span className="tvo-logs-dot" />}
+            {importing && props.importProgress && (
+              <span className="tvo-logs-progress" role="status">
+                {props.importProgress.done.toLocaleString("ja-JP")} / {props.importProgress.total.toLocaleString("ja-JP")} 行を読み込み中
+              </span>
+            )}
           </div>
         )}
         {entries.map((entry) => {

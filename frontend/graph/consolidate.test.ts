@@ -95,17 +95,20 @@ describe("consolidateDuplicates", () => {
     expect(links.filter((l) => l === `root>${merged.id}`)).toHaveLength(1);
   });
 
-  it("records its undo point before the merges, so undoing goes back to the graph before", () => {
-    const before = [node("a", "採用計画"), node("b", "採用計画"), node("c", "予算")];
-    useGraphStore.setState({ nodes: before });
-    g().consolidateDuplicates();
-    // The pass, the merge and the relayout each record one point.
-    expect(g().undoStack).toHaveLength(3);
+  it("merges every group in one step: one undo point takes the whole pass back", () => {
+    const before = [node("a", "採用計画"), node("b", "採用計画"), node("c", "予算"), node("d", "予算"), node("e", "天気")];
+    useGraphStore.setState({ nodes: before, edges: [edge("a", "c"), edge("e", "b")] });
+    expect(g().consolidateDuplicates()).toEqual({ clusters: 2, merged: 2 });
+    expect(g().undoStack).toHaveLength(1);
     expect(g().undoStack[0].nodes).toEqual(before);
+    const [plan, budget] = ["採用計画", "予算"].map((l) => g().nodes.find((n) => n.data.label === l)!);
+    expect(g().edges.map((e) => `${e.id} ${e.source}>${e.target}`).sort()).toEqual(
+      [`e-a-c-m-m ${plan.id}>${budget.id}`, `e-e-b-m e>${plan.id}`].sort(),
+    );
+    expect(g().editingNodeId).toBe(budget.id);
     g().undo();
-    g().undo();
-    g().undo();
-    expect(g().nodes.map((n) => n.id)).toEqual(["a", "b", "c"]);
+    expect(g().nodes).toEqual(before);
+    expect(g().undoStack).toEqual([]);
   });
 
   it("never merges a merged node again, and changes nothing when nothing matches", () => {
@@ -130,6 +133,40 @@ describe("consolidateDuplicates", () => {
     expect(performance.now() - start).toBeLessThan(10_000);
     expect(g().nodes).toHaveLength(2_000 - 36);
   }, 30_000);
+
+  it("consolidates thousands of groups in one pass, in time that grows about as the graph", () => {
+    // About 5 in 7 nodes have duplicates, in groups of 3 or 4, with tree edges between them.
+    const load = (count: number) => {
+      const groups = Math.round(count * 0.28);
+      const graph = Array.from({ length: count }, (_, i) => {
+        const label = i % 7 < 5 ? `議題${String(i % groups).padStart(5, "0")}番` : `話題${String(i).padStart(5, "0")}`;
+        return node(`n${i}`, label, { updatedAt: Date.now() });
+      });
+      const links = Array.from({ length: count - 1 }, (_, i) => edge(`n${Math.floor(i / 3)}`, `n${i + 1}`));
+      resetGraphStore();
+      useGraphStore.setState({ nodes: graph, edges: links });
+    };
+    const timed = (count: number) => {
+      let best = Infinity;
+      for (let round = 0; round < 2; round++) {
+        load(count);
+        const start = performance.now();
+        g().consolidateDuplicates();
+        best = Math.min(best, performance.now() - start);
+      }
+      return best;
+    };
+    const small = timed(1_250);
+    const large = timed(5_000);
+    const result = { clusters: 0, merged: 0 };
+    load(5_000);
+    Object.assign(result, g().consolidateDuplicates());
+    expect(result.clusters).toBeGreaterThan(900);
+    expect(g().nodes).toHaveLength(5_000 - result.merged);
+    expect(g().undoStack).toHaveLength(1);
+    // Four times the nodes: about 4.5 times the work when it grows as n log n, 16 as n².
+    expect(large / small).toBeLessThan(10);
+  }, 60_000);
 
   it("does nothing on a graph of stickers, images and locked nodes", () => {
     const graph = [

@@ -72,9 +72,45 @@ function pushTo<K>(index: Map<K, number[]>, key: K, value: number) {
   else index.set(key, [value]);
 }
 
+/** The fewest shared tokens that make a set of `size` tokens similar enough; above `size`: never. */
+function fewestShared(size: number, threshold: number): number {
+  let s = Math.max(1, Math.ceil(threshold * size));
+  while (s > 1 && (s - 1) / size >= threshold) s--;
+  while (s <= size && s / size < threshold) s++;
+  return s;
+}
+
+/**
+ * Joins the pairs whose shared tokens over the larger set reach the threshold. With tokens
+ * ordered rarest first, two sets that share `s` tokens share one among the first
+ * size - s + 1 of each, so only those prefixes are indexed and probed, and a token that
+ * nearly every label holds is seldom in a prefix.
+ */
+function joinSimilarByPrefix(tokenSets: readonly Set<string>[], threshold: number, uf: UnionFind) {
+  const frequency = new Map<string, number>();
+  for (const set of tokenSets) for (const t of set) frequency.set(t, (frequency.get(t) ?? 0) + 1);
+  const rarestFirst = (a: string, b: string) => frequency.get(a)! - frequency.get(b)! || (a < b ? -1 : a > b ? 1 : 0);
+  const byToken = new Map<string, number[]>();
+  const seenBy = new Int32Array(tokenSets.length).fill(-1);
+  tokenSets.forEach((mine, i) => {
+    const prefix = [...mine].sort(rarestFirst).slice(0, mine.size - fewestShared(mine.size, threshold) + 1);
+    for (const t of prefix) {
+      for (const j of byToken.get(t) ?? []) {
+        if (seenBy[j] === i) continue;
+        seenBy[j] = i;
+        const theirs = tokenSets[j];
+        let shared = 0;
+        for (const u of mine) if (theirs.has(u)) shared++;
+        if (shared / Math.max(mine.size, theirs.size) >= threshold) uf.join(j, i);
+      }
+    }
+    for (const t of prefix) pushTo(byToken, t, i);
+  });
+}
+
 /**
  * The same joins as comparing every pair with the label similarity, found through indexes:
- * similar labels share a token, and a contained label's every three-unit piece occurs in the
+ * similar labels share a token among their rarest ones, and a contained label's every three-unit piece occurs in the
  * longer one. Only pairs that share a token or a piece are compared.
  */
 function joinIndexedPairs(labels: readonly string[], threshold: number, uf: UnionFind) {
@@ -85,23 +121,7 @@ function joinIndexedPairs(labels: readonly string[], threshold: number, uf: Unio
     else uf.join(first, i);
   });
 
-  const tokenSets = labels.map(similarityTokens);
-  const byToken = new Map<string, number[]>();
-  tokenSets.forEach((set, i) => set.forEach((t) => pushTo(byToken, t, i)));
-  const seenBy = new Int32Array(labels.length).fill(-1);
-  for (let i = 0; i < labels.length; i++) {
-    const mine = tokenSets[i];
-    for (const t of mine) {
-      for (const j of byToken.get(t)!) {
-        if (j <= i || seenBy[j] === i) continue;
-        seenBy[j] = i;
-        const theirs = tokenSets[j];
-        let shared = 0;
-        for (const u of mine) if (theirs.has(u)) shared++;
-        if (shared / Math.max(mine.size, theirs.size) >= threshold) uf.join(i, j);
-      }
-    }
-  }
+  joinSimilarByPrefix(labels.map(similarityTokens), threshold, uf);
 
   const byPiece = new Map<string, number[]>();
   labels.forEach((label, i) => {

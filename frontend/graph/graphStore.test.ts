@@ -217,8 +217,8 @@ describe("consolidateDuplicates", () => {
     expect(g().consolidateDuplicates()).toEqual({ clusters: 2, merged: 2 });
     const labels = g().nodes.map((n) => n.data.label).sort();
     expect(labels).toEqual(["UI", "UI改善", "ok", "会議メモ共有", "会議メモ共有の件"].sort());
-    // One point for the pass, one per merge, one for the relayout.
-    expect(g().undoStack).toHaveLength(4);
+    // The whole pass is one undo point.
+    expect(g().undoStack).toHaveLength(1);
   });
 
   it("joins chains through the label similarity and records nothing when nothing matches", () => {

@@ -5,6 +5,7 @@ import { create } from "zustand";
 import { findDuplicateGroups, type LabelSimilarity } from "./consolidate";
 import { LIVE_NODE_ID, makeId } from "./ids";
 import { layoutTree, nodeSize } from "./layout";
+import { mergeGroups } from "./mergeGroups";
 import { cutWithEllipsis } from "./textCut";
 import type {
   EdgeStyle,
@@ -411,45 +412,11 @@ export const useGraphStore = create<GraphState>()((set, get) => {
     },
 
     mergeNodes(ids, label) {
-      const s0 = get();
-      const wanted = new Set(ids);
-      const members = s0.nodes.filter((n) => wanted.has(n.id));
-      if (ids.length < 2 || members.length < 2) return;
-      record();
       const s = get();
-      const memberIds = new Set(members.map((n) => n.id));
-      const template = members[0];
-      const id = makeId("node");
-      const data: GraphNodeData = {
-        ...template.data,
-        label,
-        lockedByUser: true,
-        logId: `merged-${id}`,
-        provisional: false,
-        analysisStage: "committed",
-      };
-      delete data.utteranceId;
-      const merged: GraphNode = { ...template, id, data };
-      const seen = new Set<string>();
-      const edges: GraphEdge[] = [];
-      for (const e of s.edges) {
-        const fromMember = memberIds.has(e.source);
-        const toMember = memberIds.has(e.target);
-        if (fromMember && toMember) continue;
-        let next = e;
-        if (fromMember) next = { ...e, id: `${e.id}-m`, source: id };
-        else if (toMember) next = { ...e, id: `${e.id}-m`, target: id };
-        if (next.source === next.target) continue;
-        const key = `${next.source}\u0000${next.target}`;
-        if (seen.has(key)) continue;
-        seen.add(key);
-        edges.push(next);
-      }
-      set({
-        nodes: [...s.nodes.filter((n) => !memberIds.has(n.id)), merged],
-        edges,
-        editingNodeId: id,
-      });
+      const out = mergeGroups(s.nodes, s.edges, [{ ids, label }]);
+      if (out.mergedIds.length === 0) return;
+      record();
+      set({ nodes: out.nodes, edges: out.edges, editingNodeId: out.mergedIds[0] });
     },
 
     relayoutGraph() {
@@ -461,15 +428,21 @@ export const useGraphStore = create<GraphState>()((set, get) => {
     },
 
     consolidateDuplicates(threshold = 0.62) {
-      const groups = findDuplicateGroups(get().nodes, threshold, labelSimilarity);
+      const s = get();
+      const groups = findDuplicateGroups(s.nodes, threshold, labelSimilarity);
       if (groups.length === 0) return { clusters: 0, merged: 0 };
+      // One undo point and one walk over the graph for all groups, then one layout.
       record();
+      const out = mergeGroups(s.nodes, s.edges, groups);
+      const laid = layoutTree(withoutLive(out.nodes), out.edges);
+      const live = liveOf(out.nodes);
+      set({
+        nodes: live ? [...laid.nodes, live] : laid.nodes,
+        edges: laid.edges,
+        editingNodeId: out.mergedIds[out.mergedIds.length - 1] ?? s.editingNodeId,
+      });
       let merged = 0;
-      for (const g of groups) {
-        get().mergeNodes(g.ids, g.label);
-        merged += g.ids.length - 1;
-      }
-      get().relayoutGraph();
+      for (const g of groups) merged += g.ids.length - 1;
       return { clusters: groups.length, merged };
     },
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeIpc } from "../platform/testing";
 import { resetGraphStore, useGraphStore } from "./graphStore";
-import { buildImportGraph, IMPORT_EDGE_STYLE, importLines } from "./textImport";
-import { runTextImport, type TextImportDeps } from "./textImportRun";
+import { buildImportGraph, buildImportGraphInSlices, IMPORT_EDGE_STYLE, importLines } from "./textImport";
+import { IMPORT_OUTSIDE_FOLDERS_MESSAGE, runTextImport, type TextImportDeps } from "./textImportRun";
 import type { GraphNode } from "./types";
 
 const MEETING = [
@@ -29,7 +29,7 @@ describe("importLines", () => {
 describe("buildImportGraph", () => {
   it("gives each line its trigger, and parents from the triggers in reading order", () => {
     const layout = vi.fn((nodes: readonly GraphNode[], edges) => ({ nodes: [...nodes], edges: [...edges] }));
-    const graph = buildImportGraph(importLines(MEETING), layout);
+    const graph = buildImportGraph(importLines(MEETING), layout, 1_000);
     expect(graph.nodes.map((n) => [n.id, n.data.trigger])).toEqual([
       ["imp-node-1", "anchor"],
       ["imp-node-2", null],
@@ -56,7 +56,14 @@ describe("buildImportGraph", () => {
       id: "imp-node-3",
       type: "tessivoNode",
       position: { x: 0, y: 0 },
-      data: { label: "あるいは従量課金という選択肢もある", trigger: "branch", lockedByUser: false, logId: "imp-3", utteranceId: "imp-3" },
+      data: {
+        label: "あるいは従量課金という選択肢もある",
+        trigger: "branch",
+        lockedByUser: false,
+        logId: "imp-3",
+        utteranceId: "imp-3",
+        updatedAt: 1_000,
+      },
     });
     expect(graph.logIdToNodeId).toEqual({
       "imp-1": "imp-node-1",
@@ -74,11 +81,32 @@ describe("buildImportGraph", () => {
     expect(layout).toHaveBeenCalledTimes(1);
   });
 
-  it("lays the nodes out with the tree layout and keeps the import edges", () => {
+  it("lays the nodes out as the lines' tree and keeps the import edges", () => {
     const graph = buildImportGraph(importLines(MEETING));
     expect(graph.nodes).toHaveLength(5);
     expect(new Set(graph.nodes.map((n) => `${n.position.x},${n.position.y}`)).size).toBe(5);
     expect(tree(graph.edges)).toHaveLength(4);
+    // Not a drift column: the anchor stands above its four children, side by side.
+    expect(graph.nodes.filter((n) => n.data.isDrift)).toEqual([]);
+    const at = new Map(graph.nodes.map((n) => [n.id, n.position]));
+    for (const e of graph.edges) expect(at.get(e.target)!.y).toBeGreaterThan(at.get(e.source)!.y);
+    expect(new Set(graph.nodes.map((n) => n.position.x)).size).toBe(5);
+  });
+
+  it("builds the same graph in slices, reporting the lines done, as in one go", async () => {
+    const lines = Array.from({ length: 1_000 }, (_, i) => (i % 10 === 0 ? `そもそも議題${i}について` : `議題${i}の詳細を話した`));
+    const seen: number[] = [];
+    let pauses = 0;
+    const sliced = await buildImportGraphInSlices(
+      lines,
+      async () => void pauses++,
+      (done, total) => seen.push(done / total),
+      undefined,
+      5,
+    );
+    expect(sliced).toEqual(buildImportGraph(lines, undefined, 5));
+    expect(seen).toEqual([0, 0.4, 0.8, 1]);
+    expect(pauses).toBe(4);
   });
 });
 
@@ -152,6 +180,36 @@ describe("runTextImport", () => {
     await expect(runTextImport(d)).resolves.toBe(false);
     expect(calls).toEqual([]);
     expect(g()).toBe(before);
+  });
+
+  it("says so when the file lies outside the folders it may read, and says nothing for other failures", async () => {
+    const notices: string[] = [];
+    const outside = deps(true, {
+      chooseFile: async () => "/etc/meeting.txt",
+      readText: () => Promise.reject("forbidden path: /etc/meeting.txt"),
+      notify: (t) => notices.push(t),
+    });
+    await expect(runTextImport(outside.d)).resolves.toBe(false);
+    expect(notices).toEqual([IMPORT_OUTSIDE_FOLDERS_MESSAGE]);
+    expect(outside.calls).toEqual([]);
+    const other = deps(true, { chooseFile: async () => "/x.txt", readText: () => Promise.reject("Permission denied"), notify: (t) => notices.push(t) });
+    await runTextImport(other.d);
+    expect(notices).toHaveLength(1);
+  });
+
+  it("reports the lines done while it runs and clears the progress at the end", async () => {
+    const progress: unknown[] = [];
+    const lines = Array.from({ length: 900 }, (_, i) => `議題${i}について話した`).join("\n");
+    const { d } = deps(true, { chooseFile: async () => "/x.txt", readText: async () => lines, setProgress: (p) => progress.push(p) });
+    await expect(runTextImport(d)).resolves.toBe(true);
+    expect(progress).toEqual([
+      { done: 0, total: 900 },
+      { done: 400, total: 900 },
+      { done: 800, total: 900 },
+      { done: 900, total: 900 },
+      null,
+    ]);
+    expect(g().nodes).toHaveLength(900);
   });
 
   it("changes nothing when the confirmation is declined", async () => {

@@ -32,14 +32,23 @@ export interface ImportedGraph {
 
 export type Layout = (nodes: readonly GraphNode[], edges: readonly GraphEdge[]) => { nodes: GraphNode[]; edges: GraphEdge[] };
 
-/** The graph and log of the lines, laid out; line k (1-based) becomes "imp-k" and "imp-node-k". */
-export function buildImportGraph(lines: readonly string[], layout: Layout = layoutTree): ImportedGraph {
+/** Lines analysed between two looks at the event loop. */
+export const IMPORT_SLICE_LINES = 400;
+
+/**
+ * The graph and log of the lines before layout, built a slice at a time: each yield is the
+ * number of lines done. Line k (1-based) becomes "imp-k" and "imp-node-k". The nodes carry
+ * `now` as their update time, so that the layout draws the lines' tree.
+ */
+function* importSteps(lines: readonly string[], now: number): Generator<number, ImportedGraph> {
   const tracker = new ParentTracker();
   const nodes: GraphNode[] = [];
   const edges: GraphEdge[] = [];
   const logIdToNodeId: Record<string, string> = {};
   const entries: LogEntry[] = [];
-  lines.forEach((line, i) => {
+  for (let i = 0; i < lines.length; i++) {
+    if (i > 0 && i % IMPORT_SLICE_LINES === 0) yield i;
+    const line = lines[i];
     const k = i + 1;
     const logId = importLogId(k);
     const nodeId = importNodeId(k);
@@ -49,7 +58,7 @@ export function buildImportGraph(lines: readonly string[], layout: Layout = layo
       id: nodeId,
       type: "tessivoNode",
       position: { x: 0, y: 0 },
-      data: { label: line, trigger, lockedByUser: false, logId, utteranceId: logId },
+      data: { label: line, trigger, lockedByUser: false, logId, utteranceId: logId, updatedAt: now },
     });
     const parentNodeId = parentLogId === null ? undefined : logIdToNodeId[parentLogId];
     if (parentNodeId !== undefined) {
@@ -64,7 +73,44 @@ export function buildImportGraph(lines: readonly string[], layout: Layout = layo
     }
     logIdToNodeId[logId] = nodeId;
     entries.push({ id: logId, text: line, trigger, nodeIds: [nodeId] });
-  });
-  const laid = layout(nodes, edges);
-  return { nodes: laid.nodes, edges: laid.edges, logIdToNodeId, entries };
+  }
+  return { nodes, edges, logIdToNodeId, entries };
+}
+
+function laidOut(graph: ImportedGraph, layout: Layout): ImportedGraph {
+  const laid = layout(graph.nodes, graph.edges);
+  return { ...graph, nodes: laid.nodes, edges: laid.edges };
+}
+
+/** The graph and log of the lines, laid out, in one go. */
+export function buildImportGraph(lines: readonly string[], layout: Layout = layoutTree, now: number = Date.now()): ImportedGraph {
+  const steps = importSteps(lines, now);
+  let step = steps.next();
+  while (!step.done) step = steps.next();
+  return laidOut(step.value, layout);
+}
+
+/**
+ * The same graph, handing the event loop back after every slice of lines (`pause`) and
+ * reporting the lines done, so that the window keeps answering through a long file.
+ */
+export async function buildImportGraphInSlices(
+  lines: readonly string[],
+  pause: () => Promise<void>,
+  onProgress: (done: number, total: number) => void,
+  layout: Layout = layoutTree,
+  now: number = Date.now(),
+): Promise<ImportedGraph> {
+  const steps = importSteps(lines, now);
+  onProgress(0, lines.length);
+  await pause();
+  let step = steps.next();
+  while (!step.done) {
+    onProgress(step.value, lines.length);
+    await pause();
+    step = steps.next();
+  }
+  onProgress(lines.length, lines.length);
+  await pause();
+  return laidOut(step.value, layout);
 }

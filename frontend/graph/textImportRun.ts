@@ -2,7 +2,7 @@
 import { open } from "../platform/dialog";
 import { readTextFile } from "../platform/fs";
 import { useGraphStore } from "./graphStore";
-import { buildImportGraph, IMPORT_FILTERS, importConfirmMessage, importLines, type ImportedGraph } from "./textImport";
+import { buildImportGraphInSlices, IMPORT_FILTERS, importConfirmMessage, importLines, type ImportedGraph } from "./textImport";
 import type { LogEntry } from "./types";
 
 export interface TextImportDeps {
@@ -17,7 +17,26 @@ export interface TextImportDeps {
   readText?: (path: string) => Promise<string>;
   /** Puts the graph into the graph store (one step, no undo point). */
   applyGraph?: (graph: Pick<ImportedGraph, "nodes" | "edges" | "logIdToNodeId">) => void;
+  /** Lines analysed so far while the import runs; null once it has ended. */
+  setProgress?: (progress: ImportProgress | null) => void;
+  /** Tells the user why a chosen file was not imported. */
+  notify?: (text: string) => void;
+  /** Hands the event loop back between slices of lines. */
+  pause?: () => Promise<void>;
 }
+
+export interface ImportProgress {
+  done: number;
+  total: number;
+}
+
+/** Said when the chosen file lies outside the folders the page may read. */
+export const IMPORT_OUTSIDE_FOLDERS_MESSAGE =
+  "このファイルは読み込めません。読み込めるのはホームフォルダ内のファイルだけです。ホームフォルダ内に置いてから選んでください。";
+
+const isOutsideFolders = (e: unknown) => String(e instanceof Error ? e.message : e).startsWith("forbidden path");
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** The open-file dialog for one text file. */
 export async function chooseTextFile(): Promise<string | null> {
@@ -44,7 +63,8 @@ export async function runTextImport(deps: TextImportDeps): Promise<boolean> {
     const path = await choose();
     if (!path) return false;
     lines = importLines(await read(path));
-  } catch {
+  } catch (e) {
+    if (isOutsideFolders(e)) deps.notify?.(IMPORT_OUTSIDE_FOLDERS_MESSAGE);
     return false;
   }
   if (lines.length === 0) return false;
@@ -54,9 +74,9 @@ export async function runTextImport(deps: TextImportDeps): Promise<boolean> {
   apply({ nodes: [], edges: [], logIdToNodeId: {} });
   deps.setImporting(true);
   try {
-    // Let the panel show that an import runs before the work blocks the page.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const graph = buildImportGraph(lines);
+    const graph = await buildImportGraphInSlices(lines, deps.pause ?? nextTask, (done, total) =>
+      deps.setProgress?.({ done, total }),
+    );
     apply(graph);
     deps.setEntries(graph.entries);
     deps.onLogReset();
@@ -64,6 +84,7 @@ export async function runTextImport(deps: TextImportDeps): Promise<boolean> {
   } catch {
     return false;
   } finally {
+    deps.setProgress?.(null);
     deps.setImporting(false);
   }
 }

@@ -4,6 +4,7 @@ import "../app/ui/ui.css";
 import "../app/chrome/chrome.css";
 import "../app/home/home.css";
 import "../graph/canvas/canvas.css";
+import "../app/theme/ambient.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";

@@ -62,9 +62,11 @@ describe("loadSampleMeeting", () => {
     expect(g.edges).toHaveLength(15);
     expect(g.logIdToNodeId).toEqual({});
     expect(g.liveNodeId).toBeNull();
-    const root = g.nodes.find((n) => n.id === "sample-node-1")!;
-    const child = g.nodes.find((n) => n.id === "sample-node-2")!;
-    expect(child.position.y).toBeGreaterThan(root.position.y);
+    // Laid out as the rows' tree: no drift column, every child below its parent.
+    expect(g.nodes.filter((n) => n.data.isDrift)).toEqual([]);
+    const at = new Map(g.nodes.map((n) => [n.id, n.position]));
+    for (const e of g.edges) expect(at.get(e.target)!.y).toBeGreaterThan(at.get(e.source)!.y);
+    expect(new Set(g.nodes.map((n) => n.position.x)).size).toBeGreaterThan(3);
     expect(d.clearSession).toHaveBeenCalled();
     expect(d.setEntries.mock.calls[0][0]).toHaveLength(16);
     expect(d.bumpResetKey).toHaveBeenCalled();

@@ -43,14 +43,20 @@ const STROKES: Record<NodeTrigger, string> = {
   anchor: "var(--border-strong)",
 };
 
-/** Nodes, edges and log of the script, before layout. */
-export function buildSampleGraph(script: readonly SampleRow[] = SAMPLE_SCRIPT): { nodes: GraphNode[]; edges: GraphEdge[]; entries: LogEntry[] } {
+/**
+ * Nodes, edges and log of the script, before layout. The nodes carry `now` as their update
+ * time, so that the layout draws them as the tree the rows make rather than as drift.
+ */
+export function buildSampleGraph(
+  script: readonly SampleRow[] = SAMPLE_SCRIPT,
+  now: number = Date.now(),
+): { nodes: GraphNode[]; edges: GraphEdge[]; entries: LogEntry[] } {
   const nodeIdOf = new Map(script.map((r, i) => [r.id, `sample-node-${i + 1}`]));
   const nodes: GraphNode[] = script.map((r) => ({
     id: nodeIdOf.get(r.id)!,
     type: "tessivoNode",
     position: { x: 0, y: 0 },
-    data: { label: r.nodeLabel, trigger: r.trigger, lockedByUser: false, logId: r.id, utteranceId: r.id },
+    data: { label: r.nodeLabel, trigger: r.trigger, lockedByUser: false, logId: r.id, utteranceId: r.id, updatedAt: now },
   }));
   const edges: GraphEdge[] = [];
   for (const r of script) {

@@ -26,7 +26,17 @@ function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
   return prog;
 }
 
-/** The slowly drifting colour field behind the workspace; draws nothing without WebGL. */
+/** The halo has caught up with the pointer once it is this close (in window fractions). */
+const HALO_SETTLED = 0.0015;
+const FRAME_MS = 1000 / 60;
+
+/**
+ * The slowly drifting colour field behind the workspace; draws nothing without WebGL.
+ * It draws a frame only when something changes: while the halo follows the pointer and after a
+ * resize, a change of appearance or the page being shown again; the drift, too slow to see
+ * from one frame to the next, moves on in those frames. Nothing is drawn while the page is
+ * hidden. With reduced motion the field stands still and the halo jumps.
+ */
 export function RippleBackground() {
   const ref = useRef<HTMLCanvasElement>(null);
 
@@ -62,38 +72,68 @@ export function RippleBackground() {
     const uDark = gl.getUniformLocation(prog, "u_dark");
 
     const dark = window.matchMedia?.("(prefers-color-scheme: dark)");
-    const resize = () => size();
-    window.addEventListener("resize", resize);
-
+    const reduced = window.matchMedia?.("(prefers-reduced-motion: reduce)");
+    const hidden = () => document.visibilityState === "hidden";
+    const start = performance.now();
+    const stillAt = performance.now();
     const target = { x: 0.5, y: 0.5 };
     const mouse = { x: 0.5, y: 0.5 };
-    const onMove = (e: PointerEvent) => {
-      target.x = e.clientX / Math.max(1, window.innerWidth);
-      target.y = e.clientY / Math.max(1, window.innerHeight);
-    };
-    window.addEventListener("pointermove", onMove, { passive: true });
 
-    const start = performance.now();
-    let frame = 0;
     const draw = () => {
-      mouse.x += (target.x - mouse.x) * 0.12;
-      mouse.y += (target.y - mouse.y) * 0.12;
       const w = gl!.drawingBufferWidth;
       const h = gl!.drawingBufferHeight;
       gl!.viewport(0, 0, w, h);
       gl!.uniform2f(uRes, w, h);
       gl!.uniform2f(uMouse, mouse.x, mouse.y);
-      gl!.uniform1f(uTime, (performance.now() - start) / 1000);
+      gl!.uniform1f(uTime, ((reduced?.matches ? stillAt : performance.now()) - start) / 1000);
       gl!.uniform1f(uDark, dark?.matches ? 1 : 0);
       gl!.drawArrays(gl!.TRIANGLES, 0, 3);
-      frame = requestAnimationFrame(draw);
     };
-    frame = requestAnimationFrame(draw);
+
+    let frame = 0;
+    let lastStep = 0;
+    const step = (at: number) => {
+      frame = 0;
+      if (hidden()) return;
+      // 12 % of the way per 60 Hz frame, scaled by the time since the last step, so that a
+      // slow frame rate neither slows the halo nor keeps frames coming for longer.
+      const frames = lastStep === 0 ? 1 : Math.min(30, Math.max(0, (at - lastStep) / FRAME_MS));
+      lastStep = at;
+      const k = reduced?.matches ? 1 : 1 - Math.pow(1 - 0.12, frames);
+      mouse.x += (target.x - mouse.x) * k;
+      mouse.y += (target.y - mouse.y) * k;
+      draw();
+      if (Math.abs(target.x - mouse.x) > HALO_SETTLED || Math.abs(target.y - mouse.y) > HALO_SETTLED) {
+        frame = requestAnimationFrame(step);
+      } else {
+        lastStep = 0;
+      }
+    };
+    const redraw = () => {
+      if (frame === 0 && !hidden()) frame = requestAnimationFrame(step);
+    };
+
+    const onMove = (e: PointerEvent) => {
+      target.x = e.clientX / Math.max(1, window.innerWidth);
+      target.y = e.clientY / Math.max(1, window.innerHeight);
+      redraw();
+    };
+    const onResize = () => {
+      size();
+      redraw();
+    };
+    window.addEventListener("pointermove", onMove, { passive: true });
+    window.addEventListener("resize", onResize);
+    document.addEventListener("visibilitychange", redraw);
+    dark?.addEventListener?.("change", redraw);
+    redraw();
 
     return () => {
       cancelAnimationFrame(frame);
-      window.removeEventListener("resize", resize);
       window.removeEventListener("pointermove", onMove);
+      window.removeEventListener("resize", onResize);
+      document.removeEventListener("visibilitychange", redraw);
+      dark?.removeEventListener?.("change", redraw);
     };
   }, []);
 

@@ -14,6 +14,8 @@ export interface PipelineParams {
   onSilencePrompt?: (topicLabel: string) => void;
   /** 900 ms after a stop from a board view or the mini view, on a graph board. */
   onStopSummary?: () => void;
+  /** A notice for the user, such as why a chosen file was not imported. */
+  onNotice?: (text: string) => void;
   /** A batch's call to the local engine got an answer (true) or none at all (false). */
   onEngineAnswer?: (answered: boolean) => void;
 }
@@ -28,6 +30,8 @@ export interface PipelineResult {
   setActiveId: (id: string | null) => void;
   isAnalyzing: boolean;
   aiErrorMsg?: string | null;
+  /** Lines analysed so far while a text import runs. */
+  importProgress?: { done: number; total: number } | null;
   audioLevelRef: React.RefObject<number>;
   handleStart: () => void;
   /** `summary` when the stop came from a board view or the mini view. */

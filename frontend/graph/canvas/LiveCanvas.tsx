@@ -78,6 +78,8 @@ const nodeTypes = { tessivoNode: TessivoNode, topicSupernode: TopicSupernode };
 const edgeTypes = { elegant: ElegantEdge, default: ElegantEdge };
 const EMPTY_TOPICS: TopicRecord[] = [];
 const PREVIEW_ID = "__proximity_preview__";
+/** Boards with more nodes than this draw only the nodes and edges in view. */
+export const VISIBLE_ONLY_ABOVE = 400;
 
 interface Burst {
   key: number;
@@ -293,14 +295,18 @@ function CanvasInner(props: LiveCanvasProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [liveY, nonLive, followMode]);
 
+  // While the viewport moves the nodes hold still, so that a frame restyles none of them.
   const onMoveStart: OnMoveStart = useCallback(
     (event) => {
+      containerRef.current?.classList.add("tvo-canvas-moving");
       if (!event || programmatic.current || !followRef.current) return;
       setFollowMode(false);
       onCanvasModeChange("hand");
     },
     [onCanvasModeChange],
   );
+
+  const onMoveEnd = useCallback(() => containerRef.current?.classList.remove("tvo-canvas-moving"), []);
 
   const resumeFollow = useCallback(() => {
     setFollowMode(true);
@@ -635,6 +641,8 @@ function CanvasInner(props: LiveCanvasProps) {
 
   const celebrating = celebrateUntil > Date.now();
   const isEmpty = nodes.every((n) => n.data.isLive || n.data.isSticker);
+  // A large board (an imported log, say) draws only what the viewport shows.
+  const onlyVisible = drawnNodes.length > VISIBLE_ONLY_ABOVE;
   const hand = canvasMode === "hand";
 
   return (
@@ -670,6 +678,8 @@ function CanvasInner(props: LiveCanvasProps) {
         onNodeClick={onNodeClick}
         onNodeDoubleClick={onNodeDoubleClick}
         onMoveStart={onMoveStart}
+        onMoveEnd={onMoveEnd}
+        onlyRenderVisibleElements={onlyVisible}
         deleteKeyCode={["Delete", "Backspace"]}
         multiSelectionKeyCode="Shift"
         selectionKeyCode="Shift"

@@ -1,9 +1,10 @@
-import { useReactFlow, useViewport } from "@xyflow/react";
+import { useReactFlow, useViewportStore } from "@xyflow/react";
 
 /** The zoom pill at the bottom right; its moves never end follow mode. */
 export function ZoomControls({ markProgrammatic }: { markProgrammatic: (ms: number) => void }) {
   const flow = useReactFlow();
-  const { zoom } = useViewport();
+  // The zoom alone: a pan does not redraw the pill.
+  const zoom = useViewportStore((s) => s.transform[2]);
   return (
     <div className="tvo-zoom tvo-glass" data-no-drag>
       <button

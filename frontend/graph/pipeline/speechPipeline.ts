@@ -69,6 +69,7 @@ export interface SpeechPipeline {
   /** Idle, no entries, no interim text, no active id, no error, counters 0, tracking cleared. */
   clearRecording(): void;
   setImporting(importing: boolean): void;
+  setImportProgress(progress: { done: number; total: number } | null): void;
   replayTimedSegments(segments: unknown, options?: ReplayOptions): Promise<void>;
   commitUtterance(id: string, text: string, final: boolean): void;
   flushUtteranceBuffer(): Promise<void>;
@@ -119,6 +120,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     aiErrorMsg: null,
     isAnalyzing: false,
     importing: false,
+    importProgress: null,
   };
   const listeners = new Set<() => void>();
   const patch = (p: Partial<PipelineView>) => {
@@ -525,6 +527,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     clearSession,
     clearRecording,
     setImporting: (importing) => patch({ importing }),
+    setImportProgress: (importProgress) => patch({ importProgress }),
     replayTimedSegments,
     commitUtterance,
     flushUtteranceBuffer,

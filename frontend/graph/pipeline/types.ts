@@ -34,6 +34,8 @@ export interface PipelineParams {
   onSilencePrompt?: (topicLabel: string) => void;
   /** 900 ms after a stop from a board view or the mini view, on a graph board. */
   onStopSummary?: () => void;
+  /** A notice for the user, such as why a chosen file was not imported. */
+  onNotice?: (text: string) => void;
   /** A batch's call to the local engine got an answer (true) or none at all (false). */
   onEngineAnswer?: (answered: boolean) => void;
 }
@@ -55,4 +57,6 @@ export interface PipelineView {
   aiErrorMsg: string | null;
   isAnalyzing: boolean;
   importing: boolean;
+  /** Lines analysed so far while a text import runs. */
+  importProgress: { done: number; total: number } | null;
 }

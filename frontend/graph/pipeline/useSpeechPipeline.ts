@@ -41,6 +41,8 @@ export function useSpeechPipeline(params: PipelineParams) {
       askConfirm: (m) => paramsRef.current.askConfirm(m),
       resetRecording: pipeline.clearRecording,
       setImporting: pipeline.setImporting,
+      setProgress: pipeline.setImportProgress,
+      notify: (text) => paramsRef.current.onNotice?.(text),
       setEntries: pipeline.setEntries,
       onLogReset: () => paramsRef.current.onLogReset(),
     });

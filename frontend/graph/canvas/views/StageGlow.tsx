@@ -6,12 +6,8 @@ export function StageGlow({ stage, tone }: { stage: string; tone?: string }) {
   const t = toneTint(tone);
   if (stage === "linked")
     return (
-      <motion.div
-        className="tvo-stage-glow"
-        style={{ border: `1px solid ${t.dot}`, boxShadow: `0 0 0 6px ${t.ring}` }}
-        animate={{ opacity: [0.18, 0.34, 0.18], scale: [0.96, 1.02, 0.98] }}
-        transition={{ duration: 1.4, repeat: Infinity }}
-      />
+      // A CSS loop rather than a scripted one, so that it rests with the other ambient loops.
+      <div className="tvo-stage-glow tvo-stage-pulse" style={{ border: `1px solid ${t.dot}`, boxShadow: `0 0 0 6px ${t.ring}` }} />
     );
   if (stage === "grown")
     return (

@@ -1,0 +1,123 @@
+// An idle window draws nothing: no animation frames are requested and no endless animation
+// runs at the home view or on a board; input brings the look back for a while. The sample
+// meeting on a graph board is laid out as the tree its rows make.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { describe, test } from "node:test";
+import { By, Key, Origin } from "selenium-webdriver";
+import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+
+const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
+fs.mkdirSync(artifacts, { recursive: true });
+const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+
+async function screenshot(driver, name) {
+  const file = path.join(artifacts, `${name}.png`);
+  const rect = await driver.manage().window().getRect();
+  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
+  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`screenshot: ${file}`);
+}
+
+function seenOnboarding(app) {
+  fs.mkdirSync(app.dataDir, { recursive: true });
+  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+}
+
+async function find(driver, css, timeoutMs = 8000) {
+  return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
+}
+
+/** requestAnimationFrame calls the page makes in 2 s. */
+const rafCallsIn2s = (driver) =>
+  driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const original = window.requestAnimationFrame;
+    let calls = 0;
+    window.requestAnimationFrame = function (cb) { calls++; return original.call(window, cb); };
+    setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, 2000);`);
+
+/** Endless animations (CSS or scripted) that are playing now. */
+const endlessRunning = (driver) =>
+  driver.executeScript(`return document.getAnimations()
+    .filter((a) => a.playState === "running" && a.effect && a.effect.getTiming().iterations === Infinity)
+    .map((a) => a.animationName || a.id || "animation")`);
+
+const isStill = (driver) => driver.executeScript("return document.documentElement.classList.contains('tvo-still')");
+
+async function wiggle(driver) {
+  let actions = driver.actions({ async: true }).move({ x: 300, y: 300 });
+  for (let i = 0; i < 12; i++) actions = actions.move({ origin: Origin.POINTER, x: i % 2 ? 25 : -20, y: 6, duration: 30 });
+  await actions.perform();
+}
+
+describe("an idle window", () => {
+  test("the home view requests no frame and plays no endless animation until input, and rests again after", async () => {
+    const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1280, height: 800 });
+      await find(driver, ".tvo-hero-bubble", 20_000);
+      // Once start-up has settled, an idle home view asks for no frame at all.
+      await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 15_000, message: "no animation frame while idle" });
+      await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "ambient loops at rest" });
+      assert.deepEqual(await endlessRunning(driver), []);
+
+      // The pointer brings the background's halo and the mascot's loops back...
+      const [frames] = await Promise.all([rafCallsIn2s(driver), wiggle(driver)]);
+      assert.ok(frames > 0, "the background draws while the pointer moves");
+      assert.equal(await isStill(driver), false);
+      assert.ok((await endlessRunning(driver)).length > 0, "the mascot's idle loops play again");
+
+      // ...until nothing happens again.
+      await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 8_000, message: "no frame once the halo has settled" });
+      await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "at rest again" });
+      assert.deepEqual(await endlessRunning(driver), []);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("the sample meeting is laid out as its rows' tree, and the board rests when idle", async () => {
+    const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1280, height: 800 });
+      await (await find(driver, ".tvo-hero-kind", 20_000)).click();
+      await find(driver, ".react-flow__pane");
+      await driver.actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
+      await (await find(driver, ".tvo-palette input")).sendKeys("サンプル", Key.ENTER);
+      await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
+      await waitFor(async () => (await driver.findElements(By.css(".react-flow__node .tvo-node-label"))).length === 16, {
+        message: "sixteen sample nodes",
+      });
+      await sleep(1200);
+
+      const placed = await driver.executeScript(`
+        const at = {};
+        for (const el of document.querySelectorAll(".react-flow__node")) {
+          const r = el.getBoundingClientRect();
+          at[el.dataset.id] = { x: Math.round(r.left), y: Math.round(r.top), opacity: Number(getComputedStyle(el.firstElementChild).opacity) };
+        }
+        return at;`);
+      assert.equal(await driver.findElements(By.css(".tvo-drift-frame")).then((l) => l.length), 0, "no drift column");
+      assert.ok(new Set(Object.values(placed).map((p) => p.x)).size > 3, "nodes side by side, not one column");
+      // The agenda sits on top; its first child and the closing anchor stand below it.
+      for (const child of ["sample-node-2", "sample-node-6", "sample-node-13"]) {
+        assert.ok(placed[child].y > placed["sample-node-1"].y, `${child} below the agenda`);
+      }
+      assert.ok(placed["sample-node-14"].y > placed["sample-node-13"].y, "an action below its anchor");
+      assert.ok(Object.values(placed).every((p) => p.opacity > 0.9), "no half-transparent drift node");
+      await screenshot(driver, "sample-meeting-tree");
+
+      await waitFor(() => isStill(driver), { timeoutMs: 12_000, message: "board at rest" });
+      assert.deepEqual(await endlessRunning(driver), []);
+      assert.equal(await rafCallsIn2s(driver), 0);
+    } finally {
+      await app.stop();
+    }
+  });
+});
