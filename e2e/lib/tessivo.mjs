@@ -225,6 +225,11 @@ export async function chooseTrayItem(driver, item, id = "tessivo-tray") {
   return invoke(driver, "plugin:automation|activate_tray_item", { id, item });
 }
 
+/** Closes the window as its close button would (automation only). */
+export async function closeWindow(driver) {
+  return invoke(driver, "plugin:automation|close_window");
+}
+
 /** The next dialogs (open, save, message, download destination) answer these values in order
  *  instead of showing themselves: a path, an array of paths, or null for cancel. */
 export async function queueDialogAnswers(driver, answers) {

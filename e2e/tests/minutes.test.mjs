@@ -10,7 +10,8 @@ import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
-import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import net from "node:net";
+import { occupyEnginePort, startFakeOllama } from "../lib/fakeOllama.mjs";
 
 // Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
 const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
@@ -158,6 +159,45 @@ test("a minutes board used with no model shows what was said after leaving it an
   } finally {
     await app.stop();
     dropKeptState(keep);
+  }
+});
+
+const UNREACHABLE_REALTIME = "AI エンジンに接続できませんでした。話した内容はそのまま残し、次の発言で整形を再試行します。";
+const UNREACHABLE_POLISH = "AI エンジンに接続できませんでした。話した内容は整形せずにそのまま残します。";
+
+test("with the model on and nothing answering at the engine's address the minutes banner says so in Japanese and the raw text stays", async () => {
+  // Every connection to the engine's port is dropped at once, as with nothing listening.
+  const release = await occupyEnginePort(net.createServer((s) => s.destroy()), 120_000);
+  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({}) });
+  try {
+    const { driver } = app;
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-banner"))).length === 1, { timeoutMs: 10000, message: "warm-up banner" });
+    await driver.executeScript(`
+      window.__bannerTexts = [];
+      new MutationObserver(() => {
+        const t = document.querySelector(".tvo-minutes-banner")?.textContent;
+        if (t && window.__bannerTexts.at(-1) !== t) window.__bannerTexts.push(t);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    await replayIntoMinutesBoard(driver);
+    await waitFor(async () => (await bannerText(driver)) === UNREACHABLE_POLISH, { timeoutMs: 10000, message: "the polish banner" });
+    // The realtime pass failed first with its own text; the request facility's text never shows.
+    const seen = await driver.executeScript("return window.__bannerTexts");
+    assert.deepEqual(seen, [UNREACHABLE_REALTIME, UNREACHABLE_POLISH]);
+    assert.equal(await driver.executeScript("return document.body.textContent.includes('Load failed')"), false);
+    assert.equal((await rawLines(driver)).join(), texts.join());
+
+    // The development label and the warm-up banner's close button do not overlap.
+    const boxes = await driver.executeScript(`
+      const r = (css) => { const b = document.querySelector(css).getBoundingClientRect(); return { l: b.left, t: b.top, r: b.right, b: b.bottom }; };
+      return { label: r(".tvo-dev-label"), banner: r(".tvo-banner"), close: r(".tvo-banner button"), minutes: r(".tvo-minutes-banner") };`);
+    const apart = (a, b) => a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t;
+    assert.ok(apart(boxes.label, boxes.banner), JSON.stringify(boxes));
+    assert.ok(boxes.close.r > boxes.close.l && boxes.close.r <= boxes.label.l, JSON.stringify(boxes));
+    const shot = await screenshot(driver, "minutes-engine-unreachable");
+    assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
+  } finally {
+    await app.stop();
+    await release();
   }
 });
 

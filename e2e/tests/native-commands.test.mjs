@@ -99,13 +99,22 @@ describe("native commands", () => {
         message: "Whisper base model is installed",
       });
 
-      // The page sends at most 30 s of audio per call.
+      // The page sends at most 30 s of audio per call, as a Float32Array. Hooks on the page's
+      // prototypes would see any list of numbers or typed array that the bridge serialised.
       const seconds = 30;
       const figures = await driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
          const seconds = arguments[0];
          const ipc = window.__TESSIVO_IPC__;
-         const samples = Array.from({ length: seconds * 16000 }, (_, i) => 0.3 * Math.sin(i / 7) + 0.1 * (Math.random() - 0.5));
+         const samples = new Float32Array(seconds * 16000);
+         for (let i = 0; i < samples.length; i++) samples[i] = 0.3 * Math.sin(i / 7) + 0.1 * (Math.random() - 0.5);
+         const serialised = [];
+         for (const proto of [Array.prototype, Float32Array.prototype]) {
+           Object.defineProperty(proto, "toJSON", { configurable: true, writable: true, value: function () {
+             if (this.length > 1000) serialised.push(this.constructor.name + " of " + this.length);
+             return this;
+           } });
+         }
          const pings = [];
          let running = true;
          const ping = async () => {
@@ -120,6 +129,8 @@ describe("native commands", () => {
          const transcription = ipc.invoke("transcribe_whisper_audio", { samples, model: "base" }).then(
            (segments) => ({ ok: true, segments, ms: performance.now() - begun }),
            (error) => ({ ok: false, error, ms: performance.now() - begun }));
+         delete Array.prototype.toJSON;
+         delete Float32Array.prototype.toJSON;
          // An application command sent meanwhile waits its turn on the command thread.
          const queued = ipc.invoke("is_engine_installed", {}).then(() => performance.now() - begun);
          const pinging = ping();
@@ -127,10 +138,12 @@ describe("native commands", () => {
            running = false;
            await pinging;
            const during = pings.filter((p) => p.at < result.ms);
-           done({ result, queuedMs, pings: during.length, maxPingMs: Math.max(...pings.map((p) => p.ms)) });
+           done({ result, queuedMs, serialised, pings: during.length, maxPingMs: Math.max(...pings.map((p) => p.ms)) });
          });`,
         seconds,
       );
+      // The samples reached the native side as bytes: nothing was turned into JSON numbers.
+      assert.deepEqual(figures.serialised, []);
       const { result } = figures;
       assert.equal(result.ok, true, result.error);
       assert.ok(result.segments.length > 0);
@@ -141,7 +154,7 @@ describe("native commands", () => {
       // The queued command answered only after the transcription: the thread is held meanwhile.
       assert.ok(figures.queuedMs >= result.ms - 50, JSON.stringify(figures));
       // The window's own calls were answered while the transcription still ran (the bound is
-      // loose: decoding the 480,000 samples on the main thread stalls it for a moment).
+      // loose for a shared machine; the samples are read off the main thread).
       assert.ok(figures.pings >= 1 && figures.maxPingMs < 5000, JSON.stringify(figures));
       t.diagnostic(
         `${seconds} s audio: transcription ${result.ms.toFixed(0)} ms (command thread held), ` +

@@ -1,5 +1,6 @@
 // The vault at start-up on the real binary: migrations, legacy names, the trash purge, and a
-// board whose data block cannot be read, which is copied into the trash before it is written.
+// board whose data block cannot be read and whose bytes are not UTF-8, which is copied byte for
+// byte into the trash before it is written.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -34,7 +35,9 @@ function trashStamp(ms) {
 }
 
 test("start-up migrates, renames, purges, and never loses a board file it cannot read", async () => {
-  const broken = boardText(BROKEN_ID, "壊れたボード", '{"nodes": [', "## 手書きのメモ\n\n- 消えてはいけない");
+  // A cut data block and a body line saved in Shift_JIS ("あい"), which no text copy keeps.
+  const [head, tail] = boardText(BROKEN_ID, "壊れたボード", '{"nodes": [', "## 手書きのメモ\n\n- 消えてはいけない\n- @").split("@");
+  const broken = Buffer.concat([Buffer.from(head), Buffer.from([0x82, 0xa0, 0x82, 0xa2]), Buffer.from(tail)]);
   const recentTrash = `recent-${trashStamp(Date.now() - 86_400_000)}.md`;
   let vault;
   const app = await startTessivo({
@@ -67,7 +70,7 @@ test("start-up migrates, renames, purges, and never loses a board file it cannot
       message: "graph canvas",
     });
     await sleep(1500);
-    assert.equal(fs.readFileSync(boardFile, "utf8"), broken);
+    assert.ok(fs.readFileSync(boardFile).equals(broken), "the untouched board keeps its bytes");
 
     // A change by the user writes the board: the original is first copied into the trash.
     // Under load a key press can come before the canvas listens: press again until a node shows.
@@ -85,7 +88,7 @@ test("start-up migrates, renames, purges, and never loses a board file it cannot
       () => trash().find((n) => n.startsWith("壊れたボード-")),
       { timeoutMs: 20_000, message: "trash copy of the unreadable board" },
     );
-    assert.equal(fs.readFileSync(path.join(vault, ".trash", copy), "utf8"), broken);
+    assert.ok(fs.readFileSync(path.join(vault, ".trash", copy)).equals(broken), "the trash copy holds the original bytes");
     await waitFor(() => /```tessivo-data\n\{"nodes":\[\{/.test(fs.readFileSync(boardFile, "utf8")), {
       timeoutMs: 20_000,
       message: "board written with its new node",

@@ -1,5 +1,5 @@
 // The workspace on the real binary: home view, a graph board edited by hand, tabs,
-// the board's Markdown file, a restart, and deletion into the trash.
+// the board's Markdown file, a restart, deletion into the trash, and no edit lost at quit.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
@@ -191,6 +191,93 @@ test("the dark theme draws the home view and a graph board", async () => {
     await addNode(driver, "結論");
     await sleep(500);
     await screenshot(driver, "graph-board-dark");
+  } finally {
+    await app.stop();
+  }
+});
+
+/** Whether this run's program still lives: a process whose environment names the run's home. */
+function running(app) {
+  const mark = Buffer.from(`HOME=${app.home}\0`);
+  for (const pid of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(tessivoBinary)) continue;
+      if (fs.readFileSync(`/proc/${pid}/environ`).includes(mark)) return true;
+    } catch {
+      // gone, or not ours
+    }
+  }
+  return false;
+}
+
+/** Waits until this run's program has ended. */
+async function ended(app) {
+  await waitFor(() => !running(app), { timeoutMs: 10_000, message: "the program to end" });
+}
+
+test("an edit made just before the tray's 終了 or the window's close is in the board file", async () => {
+  const id = "board-1700000000000-qqqqq";
+  const text = [
+    "---", "tessivo-kind: board", `tessivo-id: ${id}`, "title: 定例", "created: 2026-01-01T00:00:00.000Z",
+    "updated: 2026-01-02T00:00:00.000Z", "---", "", "", "", "```tessivo-data", '{"nodes":[],"edges":[]}', "```", "",
+  ].join("\n");
+  const labelsOnDisk = (app) => dataBlock(readBoard(app, "定例.md")).nodes.map((n) => n.data.label);
+  let app = await startTessivo({
+    env: RENDER_ENV,
+    prepare: (a) => {
+      seenOnboarding(a);
+      fs.mkdirSync(vaultOf(a), { recursive: true });
+      fs.writeFileSync(path.join(vaultOf(a), "定例.md"), text);
+    },
+  });
+  let keep;
+  try {
+    const { driver } = app;
+    await find(driver, ".react-flow__pane", 20_000);
+    await addNode(driver, "終了直前の論点");
+    // Well inside the 800 ms the save waits for.
+    await sleep(100);
+    // The program may end before the call's answer is back.
+    await chooseTrayItem(driver, "quit").catch(() => {});
+    await ended(app);
+    assert.deepEqual(labelsOnDisk(app), ["終了直前の論点"]);
+    keep = keepState(app);
+  } finally {
+    await app.stop();
+  }
+
+  app = await startTessivo({ env: RENDER_ENV, prepare: restoreState(keep) });
+  try {
+    const { driver } = app;
+    await waitFor(async () => (await nodeLabels(driver)).join() === "終了直前の論点", { timeoutMs: 20_000, message: "the edit after the restart" });
+    await addNode(driver, "閉じる直前の論点");
+    await sleep(100);
+    await closeWindow(driver).catch(() => {});
+    await ended(app);
+    assert.deepEqual(labelsOnDisk(app), ["終了直前の論点", "閉じる直前の論点"]);
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
+  }
+});
+
+test("a page that cannot answer holds the quit for about two seconds, not longer", async () => {
+  const app = await startTessivo({ prepare: seenOnboarding });
+  try {
+    const { driver } = app;
+    await find(driver, ".tvo-hero-bubble", 20_000);
+    assert.ok(running(app), "the program runs");
+    // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
+    await driver.executeScript(`setTimeout(() => {
+      window.__TESSIVO_IPC__.invoke("plugin:automation|activate_tray_item", { id: "tessivo-tray", item: "quit" });
+      const t = Date.now();
+      while (Date.now() - t < 8000) {}
+    }, 0);`);
+    const asked = Date.now();
+    await ended(app);
+    const waited = Date.now() - asked;
+    console.log(`quit ended after ${waited} ms`);
+    assert.ok(waited >= 1500 && waited < 6000, `ended after ${waited} ms`);
   } finally {
     await app.stop();
   }

@@ -14,9 +14,13 @@ export function namePlanetPrompt(moonLabels: readonly string[]): string {
   return PLANET_NAME_INSTRUCTION + "\n" + moonLabels.join("\n");
 }
 
+// A pictograph with the selectors, tags and joiner that belong to it. Selectors and joiners
+// elsewhere stay: a keycap such as 1️⃣ keeps its variation selector and stays whole.
+const PICTOGRAPH_RUN = /(?:[\p{Emoji_Presentation}\p{Extended_Pictographic}][\uFE0F\u{E0020}-\u{E007F}]*\u200D?)+/gu;
+
 /** Emoji and pictographs removed (with their joiners and variation selectors), trimmed, at most `limit` units with "…". */
 export function shortenPlanetName(text: string, limit = 12): string {
-  const plain = text.replace(/[\p{Emoji_Presentation}\p{Extended_Pictographic}]|\u200D|\uFE0F/gu, "").trim();
+  const plain = text.replace(PICTOGRAPH_RUN, "").trim();
   return cutWithEllipsis(plain, limit);
 }
 

@@ -146,6 +146,8 @@ describe("planet names", () => {
     ["🚀宇宙開発ロードマップの策定", "宇宙開発ロードマップの…"],
     ["宇宙開発ロードマップ策定", "宇宙開発ロードマップ策定"],
     [" ❤️ 採用 👨‍👩‍👧 ", "採用"],
+    ["1️⃣ 予算 🏴󠁧󠁢󠁳󠁣󠁴󠁿 🇯🇵", "1️⃣ 予算"],
+    ["#️⃣採用\u200D計画", "#️⃣採用\u200D計画"],
   ])("shortenPlanetName(%s)", (text, expected) => {
     expect(shortenPlanetName(text)).toBe(expected);
   });

@@ -7,12 +7,14 @@ import { useCelestialCommit } from "../celestial/useCelestialCommit";
 import { useBoardStore } from "../graph/boardStore";
 import { useGraphStore } from "../graph/graphStore";
 import { milestoneText } from "../graph/canvas/canvasRules";
+import { cutText } from "../graph/textCut";
 import { isSpeechModelMissing } from "../speech/speechModel";
 import { screenReaderStatus, silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement } from "./announcements";
 import { ModelErrorNotice } from "./mascot/ModelErrorNotice";
 import LiveCanvasLazy from "./workspace/liveCanvasLazy";
 import type { BoardKind, BoardMeta, BoardViewport } from "../graph/types";
 import { invoke, listen } from "../platform/ipc";
+import { answerQuitRequests, onQuitFlush } from "../platform/quitFlush";
 import { appWindow } from "../platform/window";
 import { DevBadge } from "./chrome/DevBadge";
 import { LogPanelStandIn } from "./chrome/LogPanelStandIn";
@@ -49,9 +51,7 @@ function Spinner() {
 /** "📍 " + the first 24 characters of the label, or "" without one. */
 export function trayTitleFor(label: string): string {
   if (!label) return "";
-  const chars = label.slice(0, 24);
-  const last = chars.charCodeAt(chars.length - 1);
-  return "📍 " + (last >= 0xd800 && last <= 0xdbff ? chars.slice(0, -1) : chars);
+  return "📍 " + cutText(label, 24);
 }
 
 export function AppRoot() {
@@ -190,6 +190,24 @@ export function AppRoot() {
     ws.scheduleSave();
   }, [ready, activeBoardId, boards, pipeline.entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
+
+  // Before the program ends, the save still waiting for its timer is written at once.
+  useEffect(() => {
+    let alive = true;
+    let stopAnswering: (() => void) | null = null;
+    const stopFlushing = onQuitFlush(() => ws.flushPending());
+    answerQuitRequests()
+      .then((off) => {
+        if (alive) stopAnswering = off;
+        else off();
+      })
+      .catch(() => {});
+    return () => {
+      alive = false;
+      stopFlushing();
+      stopAnswering?.();
+    };
+  }, [ws]);
 
   // Following the vault on focus and when the page becomes visible.
   useEffect(() => {
@@ -542,7 +560,7 @@ export function AppRoot() {
       {dev && <DevBadge />}
       <div className="tvo-app">
         {engineUnreachable && !engineBannerClosed && (
-          <div className="tvo-banner" role="alert">
+          <div className={dev ? "tvo-banner beside-dev" : "tvo-banner"} role="alert">
             <span className="tvo-banner-dot" />
             <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
             <button type="button" onClick={() => setEngineBannerClosed(true)}>

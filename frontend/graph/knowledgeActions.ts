@@ -2,6 +2,7 @@
 // A lookup remembers the board and node it began for and drops its result when they changed.
 import { useBoardStore } from "./boardStore";
 import { useGraphStore } from "./graphStore";
+import { cutText } from "./textCut";
 import { lookupKnowledge, knowledgeTopic, type KnowledgeResult } from "./knowledgeLookup";
 
 export const NOT_FOUND_TEXT = "情報が見つかりませんでした";
@@ -36,7 +37,7 @@ export async function addKnowledgeNote(nodeId: string, lookup: Lookup = lookupKn
     const { result } = r;
     useGraphStore
       .getState()
-      .addKnowledgeSticky(nodeId, result.definition.slice(0, 100), result.primarySourceUrl, result.thumbnailUrl, result.facts.map((f) => f.label));
+      .addKnowledgeSticky(nodeId, cutText(result.definition, 100), result.primarySourceUrl, result.thumbnailUrl, result.facts.map((f) => f.label));
     return { ok: true };
   } catch (e) {
     return { ok: false, error: errorText(e) };
@@ -50,13 +51,13 @@ export async function addKnowledgeTree(nodeId: string, lookup: Lookup = lookupKn
     const { result } = r;
     const g = () => useGraphStore.getState();
     const group = `knowledge-${now()}`;
-    const d = g().captureNode(result.definition.slice(0, 80), group, null);
+    const d = g().captureNode(cutText(result.definition, 80), group, null);
     g().reparentNodeById(d, nodeId);
     g().markNodeAsKnowledge(d, result.primarySourceUrl, result.thumbnailUrl);
     g().markEdgeAsKnowledge(nodeId, d);
     const ids = [d];
     for (const fact of result.facts) {
-      const f = g().captureNode(fact.label.slice(0, 50), group, null);
+      const f = g().captureNode(cutText(fact.label, 50), group, null);
       g().reparentNodeById(f, d);
       g().markNodeAsKnowledge(f, result.primarySourceUrl);
       g().markEdgeAsKnowledge(d, f);

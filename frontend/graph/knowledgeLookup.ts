@@ -2,6 +2,7 @@
 // else what the configured model knows.
 import { askModelKnowledge, extractKnowledgeFacts, type KnowledgeFact } from "../ai/knowledge";
 import { knowledgeHosts } from "./knowledgeHosts";
+import { cutText } from "./textCut";
 
 export const WIKIPEDIA_TIMEOUT_MS = 4000;
 
@@ -66,7 +67,7 @@ export async function fetchWikipediaSummary(title: string): Promise<WikipediaSum
 
 /** The extract's first sentence, trimmed, at most 80 characters. */
 export function firstSentence(extract: string): string {
-  return extract.split(/[。.!?]/)[0].trim().slice(0, 80);
+  return cutText(extract.split(/[。.!?]/)[0].trim(), 80);
 }
 
 export function sentenceFacts(extract: string): KnowledgeFact[] {
@@ -75,7 +76,7 @@ export function sentenceFacts(extract: string): KnowledgeFact[] {
     .map((s) => s.trim())
     .filter((s) => s.length >= 6 && s.length <= 80)
     .slice(0, 3)
-    .map((s) => ({ label: s.slice(0, 30) }));
+    .map((s) => ({ label: cutText(s, 30) }));
 }
 
 export async function lookupKnowledge(label: string): Promise<KnowledgeResult | null> {

@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { cutText, cutWithEllipsis } from "./textCut";
+import { PARSE_FAILED_CHARS, parseFailedText, recentMarkdownTail, TAIL_CHARS } from "../minutes/minutesFormatter";
+import { resetGraphStore, useGraphStore } from "./graphStore";
+import { addKnowledgeNote } from "./knowledgeActions";
+import { firstSentence, sentenceFacts } from "./knowledgeLookup";
+import { cutTail, cutText, cutWithEllipsis, sliceFromUnit } from "./textCut";
 
 describe("cutText", () => {
   it.each([
@@ -18,5 +22,53 @@ describe("cutText", () => {
     expect(cutWithEllipsis("abcd", 4)).toBe("abcd");
     expect(cutWithEllipsis("abcde", 4)).toBe("abc…");
     expect(cutWithEllipsis("ab😀cd", 4)).toBe("ab…");
+  });
+});
+
+describe("cuts from the start side", () => {
+  it.each([
+    ["a😀b", 2, "b"],
+    ["a😀b", 1, "😀b"],
+    ["ab", -3, "ab"],
+  ])("%j from unit %i is %j", (text, start, out) => {
+    expect(sliceFromUnit(text, start)).toBe(out);
+  });
+
+  it.each([
+    ["abcdef", 3, "def"],
+    ["a😀b", 2, "b"],
+    ["a😀b", 3, "😀b"],
+    ["😀", 1, ""],
+    ["abc", 0, ""],
+    ["abc", 9, "abc"],
+  ])("the last units of %j to %i is %j", (text, max, out) => {
+    expect(cutTail(text, max)).toBe(out);
+  });
+});
+
+describe("every cut of user text keeps an emoji whole", () => {
+  const EMOJI = "😀";
+  const loneHalf = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+  // The emoji's two halves sit on both sides of a cut after `at` units from the start, or from the end.
+  const acrossHead = (at: number) => "a".repeat(at - 1) + EMOJI + "b".repeat(10);
+  const acrossTail = (at: number) => "b".repeat(10) + EMOJI + "a".repeat(at - 1);
+
+  async function stickyText(definition: string): Promise<string> {
+    resetGraphStore();
+    const id = useGraphStore.getState().captureNode("予算", "b1");
+    await addKnowledgeNote(id, async () => ({ definition, facts: [], primarySourceUrl: "u", source: "wikipedia" }));
+    return useGraphStore.getState().nodes.find((n) => n.data.isSticker)?.data.label ?? "";
+  }
+
+  it.each([
+    ["the minutes tail sent to the model", () => recentMarkdownTail(acrossTail(TAIL_CHARS)), "a".repeat(TAIL_CHARS - 1)],
+    ["the parse-failure banner", () => parseFailedText(acrossHead(PARSE_FAILED_CHARS)), "JSON parse failed: " + "a".repeat(PARSE_FAILED_CHARS - 1)],
+    ["the knowledge card's first sentence", () => firstSentence(acrossHead(80)), "a".repeat(79)],
+    ["a sentence fact", () => sentenceFacts(acrossHead(30))[0].label, "a".repeat(29)],
+    ["the knowledge note", () => stickyText(acrossHead(100)), "a".repeat(99)],
+  ])("%s", async (_name, cut, expected) => {
+    const out = await cut();
+    expect(out).toBe(expected);
+    expect(out).not.toMatch(loneHalf);
   });
 });

@@ -1,6 +1,7 @@
 // Where a new topic of talk begins and what it is called: pure rules over the
 // text of a final statement and the silence before it.
 import { LIVE_NODE_ID } from "./ids";
+import { cutText } from "./textCut";
 import type { GraphNode } from "./types";
 
 /** Silence after which the next statement opens a new topic. */
@@ -95,7 +96,7 @@ export function topicLabelFromText(text: string): string {
   }
   if (rest === "") return "";
   const tokens = (rest.match(TOKEN) ?? []).filter((t) => !TOPIC_STOP_WORDS.has(t));
-  return tokens.slice(0, 2).join("").slice(0, TOPIC_LABEL_MAX);
+  return cutText(tokens.slice(0, 2).join(""), TOPIC_LABEL_MAX);
 }
 
 /** "話題 {n}" for a topic whose opening words gave no label. */

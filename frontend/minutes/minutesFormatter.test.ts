@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AiConfig } from "../ai/aiConfig";
+import { withTimeout } from "../ai/http";
 import type { MinutesStep } from "../ai/minutesCall";
 import { emptySnapshot } from "../graph/boards";
 import { resetBoardStore, useBoardStore } from "../graph/boardStore";
@@ -12,6 +13,8 @@ import {
   STOPPED_AFTER_ERRORS,
   STOPPED_NO_REPLY,
   STOPPED_REPEATING,
+  UNREACHABLE_POLISH,
+  UNREACHABLE_REALTIME,
   type MinutesFormatter,
 } from "./minutesFormatter";
 
@@ -277,15 +280,57 @@ describe("failures", () => {
     f.startRecording();
     speak("a", "b", "c");
     await flush();
-    client.calls[0].resolve("I cannot " + "x".repeat(200));
+    // The first 120 units end inside the emoji: it is left out whole.
+    client.calls[0].resolve("I cannot " + "x".repeat(110) + "😀" + "x".repeat(80));
     await flush();
-    expect(f.getView().formatterBanner?.message).toBe("JSON parse failed: " + ("I cannot " + "x".repeat(200)).slice(0, 120));
+    expect(f.getView().formatterBanner?.message).toBe("JSON parse failed: I cannot " + "x".repeat(110));
     await vi.advanceTimersByTimeAsync(6000);
     speak("d", "e", "f");
     await flush();
     client.calls[1].reject(new Error("Ollama error 500: boom"));
     await flush();
     expect(f.getView().formatterBanner?.message).toBe("Ollama error 500: boom");
+  });
+});
+
+/** The error the timed minutes call rejects with when its limit runs out. */
+async function timeoutError(): Promise<Error> {
+  const caught = withTimeout(new Promise<never>(() => {}), 1, "formatTranscript timeout after 20000ms").catch((e: Error) => e);
+  await vi.advanceTimersByTimeAsync(1);
+  return caught;
+}
+
+describe("engine failures", () => {
+  it.each([
+    ["nothing listens at the engine's address", async () => new TypeError("Load failed"), UNREACHABLE_REALTIME, UNREACHABLE_POLISH],
+    ["the engine does not answer in time", timeoutError, UNREACHABLE_REALTIME, UNREACHABLE_POLISH],
+    ["the engine answers with an error status", async () => new Error("Ollama error 500: boom"), "Ollama error 500: boom", "Ollama error 500: boom"],
+  ])("when %s the banner says so, the raw text stays and the next segment retries", async (_name, makeError, realtimeText, polishText) => {
+    f.startRecording();
+    speak("a", "b", "c");
+    await flush();
+    client.calls[0].reject(await makeError());
+    await flush();
+    expect(f.getView().formatterBanner).toEqual({ kind: "error", message: realtimeText });
+    expect(ed.raw).toEqual(["a", "b", "c"]);
+    expect(transcript()?.lastFormattedRawId ?? null).toBeNull();
+
+    // The next segment brings a pass that carries the unformatted ones again.
+    await vi.advanceTimersByTimeAsync(6000);
+    speak("d");
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(client.calls).toHaveLength(2);
+    expect(client.calls[1].user.new_segs).toBe("a\nb\nc\nd");
+    client.calls[1].reject(await makeError());
+    await flush();
+
+    f.stopRecording();
+    await flush();
+    client.calls[2].reject(await makeError());
+    await flush();
+    expect(f.getView().formatterBanner).toEqual({ kind: "error", message: polishText });
+    expect(useBoardStore.getState().snapshots[BOARD].rawSegments).toHaveLength(4);
+    expect(minutes()).toBe("");
   });
 });
 
@@ -339,6 +384,7 @@ describe("final polish", () => {
   it.each([
     ["no replaceFull", ops({ type: "append", markdown: "x" }), "no replaceFull op in response"],
     ["an unreadable reply", "nope", "JSON parse failed: nope"],
+    ["a long unreadable reply", "y".repeat(119) + "😀" + "y", "JSON parse failed: " + "y".repeat(119)],
   ])("fails with %s", async (_name, reply, text) => {
     f.startRecording();
     speak("a");

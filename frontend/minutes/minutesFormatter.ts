@@ -2,7 +2,7 @@
 // recording, an occasional review of the whole document, and the final polish on
 // stop. A plain object with its own timers; the React hook only hosts it.
 import { isAiEnabled, loadAiConfig, type AiConfig } from "../ai/aiConfig";
-import { messageOf } from "../ai/http";
+import { isNoAnswer, messageOf } from "../ai/http";
 import { runMinutesCall, type MinutesStep } from "../ai/minutesCall";
 import {
   isOnDeviceRefusal,
@@ -14,6 +14,7 @@ import {
   type MinutesOperation,
 } from "../ai/minutesPrompts";
 import { useBoardStore } from "../graph/boardStore";
+import { cutTail, cutText } from "../graph/textCut";
 import type { BoardSnapshot, RawSegment } from "../graph/types";
 import { applyMinutesOps } from "./applyMinutesOps";
 import { cleanMinutesText } from "./cleanMinutesText";
@@ -23,6 +24,7 @@ export const PASS_DELAY_MS = 4000;
 export const PASS_BATCH = 3;
 export const PASS_GAP_MS = 6000;
 export const TAIL_CHARS = 1500;
+export const PARSE_FAILED_CHARS = 120;
 export const MAX_FAILURES = 3;
 export const REVIEW_EVERY_PASSES = 5;
 export const REVIEW_GAP_MS = 30000;
@@ -39,6 +41,8 @@ export const POLISH_FAILED = "最終整形に失敗しました";
 export const POLISH_APPLIED = "最終整形を適用しました";
 export const POLISH_DISCARDED = "最終整形を破棄しました";
 export const NO_REPLACE_OP = "no replaceFull op in response";
+export const UNREACHABLE_REALTIME = "AI エンジンに接続できませんでした。話した内容はそのまま残し、次の発言で整形を再試行します。";
+export const UNREACHABLE_POLISH = "AI エンジンに接続できませんでした。話した内容は整形せずにそのまま残します。";
 
 export type FormatterState = "idle" | "running" | "reviewing" | "polishing";
 
@@ -96,12 +100,33 @@ const STOP_TEXTS: Record<Failure, string> = {
   rejected: STOPPED_REPEATING,
 };
 
+/** The end of the minutes that travels with a realtime pass. */
+export function recentMarkdownTail(minutes: string): string {
+  return cutTail(minutes, TAIL_CHARS);
+}
+
+/** The banner text for a reply that does not parse: its start, never half an emoji. */
+export function parseFailedText(reply: string): string {
+  return "JSON parse failed: " + cutText(reply, PARSE_FAILED_CHARS);
+}
+
 /** Level-2 heading lines of the minutes, trimmed, in order. */
 export function topHeadings(markdown: string): string[] {
   return markdown
     .split("\n")
     .filter((line) => /^##\s/.test(line))
     .map((line) => line.trim());
+}
+
+/**
+ * The banner text of a failed call. When nothing answered (no connection, time-out) the
+ * request facility's own text says nothing to the user; a service that answered keeps its error.
+ */
+export function callErrorText(provider: string, step: "realtime" | "polish", e: unknown): string {
+  const message = messageOf(e);
+  if (isOnDeviceRefusal(provider, message)) return MINUTES_REFUSAL_TEXTS[step];
+  if (isNoAnswer(e)) return step === "realtime" ? UNREACHABLE_REALTIME : UNREACHABLE_POLISH;
+  return message;
 }
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
@@ -210,7 +235,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
     }
     passInFlight = true;
     setState("running");
-    const tail = minutes.slice(-TAIL_CHARS);
+    const tail = recentMarkdownTail(minutes);
     const userText = realtimeUserText(
       tail,
       segments.map((s) => segmentLine(s.segment, s.text)).join("\n"),
@@ -224,10 +249,9 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       try {
         const reply = await call(config, "realtime", userText);
         ops = parseMinutesOps(reply);
-        if (ops === null) error = "JSON parse failed: " + reply.slice(0, 120);
+        if (ops === null) error = parseFailedText(reply);
       } catch (e) {
-        const message = messageOf(e);
-        error = isOnDeviceRefusal(config.provider, message) ? MINUTES_REFUSAL_TEXTS.realtime : message;
+        error = callErrorText(config.provider, "realtime", e);
       }
     }
     passInFlight = false;
@@ -315,12 +339,11 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
         const reply = await call(config, "polish", polishUserText(minutes, segments.map((s) => s.text).join(" ")));
         const ops = parseMinutesOps(reply);
         const op = ops?.find((o) => o.type === "replaceFull" && o.markdown.trim() !== "");
-        if (ops === null) error = "JSON parse failed: " + reply.slice(0, 120);
+        if (ops === null) error = parseFailedText(reply);
         else if (!op) error = NO_REPLACE_OP;
         else proposal = cleanMinutesText(op.markdown);
       } catch (e) {
-        const message = messageOf(e);
-        error = isOnDeviceRefusal(config.provider, message) ? MINUTES_REFUSAL_TEXTS.polish : message;
+        error = callErrorText(config.provider, "polish", e);
       }
     }
     if (generation !== polishGeneration) return;

@@ -11,6 +11,8 @@ const engine = vi.hoisted(() => ({
 vi.mock("../ai/engine", () => engine);
 const test = vi.hoisted(() => ({ testConnection: vi.fn(async () => ({ ok: true, message: "✓ 接続できました" })) }));
 vi.mock("../ai/testConnection", () => test);
+const apple = vi.hoisted(() => ({ appleAvailability: vi.fn(async () => ({ available: false, reason: "unavailable: deviceNotEligible" })) }));
+vi.mock("../ai/appleLlm", () => apple);
 
 import AiTab, { RECHECK_MS } from "./AiTab";
 
@@ -28,20 +30,28 @@ afterEach(() => {
 });
 
 describe("AiTab readiness", () => {
-  it("starts an installed engine, checks every 3 s while not ready, and shows ready once it answers", async () => {
+  it("starts an installed engine once, probes again every 3 s while not ready, and shows ready once it answers", async () => {
     render(<Harness initial={{ provider: "local", model: "gemma4:e4b", apiKey: "" }} />);
     expect(screen.getByText("Ollama を確認中…")).toBeTruthy();
     await act(async () => {});
     expect(screen.getByText("Ollama を起動してください")).toBeTruthy();
     expect(screen.getByText("✓ インストール済み")).toBeTruthy();
+    expect(screen.getByText("ollama serve")).toBeTruthy();
     expect(engine.ensureEngineRunning).toHaveBeenCalledTimes(1);
     expect(screen.getByText("↑ Ollama の準備が完了するとモデルを取得できます")).toBeTruthy();
 
-    engine.ensureEngineRunning.mockResolvedValue(true);
+    await act(async () => vi.advanceTimersByTime(RECHECK_MS));
+    await act(async () => vi.advanceTimersByTime(RECHECK_MS));
+    await act(async () => fireEvent.click(screen.getByText("今すぐ確認")));
+    expect(engine.getEngineStatus).toHaveBeenCalledTimes(4);
+    expect(engine.ensureEngineRunning).toHaveBeenCalledTimes(1);
+
+    engine.getEngineStatus.mockResolvedValue({ running: true, installed: true });
     await act(async () => vi.advanceTimersByTime(RECHECK_MS));
     expect(screen.getByText("✓ 準備完了 — このまま使えます")).toBeTruthy();
     await act(async () => vi.advanceTimersByTime(RECHECK_MS * 3));
-    expect(engine.getEngineStatus).toHaveBeenCalledTimes(2);
+    expect(engine.getEngineStatus).toHaveBeenCalledTimes(5);
+    expect(engine.ensureEngineRunning).toHaveBeenCalledTimes(1);
   });
 
   it("guides the install when the engine is missing", async () => {
@@ -50,6 +60,24 @@ describe("AiTab readiness", () => {
     await act(async () => {});
     expect(screen.getByText("Ollama をインストールしましょう")).toBeTruthy();
     expect(screen.getByText("Ollama をダウンロード")).toBeTruthy();
+  });
+});
+
+describe("AiTab on-device model", () => {
+  it.each([false, true])("offers it last, unavailable with its reason, until it says it can run (dev=%s)", async (dev) => {
+    const { unmount } = render(<Harness dev={dev} initial={{ provider: "local", model: "gemma4:e4b", apiKey: "" }} />);
+    await act(async () => {});
+    const appleCard = screen.getByRole("button", { name: /^Apple.*利用できません$/ }) as HTMLButtonElement;
+    expect(appleCard.disabled).toBe(true);
+    expect(appleCard.parentElement?.firstElementChild?.textContent).toMatch(/^ローカル/);
+    expect(appleCard.parentElement?.lastElementChild).toBe(appleCard);
+    expect(screen.getByText(/Apple Intelligence は利用できません。unavailable: deviceNotEligible/)).toBeTruthy();
+    unmount();
+
+    apple.appleAvailability.mockResolvedValueOnce({ available: true, reason: "" });
+    render(<Harness dev={dev} initial={{ provider: "local", model: "gemma4:e4b", apiKey: "" }} />);
+    await act(async () => {});
+    expect(screen.getByRole("button", { name: /^Apple.*オンデバイス$/ }).hasAttribute("disabled")).toBe(false);
   });
 });
 

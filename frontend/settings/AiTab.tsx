@@ -1,14 +1,14 @@
 // Tab "AI": the model back end, the local engine's readiness, the models and the connection test.
-import { lazy, Suspense, useCallback, useEffect, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from "react";
 import { CLOUD_PROVIDER_IDS, PROVIDER_MODELS, type AiConfig, type ProviderId } from "../ai/aiConfig";
-import { appleAvailability } from "../ai/appleLlm";
+import { appleAvailability, type AvailabilityResult } from "../ai/appleLlm";
 import { defaultCatalogModel, type ModelCatalog } from "../ai/catalog";
 import { ensureEngineRunning, getEngineStatus } from "../ai/engine";
 import { DEFAULT_LOCAL_BASE_URL } from "../ai/hosts";
 import { testConnection, type ConnectionTestResult } from "../ai/testConnection";
 import { invoke } from "../platform/ipc";
 import { homeDir, join } from "../platform/path";
-import { cardOf, checkReadiness, chooseProvider, maskedKey, typeBaseUrl } from "./aiTabState";
+import { cardOf, checkReadiness, chooseProvider, maskedKey, providerCards, startOnce, typeBaseUrl } from "./aiTabState";
 import { OllamaSetupCard } from "./OllamaSetupCard";
 import { SettingsSection } from "./SettingsSection";
 
@@ -47,17 +47,34 @@ function AppleAvailabilityCard() {
 }
 
 function OllamaModelFolder() {
-  const path = async () => join(await homeDir(), ".ollama", "models");
+  // Known before any click: WebKitGTK refuses a clipboard write made after an awaited call.
+  const [path, setPath] = useState<string | null>(null);
+  useEffect(() => {
+    let alive = true;
+    homeDir().then(
+      (home) => alive && setPath(join(home, ".ollama", "models")),
+      () => {},
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+  const copy = () => {
+    if (path) navigator.clipboard?.writeText(path).catch(() => {});
+  };
+  const reveal = () => {
+    if (path) invoke("reveal_in_finder", { path }).catch(() => {});
+  };
   return (
     <div className="tvo-set-col">
       <div className="tvo-set-label">Ollama のモデル保存先</div>
       <div className="tvo-set-row">
         <span className="tvo-set-mono">~/.ollama/models</span>
-        <button type="button" className="tvo-set-btn" onClick={() => void path().then((p) => navigator.clipboard.writeText(p)).catch(() => {})}>
+        <button type="button" className="tvo-set-btn" disabled={!path} onClick={copy}>
           コピー
         </button>
-        <button type="button" className="tvo-set-btn" onClick={() => void path().then((p) => invoke("reveal_in_finder", { path: p })).catch(() => {})}>
-          Finder で開く
+        <button type="button" className="tvo-set-btn" disabled={!path} onClick={reveal}>
+          ファイルマネージャで開く
         </button>
       </div>
       <div className="tvo-set-section-hint">
@@ -73,9 +90,11 @@ export interface AiTabProps {
   catalog: ModelCatalog | null;
   dev: boolean;
   installedIds?: readonly string[];
+  /** Starts the engine; the readiness checks call it each time the engine is installed but silent. */
+  startEngine?: () => Promise<boolean>;
 }
 
-export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
+export default function AiTab({ edit, onChange, catalog, dev, startEngine: givenStart }: AiTabProps) {
   const [ready, setReady] = useState<boolean | null>(null);
   const [installed, setInstalled] = useState(false);
   const [advanced, setAdvanced] = useState(false);
@@ -92,12 +111,25 @@ export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
   };
   const choose = (id: ProviderId) => change(chooseProvider(edit, id));
 
+  // The on-device model is offered only once it says it can run here.
+  const [apple, setApple] = useState<AvailabilityResult | null>(null);
+  useEffect(() => {
+    let alive = true;
+    void appleAvailability().then((r) => alive && setApple(r));
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  // The checks repeat every few seconds; the engine is started by the first of them only.
+  const ownStart = useMemo(() => startOnce(ensureEngineRunning), []);
+  const startEngine = givenStart ?? ownStart;
   const check = useCallback(async () => {
-    const r = await checkReadiness({ getEngineStatus, ensureEngineRunning });
+    const r = await checkReadiness({ getEngineStatus, ensureEngineRunning: startEngine });
     setInstalled(r.installed);
     setReady(r.ready);
     return r.ready;
-  }, []);
+  }, [startEngine]);
 
   // While "local" is chosen and not ready, look again every 3 s.
   useEffect(() => {
@@ -116,16 +148,8 @@ export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
     };
   }, [provider, check]);
 
-  const cards: [ProviderId, string, string][] = dev
-    ? [
-        ["apple", "Apple", "オンデバイス"],
-        ["local", "ローカル", "Ollama"],
-        ["claude", "クラウド", "Claude / GPT 他"],
-      ]
-    : [
-        ["apple", "Apple Intelligence", "オンデバイス"],
-        ["local", "ローカル LLM", "Ollama"],
-      ];
+  const cards = providerCards(dev);
+  const appleOff = apple?.available !== true;
 
   const runTest = async () => {
     setTesting(true);
@@ -144,19 +168,28 @@ export default function AiTab({ edit, onChange, catalog, dev }: AiTabProps) {
     <>
       <SettingsSection title="プロバイダー">
         <div className="tvo-set-cards" style={{ gridTemplateColumns: `repeat(${cards.length}, 1fr)` }}>
-          {cards.map(([id, label, sub]) => (
-            <button
-              key={id}
-              type="button"
-              className={`tvo-set-card${cardOf(provider) === cardOf(id) ? " on" : ""}`}
-              aria-pressed={cardOf(provider) === cardOf(id)}
-              onClick={() => choose(id)}
-            >
-              <b>{label}</b>
-              <span>{sub}</span>
-            </button>
-          ))}
+          {cards.map(([id, label, sub]) => {
+            const off = id === "apple" && appleOff;
+            return (
+              <button
+                key={id}
+                type="button"
+                className={`tvo-set-card${cardOf(provider) === cardOf(id) ? " on" : ""}`}
+                aria-pressed={cardOf(provider) === cardOf(id)}
+                disabled={off}
+                onClick={() => choose(id)}
+              >
+                <b>{label}</b>
+                <span>{off ? (apple ? "利用できません" : "確認中...") : sub}</span>
+              </button>
+            );
+          })}
         </div>
+        {apple && !apple.available && provider !== "apple" && (
+          <div className="tvo-set-section-hint">
+            Apple Intelligence は利用できません。{apple.reason}
+          </div>
+        )}
       </SettingsSection>
 
       {provider === "apple" && (

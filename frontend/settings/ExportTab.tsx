@@ -32,7 +32,7 @@ export async function changeVaultFolder(deps: VaultDeps): Promise<string | null>
 }
 
 const VAULT_HINT =
-  " ファイルとして保存するフォルダ。お好みのフォルダ (例: iCloud Drive 配下や、ノート系アプリのノート置き場) に変更すると、他のアプリからも .md ファイルとして参照できます。PNG・JSON のエクスポートもここがデフォルト。変更は再起動後に反映されます。";
+  " ファイルとして保存するフォルダ。お好みのフォルダ (例: 同期サービスのフォルダ配下や、ノート系アプリのノート置き場) に変更すると、他のアプリからも .md ファイルとして参照できます。PNG・JSON のエクスポートもここがデフォルト。変更は再起動後に反映されます。";
 
 export default function ExportTab() {
   const [path, setPath] = useState(() => getVaultPath() ?? "");

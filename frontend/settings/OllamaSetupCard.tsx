@@ -26,7 +26,7 @@ export function OllamaSetupCard({ installed, onCheck }: { installed: boolean; on
           "✓ インストール済み"
         ) : (
           <>
-            無料の公式アプリです。ダウンロードして「アプリケーション」フォルダに入れてください。
+            無料の公式ソフトです。ダウンロードページの手順で Linux 版をインストールしてください。
             <div>
               <button type="button" className="tvo-set-btn" onClick={() => void openUrl(ollamaDownloadUrl()).catch(() => {})}>
                 Ollama をダウンロード
@@ -36,9 +36,15 @@ export function OllamaSetupCard({ installed, onCheck }: { installed: boolean; on
         )}
       </SetupStep>
       <SetupStep n={2} done={false} title="Ollama を起動">
-        {installed
-          ? "Launchpad または「アプリケーション」から「Ollama」を起動してください。"
-          : "インストール後、Launchpad から「Ollama」を起動するとメニューバーにアイコンが表示されます。"}
+        {installed ? (
+          <>
+            自動で起動できなかったときは、ターミナルで <code>ollama serve</code> を実行してください。
+          </>
+        ) : (
+          <>
+            インストール後、ターミナルで <code>ollama serve</code> を実行するとサーバーが起動します。
+          </>
+        )}
       </SetupStep>
       <SetupStep n={3} done={false} title="自動で検出します">
         準備が整うとこの画面は自動で次に進みます。

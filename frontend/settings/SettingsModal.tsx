@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { loadAiConfig, loadUserContext, saveAiConfig, saveUserContext, setAiEnabled, type AiConfig } from "../ai/aiConfig";
 import { fetchModelCatalog, type ModelCatalog } from "../ai/catalog";
+import { ensureEngineRunning } from "../ai/engine";
 import { isDev } from "../app/devMode";
 import { IconBubble, IconFolder, IconMic } from "../app/ui/icons";
 import { speakersOf } from "../graph/boards";
@@ -9,7 +10,7 @@ import { useBoardStore } from "../graph/boardStore";
 import type { Speaker } from "../graph/types";
 import { loadSttConfig, saveSttConfig, type SttConfig } from "../speech/sttConfig";
 import AiTab from "./AiTab";
-import { loadAiEdit } from "./aiTabState";
+import { loadAiEdit, startOnce } from "./aiTabState";
 import ContextTab from "./ContextTab";
 import ExportTab from "./ExportTab";
 import { saveSettings } from "./settingsSave";
@@ -44,6 +45,8 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
   const dev = isDev();
   const [tab, setTab] = useState<TabId>(speechNotice ? "speech" : "ai");
   const [ai, setAi] = useState<AiConfig>(() => loadAiEdit(loadAiConfig(), dev));
+  // One start of the engine while the dialog is open, however often the AI tab is shown.
+  const [startEngine] = useState(() => startOnce(ensureEngineRunning));
   const [context, setContext] = useState(() => loadUserContext());
   const [stt, setStt] = useState<SttConfig>(() => {
     const c = loadSttConfig();
@@ -122,7 +125,7 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
             ))}
           </nav>
           <div className="tvo-set-content" role="tabpanel">
-            {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} />}
+            {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} startEngine={startEngine} />}
             {tab === "speech" && <SpeechTab dev={dev} notice={speechNotice} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
             {tab === "context" && <ContextTab text={context} onChange={setContext} />}
             {tab === "export" && <ExportTab />}

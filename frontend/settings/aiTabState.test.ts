@@ -1,11 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { checkReadiness, chooseProvider, loadAiEdit, maskedKey, typeBaseUrl } from "./aiTabState";
+import { checkReadiness, chooseProvider, loadAiEdit, maskedKey, startOnce, typeBaseUrl } from "./aiTabState";
 
 const DEFAULT = "http://127.0.0.1:11434";
 
 describe("AI tab edit rules", () => {
   it.each([
-    [{ provider: "claude", model: "claude-opus-4-6", apiKey: "k" }, false, { provider: "apple", model: "system" }],
+    [{ provider: "claude", model: "claude-opus-4-6", apiKey: "k" }, false, { provider: "local", model: "gemma4:e4b", baseUrl: DEFAULT }],
+    [{ provider: "apple", model: "system", apiKey: "" }, false, { provider: "apple", model: "system" }],
     [{ provider: "claude", model: "unknown", apiKey: "k" }, true, { provider: "claude", model: "claude-haiku-4-5" }],
     [{ provider: "local", model: "", apiKey: "" }, false, { provider: "local", model: "", baseUrl: DEFAULT }],
     [{ provider: "ollama", model: "llama3", apiKey: "", baseUrl: "http://gpu:11434" }, false, { provider: "ollama", baseUrl: "http://gpu:11434" }],
@@ -37,5 +38,16 @@ describe("checkReadiness", () => {
     const ensureEngineRunning = vi.fn(async () => starts);
     expect(await checkReadiness({ getEngineStatus: async () => status, ensureEngineRunning })).toEqual(want);
     expect(ensureEngineRunning).toHaveBeenCalledTimes(starts_called);
+  });
+});
+
+describe("startOnce", () => {
+  it("starts the engine on the first call only; later calls report not running", async () => {
+    const ensure = vi.fn(async () => false);
+    const start = startOnce(ensure);
+    expect(await start()).toBe(false);
+    expect(await start()).toBe(false);
+    expect(await start()).toBe(false);
+    expect(ensure).toHaveBeenCalledTimes(1);
   });
 });

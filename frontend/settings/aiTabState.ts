@@ -4,15 +4,32 @@ import { DEFAULT_LOCAL_BASE_URL } from "../ai/hosts";
 import type { EngineStatus } from "../ai/engine";
 
 export function allowedProviders(dev: boolean): readonly ProviderId[] {
-  return dev ? PROVIDER_IDS : ["apple", "local", "ollama"];
+  return dev ? PROVIDER_IDS : ["local", "ollama", "apple"];
 }
 
-/** The stored record as the tab shows it. */
+/**
+ * The stored record as the tab shows it. A provider this mode does not offer falls back to the
+ * local engine: the on-device model is never a fallback, since it may not exist on this system.
+ */
 export function loadAiEdit(stored: AiConfig, dev: boolean): AiConfig {
-  const provider = allowedProviders(dev).includes(stored.provider) ? stored.provider : "apple";
-  const list = PROVIDER_MODELS[provider];
-  const model = list.length === 0 || list.includes(stored.model) ? stored.model : list[0];
-  return { provider, model, apiKey: stored.apiKey ?? "", baseUrl: stored.baseUrl ? stored.baseUrl : DEFAULT_LOCAL_BASE_URL };
+  const edit: AiConfig = { ...stored, apiKey: stored.apiKey ?? "", baseUrl: stored.baseUrl ? stored.baseUrl : DEFAULT_LOCAL_BASE_URL };
+  if (!allowedProviders(dev).includes(stored.provider)) return chooseProvider(edit, "local");
+  const list = PROVIDER_MODELS[stored.provider];
+  return list.length === 0 || list.includes(stored.model) ? edit : { ...edit, model: list[0] };
+}
+
+/** The provider cards in order: the on-device model, which may be unavailable, comes last. */
+export function providerCards(dev: boolean): readonly [ProviderId, string, string][] {
+  return dev
+    ? [
+        ["local", "ローカル", "Ollama"],
+        ["claude", "クラウド", "Claude / GPT 他"],
+        ["apple", "Apple", "オンデバイス"],
+      ]
+    : [
+        ["local", "ローカル LLM", "Ollama"],
+        ["apple", "Apple Intelligence", "オンデバイス"],
+      ];
 }
 
 /** Choosing a provider sets its default model and, for the local ones, the default address. */
@@ -37,6 +54,19 @@ export function cardOf(provider: ProviderId): CardGroup {
 /** The first 6 and last 4 characters of a key longer than 8, else nothing. */
 export function maskedKey(key: string): string | null {
   return key.length > 8 ? `${key.slice(0, 6)}···${key.slice(-4)}` : null;
+}
+
+/**
+ * Wraps the engine start so that repeated readiness checks start it at most once; later calls
+ * only report that it is still not answering.
+ */
+export function startOnce(ensure: () => Promise<boolean>): () => Promise<boolean> {
+  let started = false;
+  return () => {
+    if (started) return Promise.resolve(false);
+    started = true;
+    return ensure();
+  };
 }
 
 export interface ReadinessDeps {

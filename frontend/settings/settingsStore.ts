@@ -2,6 +2,7 @@
 // local storage, with the cloud API keys kept in the system's credential storage.
 // Reads are synchronous answers from memory; every write goes to memory, mirror and file.
 import { deleteSecret, readSecret, storeSecret } from "../platform/credentials";
+import { trackWrite } from "../platform/quitFlush";
 import { loadStore, type KeyValueStore } from "../platform/store";
 
 export const SETTINGS_FILE = "tessivo.json";
@@ -209,7 +210,11 @@ export function readSetting<T = unknown>(key: string): T | null {
  * credential storage did not keep rejects with SecretStoreError once the file is written, so
  * that the user is not told it was saved.
  */
-export async function writeSetting(key: string, value: unknown, options: WriteOptions = {}): Promise<void> {
+export function writeSetting(key: string, value: unknown, options: WriteOptions = {}): Promise<void> {
+  return trackWrite(writeSettingNow(key, value, options));
+}
+
+async function writeSettingNow(key: string, value: unknown, options: WriteOptions): Promise<void> {
   memory.set(key, value);
   const secretKey = hasSecretField(key);
   if (secretKey) mirrorRemove(key);
@@ -232,7 +237,11 @@ export async function writeSetting(key: string, value: unknown, options: WriteOp
 }
 
 /** Removes a key from memory, mirror, credential storage and file. */
-export async function removeSetting(key: string): Promise<void> {
+export function removeSetting(key: string): Promise<void> {
+  return trackWrite(removeSettingNow(key));
+}
+
+async function removeSettingNow(key: string): Promise<void> {
   memory.delete(key);
   mirrorRemove(key);
   if (hasSecretField(key)) await storeSecretQuietly(secretName(key), "");

@@ -13,7 +13,7 @@ const QUIET = 0;
 const FRAME_MS = 256;
 
 interface PendingCall {
-  samples: number[];
+  samples: Float32Array;
   model: unknown;
   resolve(value: unknown): void;
   reject(error: unknown): void;
@@ -49,7 +49,7 @@ function makeRig(config: Record<string, unknown> = { engine: "whisper-local", mo
     "transcribe_whisper_audio",
     (args) =>
       new Promise((resolve, reject) => {
-        const call = { samples: args.samples as number[], model: args.model, resolve, reject };
+        const call = { samples: args.samples as Float32Array, model: args.model, resolve, reject };
         calls.push(call);
         open.push(call);
       }),
@@ -139,6 +139,8 @@ describe("whisper-local speech detection", () => {
     await vi.advanceTimersByTimeAsync(900);
     expect(rig.calls).toHaveLength(1);
     expect(rig.calls[0].samples).toHaveLength(4 * FRAME);
+    // Sent as a typed array, which the bridge carries as bytes.
+    expect(rig.calls[0].samples).toBeInstanceOf(Float32Array);
     expect(rig.calls[0].model).toBe("base");
   });
 

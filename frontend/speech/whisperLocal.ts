@@ -53,13 +53,6 @@ function emptyGraph(): AudioGraph {
   return { stream: null, context: null, source: null, processor: null, gain: null };
 }
 
-// A plain loop: several times faster than Array.from on a 30 s window.
-function toNumberList(samples: Float32Array): number[] {
-  const out = new Array<number>(samples.length);
-  for (let i = 0; i < samples.length; i++) out[i] = samples[i];
-  return out;
-}
-
 function rms(samples: Float32Array): number {
   let sum = 0;
   for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
@@ -147,7 +140,8 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     const callGeneration = generation;
     try {
       const segments = await invoke<WhisperSegment[]>("transcribe_whisper_audio", {
-        samples: toNumberList(window.samples),
+        // The bridge sends a Float32Array as its bytes: 4 bytes a sample, no list of numbers.
+        samples: window.samples,
         model,
       });
       const text = (Array.isArray(segments) ? segments : [])

@@ -103,10 +103,44 @@ describe("saveBoardFile", () => {
     expect(read("notes.md")).toBe(fresh);
   });
 
+  // "あい" in Shift_JIS: not UTF-8, so a text read replaces it.
+  const sjis = Buffer.from([0x82, 0xa0, 0x82, 0xa2]);
+  const bytesOf = (...parts: (string | Buffer)[]) => Buffer.concat(parts.map((p) => (typeof p === "string" ? Buffer.from(p) : p)));
+  it.each([
+    ["a cut data block", bytesOf(boardText("board-1-a", "Notes").replace("{}", '{"nodes": ['), "## ", sjis, "\n")],
+    ["a data block that still parses", bytesOf(boardText("board-1-a", "Notes").replace("{}", '{"entries":[{"text":"'), sjis, '"}]}')],
+  ])("copies the exact bytes of a file that is not UTF-8, with %s, before writing over it", async (_name, original) => {
+    nodeFs.writeFileSync(disk("notes.md"), original);
+    await scanVault(VAULT);
+    const fresh = text("board-1-a", "Notes");
+    await saveBoardFile(VAULT, "board-1-a", fresh, "Notes");
+    const trash = nodeFs.readdirSync(disk(".trash"));
+    expect(trash).toHaveLength(1);
+    expect(nodeFs.readFileSync(disk(`.trash/${trash[0]}`)).equals(original)).toBe(true);
+    expect(read("notes.md")).toBe(fresh);
+  });
+
+  it("copies a file that is not UTF-8 once, when a change is first written over it, not while it stays", async () => {
+    const original = bytesOf(boardText("board-1-a", "Notes").replace("{}", '{"entries":[{"text":"'), sjis, '"}]}');
+    nodeFs.writeFileSync(disk("notes.md"), original);
+    // What the board shows and saves back while untouched: the text as read, replacements included.
+    const asShown = new TextDecoder().decode(original);
+    for (let i = 0; i < 2; i++) {
+      await scanVault(VAULT);
+      await saveBoardFile(VAULT, "board-1-a", asShown, "Notes");
+    }
+    expect(nodeFs.existsSync(disk(".trash"))).toBe(false);
+    expect(nodeFs.readFileSync(disk("notes.md")).equals(original)).toBe(true);
+    await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Notes"), "Notes");
+    const trash = nodeFs.readdirSync(disk(".trash"));
+    expect(trash).toHaveLength(1);
+    expect(nodeFs.readFileSync(disk(`.trash/${trash[0]}`)).equals(original)).toBe(true);
+  });
+
   it("writes nothing over a file it cannot read first", async () => {
     put("notes.md", boardText("board-1-a", "Notes"));
     await scanVault(VAULT);
-    const stop = shell.failWhen("plugin:fs|read_text_file", () => true, "permission denied");
+    const stop = shell.failWhen("plugin:fs|read_file", () => true, "permission denied");
     await expect(saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Notes"), "Notes")).rejects.toBe("permission denied");
     stop();
     expect(read("notes.md")).toBe(boardText("board-1-a", "Notes"));
@@ -220,12 +254,14 @@ describe("trash", () => {
     expect(boardPathOf("board-1-a")).toBeNull();
   });
 
-  it("copies the file and then removes it when it cannot be renamed", async () => {
-    put("weekly.md", boardText("board-1-a", "Weekly"));
+  it("copies the file's bytes and then removes it when it cannot be renamed", async () => {
+    // Ends in Shift_JIS bytes, which a text copy would replace.
+    const original = Buffer.concat([Buffer.from(boardText("board-1-a", "Weekly")), Buffer.from([0x82, 0xa0])]);
+    nodeFs.writeFileSync(disk("weekly.md"), original);
     await scanVault(VAULT);
     shell.failWhen("plugin:fs|rename", () => true);
     await moveToTrash(VAULT, "board-1-a", T);
-    expect(read(".trash/weekly-2026-01-05T09-07-03-042Z.md")).toBe(boardText("board-1-a", "Weekly"));
+    expect(nodeFs.readFileSync(disk(".trash/weekly-2026-01-05T09-07-03-042Z.md")).equals(original)).toBe(true);
     expect(files()).toEqual([]);
   });
 
@@ -233,7 +269,7 @@ describe("trash", () => {
     put("weekly.md", boardText("board-1-a", "Weekly"));
     await scanVault(VAULT);
     shell.failWhen("plugin:fs|rename", () => true);
-    shell.failWhen("plugin:fs|write_text_file", () => true);
+    shell.failWhen("plugin:fs|write_file", () => true);
     await moveToTrash(VAULT, "board-1-a", T);
     expect(files()).toEqual(["weekly.md"]);
   });

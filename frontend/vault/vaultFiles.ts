@@ -1,8 +1,8 @@
 // Board files in the vault: the scan, the path map, saving with rename, the trash.
-// No board file is lost: a file whose data block cannot be read is copied into the
-// trash before it is first written over, renames move the file before writing, and
-// the trash copy exists before a board file is removed.
-import { exists, mkdir, readDir, readTextFile, remove, rename, writeTextFile, type DirEntry } from "../platform/fs";
+// No board file is lost: a file whose data block cannot be read, or whose bytes are not
+// UTF-8, is copied byte for byte into the trash before it is first written over, renames
+// move the file before writing, and the trash copy exists before a board file is removed.
+import { exists, mkdir, readDir, readFile, readTextFile, remove, rename, writeFile, writeTextFile, type DirEntry } from "../platform/fs";
 import { join } from "../platform/path";
 import { parseFrontMatter, parseTime, readBoardFile, sameBoardFileText } from "./boardFile";
 import {
@@ -16,6 +16,7 @@ import {
   trashStamp,
   uniqueFileName,
 } from "./naming";
+import { strictUtf8 } from "./utf8";
 
 export const TRASH_FOLDER = ".trash";
 export const VAULT_SKIP_NAMES: ReadonlySet<string> = new Set([".trash", ".git", "node_modules", ".DS_Store"]);
@@ -218,18 +219,20 @@ async function freeTrashPath(vault: string, fileName: string, now: number): Prom
 }
 
 /**
- * Before a board file is first written over in this run: when it is not a board with a
- * readable data block, its text is copied into the trash. Throws (so nothing is
- * written) when the file exists but cannot be read or copied.
+ * Before a board file is first written over in this run: when its bytes are not UTF-8 or
+ * it is not a board with a readable data block, its bytes are copied into the trash (its
+ * text could not give them back). Throws (so nothing is written) when the file exists but
+ * cannot be read or copied.
  */
 async function keepUnreadableFile(vault: string, rel: string): Promise<void> {
   if (checkedPaths.has(rel)) return;
   const path = join(vault, rel);
   if (!(await exists(path))) return;
-  const text = await readTextFile(path);
-  const read = readBoardFile(text);
+  const bytes = await readFile(path);
+  const text = strictUtf8(bytes);
+  const read = text === null ? null : readBoardFile(text);
   if (!read || !read.hasData) {
-    await writeTextFile(await freeTrashPath(vault, fileNameOf(rel), Date.now()), text);
+    await writeFile(await freeTrashPath(vault, fileNameOf(rel), Date.now()), bytes);
   }
   checkedPaths.add(rel);
 }
@@ -260,12 +263,11 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
     checkedPaths.add(fresh);
     return;
   }
+  const fits = fileNameFitsBase(fileNameOf(rel), base);
+  // A file left as it is needs no copy; one that is not UTF-8 would get a new copy at every look.
+  if (fits && (await unchangedOnDisk(join(vault, rel), text))) return;
   await keepUnreadableFile(vault, rel);
-  if (fileNameFitsBase(fileNameOf(rel), base)) {
-    if (await unchangedOnDisk(join(vault, rel), text)) {
-      checkedPaths.add(rel);
-      return;
-    }
+  if (fits) {
     await writeTextFile(join(vault, rel), text);
     checkedPaths.add(rel);
     return;
@@ -296,7 +298,7 @@ export async function moveToTrash(vault: string, id: string, now: number = Date.
       try {
         await rename(path, target);
       } catch {
-        await writeTextFile(target, await readTextFile(path));
+        await writeFile(target, await readFile(path));
         await remove(path);
       }
     }

@@ -7,7 +7,7 @@ import { join } from "../../platform/path";
 import { ContextMenu } from "../ui/ContextMenu";
 import { IconCopy, IconDownload, IconEdit, IconFolder, IconGrid, IconList, IconSearch, IconTrash } from "../ui/icons";
 import { MascotFigure } from "../ui/MascotFigure";
-import { modHint } from "../ui/modKey";
+import { isMac, modHint } from "../ui/modKey";
 import type { MenuItem } from "../ui/menuTypes";
 import type { BoardPreview } from "../workspace/previews";
 import { BoardCard, BoardListRow } from "./BoardItem";
@@ -130,7 +130,7 @@ export function HomeView(props: HomeViewProps) {
   const singleItems = (b: BoardMeta): MenuItem[] => [
     { label: "リネーム", icon: <IconEdit />, onClick: () => startRename(b) },
     { label: "複製", icon: <IconCopy />, onClick: () => props.onDuplicate(b.id) },
-    { label: "Finder で開く", icon: <IconFolder />, onClick: () => revealBoard(b.id), disabled: !vaultPath },
+    { label: "ファイルマネージャで開く", icon: <IconFolder />, onClick: () => revealBoard(b.id), disabled: !vaultPath },
     { label: "JSON エクスポート", icon: <IconDownload />, onClick: () => props.onExport(b.id) },
     { separator: true },
     { label: "削除", icon: <IconTrash />, danger: true, disabled: boards.length <= 1, onClick: () => props.onDelete(b.id) },
@@ -286,8 +286,8 @@ export function HomeView(props: HomeViewProps) {
                 <button
                   type="button"
                   className="tvo-circle-btn tvo-glass"
-                  aria-label="保存先フォルダを Finder で開く"
-                  title={`Finder で開く: ${vaultPath}`}
+                  aria-label="保存先フォルダをファイルマネージャで開く"
+                  title={`ファイルマネージャで開く: ${vaultPath}`}
                   onClick={revealVault}
                 >
                   <IconFolder size={17} />
@@ -336,7 +336,7 @@ export function HomeView(props: HomeViewProps) {
             {sel.selected.size > 0 && (
               <div className="tvo-selection-bar tvo-glass">
                 <span className="tvo-selection-count">{sel.selected.size} 件選択中</span>
-                <span className="ts-caption">Cmd/Ctrl+Click で複数選択 · Shift+Click で範囲選択</span>
+                <span className="ts-caption">{isMac ? "⌘" : "Ctrl"}+Click で複数選択 · Shift+Click で範囲選択</span>
                 <span style={{ flex: 1 }} />
                 <button type="button" className="tvo-bar-btn" onClick={exportSelected}>
                   <IconDownload size={14} /> エクスポート

@@ -1,6 +1,7 @@
 // Tako's words: expression choice, chatter while recording and the bubble text.
 import { ruleLabel } from "../../graph/analysis/ruleLabel";
 import { tokenize } from "../../graph/analysis/tokens";
+import { cutTail, cutText } from "../../graph/textCut";
 import type { RecordingPhase } from "../chrome/TabBar";
 
 export type MascotExpression = "idle" | "listening" | "thinking" | "alert" | "success";
@@ -32,7 +33,7 @@ export function dockExpression(celebrating: boolean, phase: RecordingPhase, reco
 export function echoOf(interim: string, rng: Rng = Math.random): string | null {
   const trimmed = interim.trim();
   if (trimmed.length < 6) return null;
-  const tail = trimmed.slice(-32);
+  const tail = cutTail(trimmed, 32);
   const tokens = tokenize(tail).filter((t) => t.length >= 2);
   let word: string | null = tokens.length > 0 ? tokens[tokens.length - 1] : null;
   if (!word) {
@@ -40,7 +41,7 @@ export function echoOf(interim: string, rng: Rng = Math.random): string | null {
     word = label.length >= 2 && label.length <= 14 ? label : null;
   }
   if (!word) return null;
-  if (word.length > 12) word = word.slice(0, 12) + "…";
+  if (word.length > 12) word = cutText(word, 12) + "…";
   return pick(ECHO_TEMPLATES, rng).replace("{w}", word);
 }
 

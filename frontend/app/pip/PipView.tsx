@@ -5,6 +5,7 @@ import { useGraphStore } from "../../graph/graphStore";
 import { appWindow } from "../../platform/window";
 import type { RecordingPhase } from "../chrome/TabBar";
 import { levelPercent, pipNodes, pipTitle, triggerColor } from "./pipContent";
+import { modHint } from "../ui/modKey";
 import "./pip.css";
 
 export interface PipViewProps {
@@ -60,7 +61,7 @@ export function PipView({ isRecording, recordingPhase, audioLevelRef, onExit, on
           </div>
           <div className="tvo-pip-title">{title}</div>
         </div>
-        <button type="button" className="tvo-pip-back" data-no-drag title="メイン画面に戻る (⌘⇧P)" onClick={onExit}>
+        <button type="button" className="tvo-pip-back" data-no-drag title={`メイン画面に戻る (${modHint("P", true)})`} onClick={onExit}>
           ⤢
         </button>
       </header>

@@ -3,7 +3,9 @@ import { emptySnapshot } from "../../graph/boards";
 import { resetBoardStore, useBoardStore } from "../../graph/boardStore";
 import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
 import type { BoardSnapshot, GraphNode } from "../../graph/types";
-import { resetSettingsForTesting } from "../../settings/settingsStore";
+import { listen } from "../../platform/ipc";
+import { answerQuitRequests, onQuitFlush, QUIT_READY_EVENT, QUIT_REQUESTED_EVENT } from "../../platform/quitFlush";
+import { resetSettingsForTesting, writeSetting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
@@ -168,6 +170,36 @@ describe("saving the active board", () => {
       openTabIds: ["board-1-aaaaa", "board-2-bbbbb"],
       activeBoardId: "board-1-aaaaa",
     });
+  });
+
+  it("a quit request is answered only after the pending edit and a settings write in flight reach their files", async () => {
+    const stopFlushing = onQuitFlush(() => ws.flushPending());
+    const stopAnswering = await answerQuitRequests();
+    let answers = 0;
+    const stopCounting = await listen(QUIT_READY_EVENT, () => answers++);
+    try {
+      const board = shell.holdNext("plugin:fs|write_text_file", (a) => String(a.path).endsWith("/alpha.md"));
+      const settings = shell.holdNext("plugin:store|save", () => true);
+      edit("late");
+      void writeSetting("tessivo_honne_enabled", true);
+      shell.ipc.fire(QUIT_REQUESTED_EVENT);
+      await vi.advanceTimersByTimeAsync(0);
+      board.release();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(labelsInFile("alpha")).toEqual(["a1", "late"]);
+      expect(answers).toBe(0);
+      settings.release();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(JSON.parse(shell.readText(`${shell.appData}/tessivo.json`))).toMatchObject({ tessivo_honne_enabled: true });
+      expect(answers).toBe(1);
+      // The timer it replaced writes nothing more.
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(writesTo("alpha")).toBe(1);
+    } finally {
+      stopCounting();
+      stopAnswering();
+      stopFlushing();
+    }
   });
 
   it("switching tabs writes the pending edit at once, empties undo and shows the other board from its file", async () => {

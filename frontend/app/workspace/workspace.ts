@@ -5,6 +5,7 @@ import { emptySnapshot } from "../../graph/boards";
 import { useBoardStore } from "../../graph/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import type { BoardKind, BoardMeta, BoardSnapshot } from "../../graph/types";
+import { trackWrite } from "../../platform/quitFlush";
 import { computePreviews, type BoardPreview } from "./previews";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
@@ -52,7 +53,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     if (!vaultPath) return false;
     try {
       const text = vault.writeBoardFile(board, snapshot);
-      await vault.saveBoardFile(vaultPath, board.id, text, board.name);
+      await trackWrite(vault.saveBoardFile(vaultPath, board.id, text, board.name));
       unwritten.delete(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
       return true;

@@ -56,7 +56,7 @@ function drawMoon(ctx: CanvasRenderingContext2D, m: CelestialBody, zoom: number)
   disc(ctx, m.x, m.y, m.radius, shade);
   if (zoom >= MOON_LABEL_MIN_ZOOM && m.label) {
     ctx.fillStyle = `rgba(200,225,255,${0.85 * l})`;
-    ctx.font = `500 ${Math.max(7, 9 / zoom)}px system-ui, sans-serif`;
+    ctx.font = `500 ${Math.max(7, 9 / zoom)}px system-ui, "Noto Sans CJK JP", sans-serif`;
     ctx.textAlign = "center";
     ctx.textBaseline = "top";
     ctx.fillText(m.label, m.x, m.y + m.radius + 10);

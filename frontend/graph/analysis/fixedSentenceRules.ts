@@ -1,6 +1,6 @@
 // Recognisers for particular sentences of the sample meetings, each with its own label.
 
-import { sliceFromUnit } from "./cut";
+import { sliceFromUnit } from "../textCut";
 import { CONTENT_STOP_WORDS } from "./tokens";
 
 /** Gives the rule's label for the text, or null when the rule does not apply. */

@@ -32,7 +32,7 @@ export default function BottomToolbar(p: BottomToolbarProps) {
         </button>
         <span style={{ width: 6 }} />
         {phase === "idle" && (
-          <button type="button" className="tvo-rec-btn" title="録音を開始 (Space)" aria-label="録音を開始" onClick={p.onStartRecord}>
+          <button type="button" className="tvo-rec-btn" title="録音を開始" aria-label="録音を開始" onClick={p.onStartRecord}>
             <IconMic size={16} />
             <span>話し始める</span>
           </button>

@@ -32,7 +32,7 @@ import {
   type PlannedBridge,
   type ProximityTarget,
 } from "./canvasRules";
-import { connectByProximity, connectNodes, deleteWithBridges, planDeletion, reconnectEdge } from "./canvasActions";
+import { connectByProximity, connectNodes, deleteWithBridges, planDeletion, reconnectEdge, selectNodesOnly } from "./canvasActions";
 import { encodeImageFile } from "./imageEncode";
 import { CanvasOverlays } from "./CanvasOverlays";
 import { DriftFrame } from "./views/DriftFrame";
@@ -406,10 +406,18 @@ function CanvasInner(props: LiveCanvasProps) {
     [],
   );
 
-  // Keys N and M.
+  // Keys N, M and Ctrl+A (⌘A on macOS).
+  const drawnRef = useRef(display.nodes);
+  drawnRef.current = display.nodes;
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.metaKey || e.ctrlKey || e.altKey || e.isComposing || isTypingTarget(e.target)) return;
+      if (e.altKey || e.isComposing || isTypingTarget(e.target)) return;
+      if ((e.metaKey || e.ctrlKey) && !e.shiftKey && (e.key === "a" || e.key === "A")) {
+        e.preventDefault();
+        selectNodesOnly(drawnRef.current);
+        return;
+      }
+      if (e.metaKey || e.ctrlKey) return;
       if (e.key === "n") {
         e.preventDefault();
         addNodeBelowLast();

@@ -28,6 +28,18 @@ export function deleteWithBridges(ids: readonly string[], plan: readonly Planned
   }, 0);
 }
 
+/** Selects the given nodes (the ones drawn) except the live one, and nothing else. */
+export function selectNodesOnly(drawn: readonly GraphNode[]): void {
+  const g = useGraphStore.getState();
+  const want = new Set(drawn.filter((n) => !n.data.isLive).map((n) => n.id));
+  const nodeChanges = g.nodes
+    .filter((n) => !!n.selected !== want.has(n.id))
+    .map((n) => ({ type: "select" as const, id: n.id, selected: want.has(n.id) }));
+  const edgeChanges = g.edges.filter((e) => e.selected).map((e) => ({ type: "select" as const, id: e.id, selected: false }));
+  if (nodeChanges.length) g.applyCanvasNodeChanges(nodeChanges);
+  if (edgeChanges.length) g.applyCanvasEdgeChanges(edgeChanges);
+}
+
 /** A drawn connection between two handles; none from a node to itself. */
 export function connectNodes(c: { source: string; target: string; sourceHandle?: string | null; targetHandle?: string | null }): void {
   if (c.source === c.target) return;

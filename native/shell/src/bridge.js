@@ -1,7 +1,9 @@
 // The page side of the command bridge, injected at document start into the main frame only.
 // It defines the frozen global window.__TESSIVO_IPC__ and talks to the native side through one
 // script message handler with reply. Every message carries this page's token, which the native
-// side substitutes for the placeholder below; a frame or script without it is refused.
+// side substitutes for the placeholder below; a frame or script without it is refused. The token
+// is only ever joined to text that the page's own values were turned into, never handed to a
+// function or prototype the page can replace.
 (() => {
   "use strict";
   const TOKEN = "@TESSIVO_BRIDGE_TOKEN@";
@@ -9,17 +11,66 @@
   const channel = handlers && handlers.tessivo;
   if (!channel || window.top !== window || window.__TESSIVO_IPC__) return;
 
+  // Everything below is taken now, before any page script runs: the page may replace the
+  // globals and prototypes later, and the token must never pass through anything it can reach.
   const post = channel.postMessage.bind(channel);
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  const isView = ArrayBuffer.isView;
+  const objectKeys = Object.keys;
+  const createObject = Object.create;
+  const apply = Reflect.apply;
+  const fromCharCode = String.fromCharCode;
+  const encodeBase64 = btoa;
+  const ArrayBufferType = ArrayBuffer;
+  const Uint8ArrayType = Uint8Array;
+  // The engine's own encoder where it has one: several times faster than btoa on a 30 s window.
+  const nativeToBase64 = Uint8Array.prototype.toBase64;
+  const sliceString = String.prototype.slice;
+  const codeUnitAt = String.prototype.charCodeAt;
+  const settle = Promise.prototype.then;
+  // A longer message goes in parts, so the native side converts one part at a time (the same
+  // figure as its bridge_part_size).
+  const PART = 256 * 1024;
+  let nextMessage = 1;
 
-  function toBase64(view) {
-    const bytes = new Uint8Array(view.buffer, view.byteOffset, view.byteLength);
+  function postInParts(text) {
+    if (text.length <= PART) return post(text);
+    const cuts = [0];
+    for (let at = PART; at < text.length; at += PART) {
+      // Never between the two halves of a surrogate pair.
+      const high = apply(codeUnitAt, text, [at - 1]);
+      cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+    }
+    cuts.push(text.length);
+    const count = cuts.length - 1;
+    const message = nextMessage++;
+    let last;
+    for (let index = 0; index < count; index++) {
+      last = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
+        apply(sliceString, text, [cuts[index], cuts[index + 1]]));
+      // Only the last part's answer settles the call.
+      if (index < count - 1) apply(settle, last, [undefined, () => undefined]);
+    }
+    return last;
+  }
+
+  function isBinary(value) {
+    return value instanceof ArrayBufferType || isView(value);
+  }
+
+  function toBase64(value) {
+    const bytes =
+      value instanceof ArrayBufferType
+        ? new Uint8ArrayType(value)
+        : new Uint8ArrayType(value.buffer, value.byteOffset, value.byteLength);
+    if (typeof nativeToBase64 === "function") return apply(nativeToBase64, bytes, []);
     let s = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
-      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      const n = bytes.length - i < 0x8000 ? bytes.length - i : 0x8000;
+      s += apply(fromCharCode, null, new Uint8ArrayType(bytes.buffer, bytes.byteOffset + i, n));
     }
-    return btoa(s);
+    return encodeBase64(s);
   }
 
   function errorText(e) {
@@ -28,23 +79,43 @@
     return String(e);
   }
 
+  // The message text after the token. Typed arrays and array buffers at the top level of the
+  // arguments travel as bytes under "binary", never as JSON lists of numbers.
+  function body(name, args) {
+    const head = ',"name":' + stringify(name);
+    if (isBinary(args)) return head + ',"bytes":"' + toBase64(args) + '"}';
+    if (args === undefined || args === null) return head + ',"args":{}}';
+    let binary = "";
+    let rest = args;
+    if (typeof args === "object") {
+      const keys = objectKeys(args);
+      for (let i = 0; i < keys.length; i++) {
+        const value = args[keys[i]];
+        if (!isBinary(value)) continue;
+        if (rest === args) {
+          rest = createObject(null);
+          for (let j = 0; j < keys.length; j++) rest[keys[j]] = args[keys[j]];
+        }
+        delete rest[keys[i]];
+        binary += (binary === "" ? "" : ",") + stringify(keys[i]) + ':"' + toBase64(value) + '"';
+      }
+    }
+    const json = stringify(rest);
+    return head + ',"args":' + (json === undefined ? "{}" : json) +
+      (binary === "" ? "" : ',"binary":{' + binary + "}") + "}";
+  }
+
   function invoke(name, args) {
     if (typeof name !== "string" || name === "") {
       return Promise.reject("command name must be a non-empty string");
     }
     let text;
     try {
-      if (args instanceof ArrayBuffer) {
-        text = stringify({ token: TOKEN, name, bytes: toBase64(new Uint8Array(args)) });
-      } else if (ArrayBuffer.isView(args)) {
-        text = stringify({ token: TOKEN, name, bytes: toBase64(args) });
-      } else {
-        text = stringify({ token: TOKEN, name, args: args === undefined ? {} : args });
-      }
+      text = '{"token":"' + TOKEN + '"' + body(name, args);
     } catch (e) {
       return Promise.reject(errorText(e));
     }
-    return post(text).then(
+    return postInParts(text).then(
       (reply) => {
         const r = parse(reply);
         if (r.ok) return r.value;

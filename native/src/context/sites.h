@@ -11,5 +11,9 @@ inline constexpr std::string_view k_product_site = "https://tessivo.app";
 inline constexpr std::string_view k_maker_site = "https://tessivo.app";
 /** The Ollama web site (its download page is opened from onboarding and the AI settings). */
 inline constexpr std::string_view k_ollama_site = "https://ollama.com";
+/** The encyclopedias and the web search whose pages knowledge notes link to as their sources. */
+inline constexpr std::string_view k_wikipedia_ja_site = "https://ja.wikipedia.org";
+inline constexpr std::string_view k_wikipedia_en_site = "https://en.wikipedia.org";
+inline constexpr std::string_view k_search_site = "https://www.google.com";
 
 } // namespace tessivo

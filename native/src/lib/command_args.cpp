@@ -1,6 +1,8 @@
 #include "command_args.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace tessivo {
@@ -38,6 +40,27 @@ Result<const shell::Json*> lookup(const shell::Invocation& call, const std::stri
         invalid_args_text(key, command, "command " + command + " missing required key " + key));
   }
   return &args.at(key);
+}
+
+// The bytes of a page's Float32Array (little-endian, as every machine the page runs on stores it).
+Result<std::vector<float>> floats_of_bytes(const std::vector<std::uint8_t>& bytes,
+                                           const std::string& key, const std::string& command) {
+  if (bytes.size() % sizeof(float) != 0) {
+    return make_error(invalid_args_text(key, command,
+                                        "invalid length " + std::to_string(bytes.size()) +
+                                            ", expected a whole number of 32-bit floats"));
+  }
+  std::vector<float> out(bytes.size() / sizeof(float));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    uint32_t bits = 0;
+    for (std::size_t b = 0; b < sizeof(float); ++b) {
+      bits |= static_cast<uint32_t>(bytes[i * sizeof(float) + b]) << (8 * b);
+    }
+    const float v = std::bit_cast<float>(bits);
+    // A JSON list cannot carry NaN or infinity; as bytes they would poison the spectrogram.
+    out[i] = std::isfinite(v) ? v : 0.0f;
+  }
+  return out;
 }
 
 } // namespace
@@ -100,6 +123,9 @@ Result<std::vector<float>> read_float_array_arg(const shell::Invocation& call,
     return make_error(found.error());
   }
   const shell::Json& value = *found.value();
+  if (value.is_binary()) {
+    return floats_of_bytes(value.get_binary(), key, call.name());
+  }
   if (!value.is_array()) {
     return make_error(invalid_args_text(key, call.name(), invalid_type(value, "a sequence")));
   }

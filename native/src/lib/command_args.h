@@ -19,7 +19,8 @@ Result<std::string> read_string_arg(const shell::Invocation& call, const std::st
 Result<std::string> read_optional_string_arg(const shell::Invocation& call, const std::string& key,
                                              const std::string& fallback);
 
-/** A required array of 32-bit floating-point numbers (integers are accepted as numbers). */
+/** A required array of 32-bit floating-point numbers (integers are accepted as numbers), or the
+ *  bytes of one (a Float32Array the page sent as binary). */
 Result<std::vector<float>> read_float_array_arg(const shell::Invocation& call,
                                                 const std::string& key);
 

@@ -1,5 +1,6 @@
 #include "bridge_message.h"
 #include "fake_app.h"
+#include "lib/command_args.h"
 #include "lib/command_handler.h"
 #include "tray.h"
 
@@ -137,6 +138,11 @@ TEST(CommandHandler, RejectsBadArgumentsWithTheReadersTexts) {
        false,
        "invalid args `model` for command `transcribe_whisper_audio`: invalid type: boolean "
        "`true`, expected a string"},
+      {"transcribe_whisper_audio",
+       {{"samples", Json::binary({0, 0, 128, 63, 1})}, {"model", "small"}},
+       false,
+       "invalid args `samples` for command `transcribe_whisper_audio`: invalid length 5, "
+       "expected a whole number of 32-bit floats"},
       {"get_whisper_model_status",
        {{"model", 2.0}},
        false,
@@ -155,6 +161,19 @@ TEST(CommandHandler, RejectsBadArgumentsWithTheReadersTexts) {
     EXPECT_EQ(call.error(), c.error) << c.args.dump();
   }
   EXPECT_EQ(app.trays[k_tray_id].title, "🐙") << "a rejected call does not run its body";
+}
+
+TEST(CommandHandler, ReadsSamplesSentAsTheBytesOfAFloat32Array) {
+  // 0.5, -2, NaN and +infinity as little-endian 32-bit floats.
+  const Json bytes = Json::binary({0, 0, 0, 63, 0, 0, 0, 192, 0, 0, 192, 127, 0, 0, 128, 127});
+  RecordedCall c("transcribe_whisper_audio", {{"samples", bytes}, {"model", "small"}});
+  auto samples = read_float_array_arg(c.call, "samples");
+  ASSERT_TRUE(samples) << samples.error();
+  // What a JSON list cannot carry is silence, not poison for the whole window.
+  EXPECT_EQ(samples.value(), (std::vector<float>{0.5f, -2.0f, 0.0f, 0.0f}));
+  RecordedCall empty("transcribe_whisper_audio", {{"samples", Json::binary({})}});
+  ASSERT_TRUE(read_float_array_arg(empty.call, "samples"));
+  EXPECT_TRUE(read_float_array_arg(empty.call, "samples").value().empty());
 }
 
 TEST(CommandHandler, ModelStatusDefaultsToSmall) {

@@ -127,9 +127,13 @@ TEST(Grants, ScopesBoundFilesToHomeDownloadsAndDesktop) {
                                                     {Kind::Path, "$DOWNLOAD/**"},
                                                     {Kind::Path, "$DESKTOP/**"}}));
     } else if (g.group == "shell") {
-      EXPECT_EQ(patterns(g), (decltype(patterns(g)){{Kind::Url, "https://ollama.com/*"},
-                                                    {Kind::Url, "https://tessivo.app/*"},
-                                                    {Kind::Path, "$HOME/**"}}));
+      EXPECT_EQ(patterns(g),
+                (decltype(patterns(g)){{Kind::Url, "https://ollama.com/*"},
+                                       {Kind::Url, "https://tessivo.app/*"},
+                                       {Kind::Url, "https://ja.wikipedia.org/wiki/*"},
+                                       {Kind::Url, "https://en.wikipedia.org/wiki/*"},
+                                       {Kind::Url, "https://www.google.com/search?q=*"},
+                                       {Kind::Path, "$HOME/**"}}));
     } else {
       EXPECT_TRUE(g.scope.empty()) << g.group;
     }

@@ -2,8 +2,10 @@
 // misbehave in the ways a helper can.
 #include "apple_llm/bridge.h"
 #include "apple_llm/bridge_log.h"
+#include "fuzz/mutator.h"
 #include "llm_helper/temp_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -132,6 +134,31 @@ cat > /dev/null)"));
               message.ends_with(": not json");
   }
   EXPECT_TRUE(warned);
+}
+
+// 10,000 mutated reply lines (fixed seed), deep nesting among them, from a helper that then
+// answers: the reader skips every unreadable or unknown line and delivers the real reply.
+TEST_F(BridgeTest, FuzzedHelperOutputIsSkippedAndTheRealReplyStillArrives) {
+  const std::vector<std::string> seeds = {R"({"id":"zz9","text":"生成された文"})",
+                                          R"({"id":"zz8","available":true,"reason":"available"})",
+                                          R"({"id":"zz7","error":"model refused","text":null})"};
+  tessivo::testing::Mutator mutator(4104);
+  std::string noise;
+  for (int i = 0; i < 10'000; ++i) {
+    std::string line = mutator.mutate(seeds[static_cast<size_t>(i) % seeds.size()]);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    noise += line + "\n";
+  }
+  for (size_t depth : {50'000u, 1'000'000u}) {
+    noise += R"({"id":"zz6","text":"t","x":)" + tessivo::testing::nested_json(depth) + "}\n";
+    noise += tessivo::testing::nested_json(depth, false) + "\n";
+  }
+  const auto noise_file = dir.write("noise.txt", noise);
+  auto bridge = start(fake_helper("read a; cat '" + noise_file.string() + R"('
+echo '{"id":"r1","text":"after the noise"}'
+cat > /dev/null)"));
+  ASSERT_TRUE(bridge);
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p", 20s)), "r1 after the noise");
 }
 
 TEST_F(BridgeTest, ARequestWithoutReplyTimesOutAndItsLateReplyIsDropped) {

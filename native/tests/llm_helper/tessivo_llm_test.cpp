@@ -1,8 +1,10 @@
 // Drives the real tessivo-llm program over its pipes: the scripted build for protocol and
 // scheduling, the shipped build for what Linux answers.
+#include "fuzz/mutator.h"
 #include "helper_process.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -197,6 +199,42 @@ TEST_F(ScriptedHelper, LongRepliesFromConcurrentRequestsNeverInterleave) {
   }
   writer.join();
   EXPECT_EQ(ids.size(), static_cast<size_t>(count));
+}
+
+// 10,000 mutated request lines (fixed seed), with arguments nested up to a million deep: each
+// line gets exactly one reply line that carries an id, and the program ends normally.
+TEST_F(ScriptedHelper, FuzzedLinesGetOneReplyEach) {
+  auto helper = start();
+  const std::vector<std::string> seeds = {
+      generate("a", "こんにちは"), R"({"id":"b","op":"availability"})",
+      R"({"id":"c","system":"要約して","prompt":"議事録\n","extra":{"x":[1,2]}})"};
+  tessivo::testing::Mutator mutator(5102);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 10'000; ++i) {
+    std::string line = mutator.mutate(seeds[static_cast<size_t>(i) % seeds.size()]);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    lines.push_back(std::move(line));
+  }
+  for (size_t depth : {50'000u, 1'000'000u}) {
+    lines.push_back(R"({"id":"deep","prompt":"p","extra":)" + tessivo::testing::nested_json(depth) +
+                    "}");
+    lines.push_back(R"({"id":"open","prompt":)" + tessivo::testing::nested_json(depth, false));
+  }
+  std::thread writer([&] {
+    for (const auto& line : lines) {
+      helper->send_line(line);
+    }
+    helper->close_input();
+  });
+  size_t replies = 0;
+  while (auto line = helper->out().next()) {
+    json r = json::parse(*line, nullptr, false);
+    ASSERT_TRUE(r.is_object() && r.contains("id") && r["id"].is_string()) << *line;
+    ++replies;
+  }
+  writer.join();
+  EXPECT_EQ(replies, lines.size());
+  EXPECT_EQ(helper->exit_status(), 0);
 }
 
 TEST_F(ScriptedHelper, ReportsAnUnavailableModelWithItsReason) {

@@ -1,3 +1,4 @@
+#include "fuzz/mutator.h"
 #include "plugins/store.h"
 #include "temp_dir.h"
 
@@ -44,13 +45,17 @@ TEST(StorePlugin, ValuesRoundTripThroughTheFile) {
 }
 
 TEST(StorePlugin, ADamagedFileIsReportedAndKept) {
-  TempDir tmp;
-  write_text(tmp.path() / "settings.json", "{\"a\": 1,");
-  StoreRegistry stores(tmp.path());
-  auto r = stores.run("load", {{"path", "settings.json"}});
-  ASSERT_TRUE(r && !r->ok());
-  EXPECT_EQ(r->error(), "failed to parse store file " + (tmp / "settings.json"));
-  EXPECT_EQ(read_text(tmp.path() / "settings.json"), "{\"a\": 1,");
+  // Also a file nested so deep that handing its values on would exhaust a thread's stack.
+  for (const std::string& text :
+       {std::string("{\"a\": 1,"), "{\"a\":" + tessivo::testing::nested_json(100'000) + "}"}) {
+    TempDir tmp;
+    write_text(tmp.path() / "settings.json", text);
+    StoreRegistry stores(tmp.path());
+    auto r = stores.run("load", {{"path", "settings.json"}});
+    ASSERT_TRUE(r && !r->ok());
+    EXPECT_EQ(r->error(), "failed to parse store file " + (tmp / "settings.json"));
+    EXPECT_EQ(read_text(tmp.path() / "settings.json"), text);
+  }
 }
 
 TEST(StorePlugin, RefusesPathsOutsideTheDataFolderAndUnknownHandles) {

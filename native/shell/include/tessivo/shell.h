@@ -112,8 +112,9 @@ public:
              bool bytes_payload = false);
 
   const std::string& name() const;
-  /** The arguments object (an empty object when the page sent none); a JSON binary value
-   *  holding the bytes when the page sent raw bytes. */
+  /** The arguments object (an empty object when the page sent none), where a typed array the
+   *  page passed as an argument is a JSON binary value of its bytes; a JSON binary value holding
+   *  the bytes when the page sent raw bytes instead of arguments. */
   const Json& args() const;
   /** True when the page sent raw bytes instead of a JSON object. */
   bool has_bytes_payload() const;

@@ -69,6 +69,60 @@ Result<std::pair<int, int>> size_arg(const Json& args, const std::string& comman
 
 } // namespace
 
+void ShellApp::receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
+                                      std::function<void(std::string)> refuse) {
+  m_bridge.post([this, text = std::move(text), respond = std::move(respond),
+                 refuse = std::move(refuse)]() mutable {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+    std::string_view view(data, size);
+    std::string whole;
+    if (auto part = decode_bridge_part(view, m_token)) {
+      if (!part->ok()) {
+        m_parts.reset();
+        refuse(part->error());
+        return;
+      }
+      const BridgePart& p = part->value();
+      if (p.index == 0) {
+        m_parts = PendingParts{p.message, p.count, 0, {}};
+      }
+      if (!m_parts || m_parts->message != p.message || m_parts->count != p.count ||
+          m_parts->next != p.index ||
+          m_parts->text.size() + p.text.size() > max_bridge_message_size) {
+        m_parts.reset();
+        refuse("malformed bridge message");
+        return;
+      }
+      m_parts->text.append(p.text);
+      if (++m_parts->next < m_parts->count) {
+        respond(Result<Json>(nullptr));
+        return;
+      }
+      whole = std::move(m_parts->text);
+      m_parts.reset();
+      view = whole;
+    }
+    auto decoded = decode_bridge_message(view, m_token);
+    text.reset();
+    if (!decoded) {
+      refuse(decoded.error());
+      return;
+    }
+    BridgeCall& call = decoded.value();
+    Json args = call.bytes_payload
+                    ? Json::binary(std::vector<std::uint8_t>(call.bytes.begin(), call.bytes.end()))
+                    : std::move(call.args);
+    Invocation invocation(std::move(call.name), std::move(args), m_ctx.window.label,
+                          std::move(respond), call.bytes_payload);
+    post_to_main([this, alive = m_alive, invocation] {
+      if (*alive) {
+        dispatch(invocation);
+      }
+    });
+  });
+}
+
 void ShellApp::dispatch(const Invocation& call) {
   if (call.name().rfind("plugin:", 0) == 0) {
     auto name = parse_plugin_name(call.name());
@@ -165,6 +219,7 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       } else if (!valid_event_name(event.value())) {
         call.reject("invalid event name: " + event.value());
       } else {
+        note_listener(event.value(), command == "listen");
         call.resolve(nullptr);
       }
       return;
@@ -182,6 +237,9 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       auto payload = args.find("payload");
       emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
       call.resolve(nullptr);
+      if (event.value() == k_quit_ready_event) {
+        quit_ready();
+      }
       return;
     }
     call.reject(not_found(call.name()));
@@ -326,6 +384,14 @@ void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
       }
       queue_dialog_answers(*answers);
       call.resolve(nullptr);
+      return;
+    }
+    if (command == "close_window") {
+      // As the window manager's close button would.
+      call.resolve(m_window != nullptr);
+      if (m_window != nullptr) {
+        gtk_window_close(m_window);
+      }
       return;
     }
     auto id = arg<std::string>(args, "id", command);

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <libayatana-appindicator/app-indicator.h>
-#include <random>
+#include <sodium.h>
+#include <stdexcept>
 
 namespace tessivo::shell::detail {
 
@@ -17,14 +18,17 @@ bool env_flag(const char* name) {
   return v != nullptr && std::string(v) == "1";
 }
 
+// 256 bits from the system's secure source: nothing in the page can guess or derive it.
 std::string random_token() {
-  std::random_device rd;
-  std::string out;
-  static const char* hex = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) {
-    out += hex[rd() % 16];
+  if (sodium_init() < 0) {
+    throw std::runtime_error("libsodium could not be initialised");
   }
-  return out;
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  sodium_memzero(bytes, sizeof bytes);
+  return hex;
 }
 
 gboolean run_posted(gpointer data) {
@@ -61,6 +65,7 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
 }
 
 ShellApp::~ShellApp() {
+  *m_alive = false;
   if (m_last_press != nullptr) {
     gdk_event_free(m_last_press);
   }
@@ -141,12 +146,63 @@ bool ShellApp::focus_window(const std::string& label) {
 }
 
 void ShellApp::exit(int status) {
+  run_on_main([this, status] { request_quit(status); });
+}
+
+namespace {
+
+void end_loop() {
+  if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  }
+}
+
+} // namespace
+
+void ShellApp::request_quit(int status) {
+  if (m_quit_waiting) {
+    return;
+  }
   m_exit_status = status;
-  run_on_main([] {
-    if (gtk_main_level() > 0) {
-      gtk_main_quit();
-    }
-  });
+  if (m_view == nullptr || m_quit_listeners == 0 || m_stopping) {
+    end_loop();
+    return;
+  }
+  // An edit of the last moment is still waiting for its save timer: the page writes it first.
+  m_quit_waiting = true;
+  m_quit_timer = g_timeout_add(
+      k_quit_wait_ms,
+      [](gpointer data) -> gboolean {
+        auto* app = static_cast<ShellApp*>(data);
+        app->m_quit_timer = 0;
+        app->quit_ready();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  emit(k_quit_requested_event, nullptr);
+}
+
+void ShellApp::quit_ready() {
+  if (!m_quit_waiting) {
+    return;
+  }
+  m_quit_waiting = false;
+  if (m_quit_timer != 0) {
+    g_source_remove(m_quit_timer);
+    m_quit_timer = 0;
+  }
+  end_loop();
+}
+
+void ShellApp::note_listener(const std::string& event, bool listening) {
+  if (event != k_quit_requested_event) {
+    return;
+  }
+  if (listening) {
+    ++m_quit_listeners;
+  } else if (m_quit_listeners > 0) {
+    --m_quit_listeners;
+  }
 }
 
 int ShellApp::run_loop() {
@@ -157,19 +213,20 @@ int ShellApp::run_loop() {
 
 bool ShellApp::shut_down() {
   m_stopping = true;
-  for (WorkQueue* q : {&m_commands, &m_io, &m_secrets, &m_pool}) {
+  for (WorkQueue* q : {&m_bridge, &m_commands, &m_io, &m_secrets, &m_pool}) {
     q->stop();
   }
   // Give running commands a moment to finish; their GTK calls are answered by the pump.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < deadline &&
-         !(m_commands.finished() && m_io.finished() && m_secrets.finished() && m_pool.finished())) {
+         !(m_bridge.finished() && m_commands.finished() && m_io.finished() &&
+           m_secrets.finished() && m_pool.finished())) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   bool all = true;
-  for (WorkQueue* q : {&m_commands, &m_io, &m_secrets, &m_pool}) {
+  for (WorkQueue* q : {&m_bridge, &m_commands, &m_io, &m_secrets, &m_pool}) {
     all = all && q->finished();
     q->release();
   }

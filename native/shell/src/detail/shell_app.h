@@ -24,6 +24,12 @@ typedef struct _AppIndicator AppIndicator;
 
 namespace tessivo::shell::detail {
 
+/** Sent to the page when the program is about to end: the page finishes its pending writes and
+ *  then emits k_quit_ready_event. The program waits for that at most k_quit_wait_ms. */
+inline constexpr const char* k_quit_requested_event = "tessivo://quit-requested";
+inline constexpr const char* k_quit_ready_event = "tessivo://quit-ready";
+inline constexpr unsigned k_quit_wait_ms = 2000;
+
 struct Options {
   bool automation = false; // TESSIVO_AUTOMATION=1
   bool dev = false;        // TESSIVO_DEV=1
@@ -58,6 +64,15 @@ public:
   Result<void> create_window();
   /** Runs the GTK main loop until exit; returns the exit status. */
   int run_loop();
+  /** Ends the loop with `status` once the page has finished its writes or the wait has run out;
+   *  at once when no page listens. A second request while one waits is ignored (main thread). */
+  void request_quit(int status);
+  /** The page's answer to k_quit_requested_event (main thread). */
+  void quit_ready();
+  /** The page listens to (true) or stops listening to (false) `event` (main thread). */
+  void note_listener(const std::string& event, bool listening);
+  /** A new page (or none, after a crash) replaced the page that listened (main thread). */
+  void page_replaced() { m_quit_listeners = 0; }
   /** Stops the threads; false when some are still busy (the app must then outlive them). */
   bool shut_down();
   bool restart_requested() const { return m_restart; }
@@ -81,6 +96,11 @@ public:
 
   /** Routes one call from the page (main thread). */
   void dispatch(const Invocation& call);
+  /** Takes one message of the page (main thread): it is read on the bridge thread, in arrival
+   *  order, and its call routed on the main thread, so a large or hostile message never holds
+   *  the main loop. `refuse` answers a message that cannot be read, from any thread. */
+  void receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
+                              std::function<void(std::string)> refuse);
 
   /** Calls the tray's menu handler as a click on the item would (main thread). */
   bool activate_tray_item(const std::string& tray_id, const std::string& item_id);
@@ -126,13 +146,28 @@ private:
   std::deque<Json> m_dialog_answers;
 
   StoreRegistry m_stores;
+  // The long message whose parts are arriving (bridge thread only).
+  struct PendingParts {
+    std::uint64_t message = 0;
+    std::size_t count = 0;
+    std::size_t next = 0;
+    std::string text;
+  };
+  std::optional<PendingParts> m_parts;
+  WorkQueue m_bridge{"tessivo-bridge", 1};
   WorkQueue m_commands{"tessivo-cmd", 1};
   WorkQueue m_io{"tessivo-io", 1};
   // Secret Service calls wait on another process: never in front of file or store work.
   WorkQueue m_secrets{"tessivo-secrets", 1};
   WorkQueue m_pool{"tessivo-pool", 4};
 
+  int m_quit_listeners = 0;
+  bool m_quit_waiting = false;
+  guint m_quit_timer = 0;
+
   std::atomic<bool> m_stopping{false};
+  // Read by work posted to the main loop, which may run after this object is gone.
+  std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
   std::atomic<int> m_exit_status{0};
   std::atomic<bool> m_restart{false};
 };

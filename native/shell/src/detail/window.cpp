@@ -58,40 +58,38 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
 }
 
-// The page's postMessage(text) => one Invocation whose answer settles the page's promise.
+// The page's postMessage(text) => one Invocation whose answer settles the page's promise. Only
+// the copy out of the script value happens here; the bridge thread reads the message.
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer data) {
   ShellApp* app = app_of(data);
   const char* view_uri = app->view() != nullptr ? webkit_web_view_get_uri(app->view()) : nullptr;
   if (view_uri == nullptr || !app->is_own_uri(view_uri) || !jsc_value_is_string(message)) {
-    webkit_script_message_reply_return_error_message(reply, "caller not allowed");
+    webkit_script_message_reply_return_error_message(reply, caller_not_allowed);
     return TRUE;
   }
-  gchar* raw = jsc_value_to_string(message);
-  auto call = decode_bridge_message(raw, app->token());
-  g_free(raw);
-  if (!call) {
-    webkit_script_message_reply_return_error_message(reply, "caller not allowed");
-    return TRUE;
-  }
+  std::shared_ptr<GBytes> text(jsc_value_to_string_as_bytes(message), g_bytes_unref);
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  // Exactly one of the two runs, and it releases the reply and the context.
   auto respond = [reply, js](Result<Json> result) {
-    std::string text = encode_bridge_reply(result);
-    post_to_main([reply, js, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(js, text.c_str());
+    std::string reply_text = encode_bridge_reply(result);
+    post_to_main([reply, js, reply_text = std::move(reply_text)] {
+      JSCValue* value = jsc_value_new_string(js, reply_text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
     });
   };
-  const auto& raw_bytes = call.value().bytes;
-  Json args = call.value().bytes_payload
-                  ? Json::binary(std::vector<std::uint8_t>(raw_bytes.begin(), raw_bytes.end()))
-                  : std::move(call.value().args);
-  app->dispatch(Invocation(call.value().name, std::move(args), app->context().window.label,
-                           std::move(respond), call.value().bytes_payload));
+  auto refuse = [reply, js](std::string error) {
+    post_to_main([reply, js, error = std::move(error)] {
+      webkit_script_message_reply_return_error_message(reply, error.c_str());
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  };
+  app->receive_bridge_message(std::move(text), std::move(respond), std::move(refuse));
   return TRUE;
 }
 
@@ -154,6 +152,22 @@ void on_view_close(WebKitWebView*, gpointer data) {
   if (GtkWindow* window = app_of(data)->window()) {
     gtk_widget_destroy(GTK_WIDGET(window));
   }
+}
+
+// The user closing the window ends the program after the page has written what it still holds.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  app_of(data)->request_quit(0);
+  return TRUE; // the window stays until the loop ends
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    app_of(data)->page_replaced();
+  }
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  app_of(data)->page_replaced();
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -300,6 +314,8 @@ Result<void> ShellApp::create_window() {
   g_signal_connect(m_view, "create", G_CALLBACK(on_create_web_view), this);
   g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (const char* report = std::getenv("TESSIVO_REPORT_FIRST_PAINT");
       report != nullptr && std::string(report) == "1") {
     report_first_paint(m_view);
@@ -322,6 +338,7 @@ Result<void> ShellApp::create_window() {
     g_object_unref(icon);
   }
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroy), this);
 
   const std::string url =

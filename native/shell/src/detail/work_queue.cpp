@@ -14,9 +14,15 @@ WorkQueue::WorkQueue(std::string name, size_t threads) : m_name(std::move(name))
   }
 }
 
+// The owner destroys a queue only once its tasks have finished (see shut_down), so this waits
+// just for idle threads to see the stop: a detached thread would wake to freed memory.
 WorkQueue::~WorkQueue() {
   stop();
-  release();
+  for (auto& t : m_threads) {
+    if (t.joinable()) {
+      t.join();
+    }
+  }
 }
 
 void WorkQueue::post(std::function<void()> task) {

@@ -2,6 +2,7 @@
 
 #include "../args.h"
 #include "../atomic_file.h"
+#include "../bounded_json.h"
 #include "../unique_fd.h"
 
 #include <algorithm>
@@ -41,12 +42,13 @@ Result<Json> StoreRegistry::load(const Json& args) {
     if (!text) {
       return make_error(text.error());
     }
-    auto data = nlohmann::json::parse(text.value(), nullptr, false);
-    // A damaged file is reported, never replaced by an empty store.
-    if (data.is_discarded() || !data.is_object()) {
+    // A damaged file is reported, never replaced by an empty store; so is one nested too deep
+    // to be handed to the page safely.
+    auto data = parse_bounded_json<nlohmann::json>(text.value());
+    if (!data || !data.value().is_object()) {
       return make_error("failed to parse store file " + file.string());
     }
-    store.data = std::move(data);
+    store.data = std::move(data.value());
   }
   const int64_t rid = m_next_rid++;
   m_stores.emplace(rid, std::move(store));

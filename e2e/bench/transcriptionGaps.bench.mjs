@@ -1,0 +1,79 @@
+// Main-loop stalls while the page transcribes 30 s of audio (not part of the test suite): the
+// page sends the samples once per run through transcribe_whisper_audio with a generated model
+// and, meanwhile, pings a plugin command that the shell answers on its main loop every 5 ms. A
+// ping's round trip bounds the main loop's gap at that moment from above.
+// SAMPLES_AS=bytes (a Float32Array, default) or list (an array of numbers, the older form).
+// Run: bash e2e/run.sh bench/transcriptionGaps.bench.mjs   (BENCH_RUNS=3 by default)
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+import { startTessivo, tessivoBinary } from "../lib/tessivo.mjs";
+
+const runs = Number(process.env.BENCH_RUNS || 3);
+const samplesAs = process.env.SAMPLES_AS || "bytes";
+const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
+const tinyModelTool =
+  process.env.TINY_MODEL_TOOL || path.join(buildDir, "native/tests/whisper/write_tiny_model");
+
+test(`main-loop gaps during a 30 s transcription, samples as ${samplesAs}`, async (t) => {
+  const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-bench-models-"));
+  const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-base.bin")], { encoding: "utf8" });
+  assert.equal(made.status, 0, made.stderr);
+  const app = await startTessivo({ env: { TESSIVO_WHISPER_MODELS_DIR: modelsDir } });
+  try {
+    for (let run = 0; run < runs; run++) {
+      const f = await app.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const asList = arguments[0] === "list";
+         (async () => {
+         const ipc = window.__TESSIVO_IPC__;
+         const window30 = new Float32Array(30 * 16000);
+         for (let i = 0; i < window30.length; i++) window30[i] = 0.3 * Math.sin(i / 7) + 0.1 * (Math.random() - 0.5);
+         const pings = [];
+         let running = true;
+         const ping = async () => {
+           while (running) {
+             const sent = performance.now();
+             await ipc.invoke("plugin:app|version", {});
+             pings.push({ sent, ms: performance.now() - sent });
+             await new Promise((r) => setTimeout(r, 5));
+           }
+         };
+         const pinging = ping();
+         await new Promise((r) => setTimeout(r, 200));
+         const begun = performance.now();
+         const samples = asList ? Array.from(window30) : window30;
+         const call = ipc.invoke("transcribe_whisper_audio", { samples, model: "base" });
+         // The page's own work (the list, or the bytes' Base64) holds the page, not the shell.
+         const posted = performance.now();
+         call.then(
+           (s) => ({ ok: true }), (e) => ({ ok: false, error: String(e) })).then(async (result) => {
+           const ms = performance.now() - begun;
+           running = false;
+           await pinging;
+           const after = pings.filter((p) => p.sent >= posted);
+           const worst = after.reduce((w, p) => (p.ms > w.ms ? p : w), { ms: 0, sent: posted });
+           const during = after.map((p) => p.ms).sort((a, b) => a - b);
+           done({ result, ms, page: posted - begun, count: during.length, worstAt: worst.sent - posted, max: during.at(-1),
+                  p95: during[Math.floor(during.length * 0.95)], median: during[Math.floor(during.length / 2)] });
+         });
+         })();`,
+        samplesAs,
+      );
+      assert.equal(f.result.ok, true, f.result.error);
+      const line =
+        `run ${run + 1}: page's own encoding ${f.page.toFixed(0)} ms, transcription ${f.ms.toFixed(0)} ms; ` +
+        `${f.count} main-loop pings after the call was posted, ` +
+        `median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms, max ${f.max.toFixed(1)} ms ` +
+        `(sent ${f.worstAt.toFixed(0)} ms after the call)`;
+      console.log(line);
+      t.diagnostic(line);
+    }
+  } finally {
+    await app.stop();
+    fs.rmSync(modelsDir, { recursive: true, force: true });
+  }
+});
