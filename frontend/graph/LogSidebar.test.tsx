@@ -4,7 +4,7 @@ import { resetBoardStore, useBoardStore } from "./boardStore";
 import { emptySnapshot } from "./boards";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { LogSidebar, type LogSidebarProps } from "./LogSidebar";
-import { copyAllText, LOG_DROP_EVENT, putBack } from "./LogSidebarModel";
+import { copyAllText, LOG_DROP_EVENT, putBack, SLIDE_IN_MAX } from "./LogSidebarModel";
 import type { GraphEdge, GraphNode, LogEntry } from "./types";
 
 const node = (id: string, extra: Partial<GraphNode["data"]> = {}): GraphNode => ({
@@ -124,6 +124,22 @@ describe("entries", () => {
     show({ entries: [entry("u-1", "予算", { nodeIds: ["n1", "n2"] }), entry("u-2", "日程")] });
     expect(row("予算").querySelector(".tvo-logs-speaker")?.getAttribute("title")).toBe("Speaker 2");
     expect(row("日程").querySelector(".tvo-logs-speaker")).toBeNull();
+  });
+});
+
+describe("slide-in", () => {
+  const sliding = () => [...document.querySelectorAll(".tvo-logs-entry.is-new")].map((el) => el.getAttribute("data-entry-id"));
+  const many = (n: number, from = 1) => Array.from({ length: n }, (_, i) => entry(`imp-${from + i}`, `行${from + i}`));
+
+  it("slides in appended entries, only the last few of a long list at once, and nothing already shown", () => {
+    const first = many(3);
+    const { rerender } = show({ entries: first });
+    expect(sliding()).toEqual([]);
+    rerender({ entries: [...first, entry("u-4", "新しい発言")] });
+    expect(sliding()).toEqual(["u-4"]);
+    rerender({ entries: [] });
+    rerender({ entries: many(500) });
+    expect(sliding()).toEqual(many(SLIDE_IN_MAX, 500 - SLIDE_IN_MAX + 1).map((e) => e.id));
   });
 });
 

@@ -18,6 +18,7 @@ import {
   LOG_DROP_EVENT,
   NEAR_BOTTOM_PX,
   putBack,
+  slideInIds,
   type LogDropDetail,
 } from "./LogSidebarModel";
 import type { BoardKind, GraphEdge, GraphNode, LogEntry } from "./types";
@@ -113,6 +114,19 @@ export function LogSidebar(props: LogSidebarProps) {
       dragCleanup.current?.();
     };
   }, []);
+
+  // Only entries added while the panel shows the list slide in, and only the last few of a
+  // change: thousands of animated rows at once stall the window and hold a layer each.
+  const shownIds = useRef<Set<string> | null>(null);
+  const sliding = useRef(new Set<string>());
+  const shownFor = useRef(entries);
+  if (shownFor.current !== entries) {
+    for (const id of slideInIds(shownIds.current, entries)) sliding.current.add(id);
+    shownFor.current = entries;
+  }
+  useEffect(() => {
+    shownIds.current = new Set(entries.map((e) => e.id));
+  }, [entries]);
 
   const setElement = useCallback((id: string, el: HTMLElement | null) => {
     if (el) elements.current.set(id, el);
@@ -294,6 +308,7 @@ export function LogSidebar(props: LogSidebarProps) {
               entry={entry}
               active={active}
               removed={isEntryRemoved(entry, current.marks)}
+              slideIn={sliding.current.has(entry.id)}
               showTools={active || hoveredId === entry.id}
               copied={copiedId === entry.id}
               onEnter={onEnter}

@@ -9,6 +9,8 @@ export interface LogEntryRowProps {
   entry: LogEntry;
   active: boolean;
   removed: boolean;
+  /** Newly added: slides in once. */
+  slideIn?: boolean;
   showTools: boolean;
   copied: boolean;
   onEnter: (entry: LogEntry) => void;
@@ -28,6 +30,7 @@ export const LogEntryRow = memo(function LogEntryRow(p: LogEntryRowProps) {
   const classes = ["tvo-logs-entry"];
   if (p.active) classes.push("is-active");
   if (p.removed) classes.push("is-removed");
+  if (p.slideIn) classes.push("is-new");
   if (entry.provisional) classes.push("is-draft");
   return (
     <div

@@ -22,6 +22,22 @@ export function triggerColor(trigger: NodeTrigger | null | undefined): string {
 }
 
 /** The id the canvas highlights for the entry: its batch when it has one. */
+/** At most this many entries of one change slide in; a long list arriving at once stays still. */
+export const SLIDE_IN_MAX = 12;
+
+/**
+ * The ids among `next` that were not in `shown` and may slide in: the last few new ones.
+ * Entries the panel first draws (`shown` null: a board opened) are not new.
+ */
+export function slideInIds(shown: ReadonlySet<string> | null, next: readonly LogEntry[]): string[] {
+  if (!shown) return [];
+  const out: string[] = [];
+  for (let i = next.length - 1; i >= 0 && out.length < SLIDE_IN_MAX; i--) {
+    if (!shown.has(next[i].id)) out.push(next[i].id);
+  }
+  return out.reverse();
+}
+
 export const entryHighlightId = (entry: LogEntry) => entry.batchId ?? entry.id;
 
 export function isEntryActive(entry: LogEntry, activeId: string | null | undefined): boolean {
