@@ -1,5 +1,6 @@
 #include "scope.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <glib.h>
 #include <optional>
@@ -278,6 +279,18 @@ Result<fs::path> ScopeChecker::path(const std::string& path, Resolve mode) const
     return make_error(found.error());
   }
   return found.value().path;
+}
+
+Result<UniqueFd> open_in_scope(const ScopeChecker& scope, const std::string& path, int flags) {
+  auto at = scope.locate(path);
+  if (!at) {
+    return make_error(at.error());
+  }
+  if (at.value().error != 0) {
+    errno = at.value().error;
+    return UniqueFd();
+  }
+  return open_located(at.value(), flags);
 }
 
 bool ScopeChecker::url(const std::string& url) const {

@@ -68,4 +68,8 @@ private:
   KnownDirs m_dirs;
 };
 
+/** Opens `path` with `flags` where `scope.locate` finds it; an empty handle when the entry cannot
+ *  be opened (errno tells why). */
+Result<UniqueFd> open_in_scope(const ScopeChecker& scope, const std::string& path, int flags);
+
 } // namespace tessivo::shell::detail

@@ -298,11 +298,11 @@ void scan_board_files_task(const App& app, const Invocation& call) {
       }
     }
   }
-  auto in_scope = [&app](const std::string& path) {
-    return app.fs_scoped_path("read_text_file", path);
+  auto open = [&app](const std::string& path, int flags) {
+    return app.fs_open_scoped("read_text_file", path, flags);
   };
   auto files =
-      vault::scan_board_files(vault.value(), skip, in_scope, vault::application_board_scan_cache());
+      vault::scan_board_files(vault.value(), skip, open, vault::application_board_scan_cache());
   if (files) {
     call.resolve(std::move(files.value()));
   } else {

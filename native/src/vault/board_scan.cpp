@@ -1,8 +1,11 @@
 #include "board_scan.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -153,16 +156,27 @@ std::string kind_of(std::string_view head) {
   return kind;
 }
 
-Result<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return make_error("cannot read " + path.string());
+/** The rest of an opened regular file; nothing for anything else (a FIFO named ".md" must not
+ *  hold the scan). */
+std::optional<std::string> read_regular(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    return std::nullopt;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    return make_error("cannot read " + path.string());
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) {
+      return text;
+    }
+    if (n < 0 && errno != EINTR) {
+      return std::nullopt;
+    }
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    }
   }
-  return text;
 }
 
 struct Listed {
@@ -170,19 +184,38 @@ struct Listed {
   bool directory = false;
 };
 
-std::vector<Listed> list_quietly(const fs::path& folder) {
-  std::vector<Listed> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code sec;
-    out.push_back({it->path().filename().string(), fs::is_directory(it->status(sec))});
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+/** The entries of an opened folder; nothing when it cannot be read. */
+std::vector<Listed> list_quietly(UniqueFd folder) {
+  std::unique_ptr<DIR, DirCloser> dir(folder ? ::fdopendir(folder.get()) : nullptr);
+  if (!dir) {
+    return {};
   }
-  if (ec) {
+  folder.release();
+  const int dfd = ::dirfd(dir.get());
+  std::vector<Listed> out;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") {
+      // The kind of a link's target decides the listing only; what is read is opened checked.
+      struct stat st {};
+      out.push_back({name, ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)});
+    }
+    errno = 0;
+  }
+  if (errno != 0) {
     return {};
   }
   return out;
 }
+
+constexpr int k_dir_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// Non-blocking, so that opening a FIFO does not wait for a writer.
+constexpr int k_file_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
 bool is_markdown(const Listed& e) {
   return !e.directory && e.name.size() >= 3 && e.name.ends_with(".md");
@@ -216,19 +249,22 @@ std::optional<Json> summarize_board_text(std::string_view text) {
 }
 
 Result<Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
-                              const ScopedPath& in_scope, BoardScanCache& cache) {
-  auto root = in_scope(vault);
+                              const ScopedOpen& open, BoardScanCache& cache) {
+  auto root = open(vault, k_dir_flags);
   if (!root) {
     return make_error(root.error());
   }
+  const fs::path base(vault);
   // Listing order, as the page's own walk: root files, and each folder's files in its place.
   std::vector<std::pair<std::string, std::string>> files;
-  for (const Listed& e : list_quietly(root.value())) {
+  for (const Listed& e : list_quietly(std::move(root.value()))) {
     if (skip.count(e.name) != 0) {
       continue;
     }
     if (e.directory) {
-      for (const Listed& f : list_quietly(root.value() / e.name)) {
+      auto folder = open((base / e.name).string(), k_dir_flags);
+      for (const Listed& f :
+           folder ? list_quietly(std::move(folder.value())) : std::vector<Listed>{}) {
         if (skip.count(f.name) == 0 && is_markdown(f)) {
           files.emplace_back(e.name, f.name);
         }
@@ -243,19 +279,19 @@ Result<Json> scan_board_files(const std::string& vault, const std::set<std::stri
   std::unique_lock lock(cache.mutex);
   for (const auto& [folder, name] : files) {
     Json entry{{"folder", folder}, {"name", name}, {"head", nullptr}, {"preview", nullptr}};
-    const fs::path given = folder.empty() ? root.value() / name : root.value() / folder / name;
-    std::error_code ec;
-    auto path = in_scope(given.string());
-    const auto modified = path ? fs::last_write_time(path.value(), ec) : fs::file_time_type{};
-    const auto size = path && !ec ? fs::file_size(path.value(), ec) : 0;
-    if (path && !ec) {
-      const std::string key = path.value().string();
+    const std::string key = (folder.empty() ? base / name : base / folder / name).string();
+    auto file = open(key, k_file_flags);
+    struct stat st {};
+    if (file && file.value() && ::fstat(file.value().get(), &st) == 0) {
+      const std::int64_t modified =
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+      const std::int64_t size = st.st_size;
       auto hit = cache.entries.find(key);
-      if (hit != cache.entries.end() && hit->second.modified == modified &&
-          hit->second.size == size) {
+      if (hit != cache.entries.end() && S_ISREG(st.st_mode) &&
+          hit->second.modified_ns == modified && hit->second.size == size) {
         seen[key] = hit->second;
-      } else if (auto text = read_file(path.value())) {
-        auto made = summarize_board_text(text.value());
+      } else if (auto text = read_regular(file.value().get(), st)) {
+        auto made = summarize_board_text(*text);
         seen[key] = {modified, size, made ? std::move(*made) : Json(nullptr)};
       }
       if (auto kept = seen.find(key); kept != seen.end() && kept->second.summary.is_object()) {

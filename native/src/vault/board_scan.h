@@ -2,6 +2,7 @@
 // and what the home view shows of it, without sending whole files to the page.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <tessivo/result.h>
 #include <tessivo/shell.h>
+#include <tessivo/unique_fd.h>
 
 namespace tessivo::vault {
 
@@ -24,23 +26,26 @@ std::optional<shell::Json> summarize_board_text(std::string_view text);
 /** Summaries of unchanged files are kept, keyed by path, size and modification time. */
 struct BoardScanCache {
   struct Entry {
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t size = 0;
     shell::Json summary;
   };
   std::mutex mutex;
   std::map<std::string, Entry> entries;
 };
 
-/** Turns a page-given path into the canonical path to use, or refuses it. */
-using ScopedPath = std::function<Result<std::filesystem::path>(const std::string&)>;
+/** Opens a page-given path with open(2) flags beneath the read scope, or refuses it; an empty
+ *  handle for an entry in scope that cannot be opened. */
+using ScopedOpen = std::function<Result<UniqueFd>(const std::string& path, int flags)>;
 
 /** The ".md" files of `vault` and of its direct sub-folders, in listing order, each as
  *  {folder, name, head, preview}; names in `skip` are passed over at both levels. `head` and
- *  `preview` are null for a file outside the scope, unreadable or without front matter. A vault
- * that cannot be listed gives an empty list; a vault path outside the scope is refused. */
+ *  `preview` are null for a file outside the scope, unreadable, not a regular file or without
+ *  front matter. Every folder and file is opened through `open`, so a folder swapped for a link
+ *  to outside never yields outside files. A vault that cannot be listed gives an empty list; a
+ *  vault path outside the scope is refused. */
 Result<shell::Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
-                                     const ScopedPath& in_scope, BoardScanCache& cache);
+                                     const ScopedOpen& open, BoardScanCache& cache);
 
 /** The cache the application's scans share. */
 BoardScanCache& application_board_scan_cache();

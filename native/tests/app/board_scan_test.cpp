@@ -1,16 +1,24 @@
 // The native half of the vault scan: what a board file's summary holds, which files the scan
 // lists, and that unchanged files are not read again.
+#include "scope.h"
 #include "vault/board_scan.h"
 
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 using tessivo::shell::Json;
 using namespace tessivo::vault;
+using tessivo::shell::detail::glob_escape;
+using tessivo::shell::detail::open_in_scope;
+using tessivo::shell::detail::ScopeChecker;
 namespace fs = std::filesystem;
 
 std::string board_text(const std::string& kind, const std::string& body, const std::string& data) {
@@ -84,20 +92,21 @@ protected:
     vault = root / "vault";
     fs::create_directories(vault / "archive" / "deeper");
     fs::create_directories(vault / ".trash");
+    // Everything under the temporary root is in scope.
+    in_scope = scoped(root);
   }
   void TearDown() override { fs::remove_all(root); }
   void write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  // Everything under the temporary root is in scope.
-  ScopedPath in_scope = [this](const std::string& p) -> tessivo::Result<fs::path> {
-    const fs::path c = fs::weakly_canonical(p);
-    if (c.string().rfind(root.string(), 0) != 0) {
-      return tessivo::make_error("forbidden path: " + p);
-    }
-    return c;
-  };
+  // The file plugin's own resolution beneath the folders `allowed` and everything in them.
+  static ScopedOpen scoped(const fs::path& allowed) {
+    ScopeChecker checker(
+        {{tessivo::shell::ScopeEntry::Kind::Path, glob_escape(allowed.string()) + "/**"}}, {});
+    return [checker](const std::string& p, int flags) { return open_in_scope(checker, p, flags); };
+  }
   fs::path root;
+  ScopedOpen in_scope;
   fs::path vault;
 };
 
@@ -110,6 +119,7 @@ TEST_F(BoardScan, ListsTheRootAndOneFolderLevelAndSkipsWhatItIsTold) {
   write(vault / ".trash" / "d.md", board);
   write(vault / "notes.md", "# not a board\n");
   write(vault / "e.txt", board);
+  ASSERT_EQ(::mkfifo((vault / "pipe.md").c_str(), 0600), 0); // must not hold the scan
   BoardScanCache cache;
   auto files = scan_board_files(vault.string(), {".trash"}, in_scope, cache);
   ASSERT_TRUE(files) << files.error();
@@ -117,7 +127,8 @@ TEST_F(BoardScan, ListsTheRootAndOneFolderLevelAndSkipsWhatItIsTold) {
   for (const Json& f : files.value()) {
     listed[f["folder"].get<std::string>() + "/" + f["name"].get<std::string>()] = f["preview"];
   }
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_TRUE(listed["/pipe.md"].is_null());
   EXPECT_EQ(listed["/a.md"]["labels"], Json::parse(R"(["予算"])"));
   EXPECT_EQ(listed["archive/b.md"]["labels"], Json::parse(R"(["予算"])"));
   EXPECT_TRUE(listed["/notes.md"].is_null());
@@ -132,14 +143,7 @@ TEST_F(BoardScan, AFileOutsideTheScopeIsLeftOut) {
   write(root / "outside.md", board_text("board", "", "{}"));
   fs::create_directories(root / "elsewhere");
   write(root / "elsewhere" / "x.md", board_text("board", "", "{}"));
-  const fs::path narrow = vault;
-  ScopedPath vault_only = [&](const std::string& p) -> tessivo::Result<fs::path> {
-    const fs::path c = fs::weakly_canonical(p);
-    if (c.string().rfind(narrow.string(), 0) != 0) {
-      return tessivo::make_error("forbidden path: " + p);
-    }
-    return c;
-  };
+  const ScopedOpen vault_only = scoped(vault);
   fs::create_symlink(root / "outside.md", vault / "link.md");
   BoardScanCache cache;
   auto files = scan_board_files(vault.string(), {}, vault_only, cache);
@@ -169,6 +173,61 @@ TEST_F(BoardScan, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
   fs::remove(file);
   ASSERT_TRUE(scan_board_files(vault.string(), {}, in_scope, cache));
   EXPECT_TRUE(cache.entries.empty()) << "a removed file is forgotten";
+}
+
+// Another process swaps the vault for a link to a folder outside the scope, over and over, while
+// the scan runs: no scan ever shows what the outside files hold, cached or read afresh.
+TEST_F(BoardScan, AVaultSwappedForALinkToOutsideNeverShowsOutsideFiles) {
+  std::string tmpl = (fs::temp_directory_path() / "tessivo-outside-XXXXXX").string();
+  const fs::path outside = fs::canonical(mkdtemp(tmpl.data()));
+  fs::create_directories(outside / "archive");
+  const auto board = [](const char* label) {
+    return board_text("board", "",
+                      std::string(R"({"nodes":[{"id":"a","data":{"label":")") + label + R"("}}]})");
+  };
+  write(vault / "a.md", board("内"));
+  write(vault / "archive" / "b.md", board("内"));
+  write(outside / "a.md", board("外"));
+  write(outside / "archive" / "b.md", board("外"));
+  write(outside / "c.md", board("外"));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const fs::path link = root / "vault.link";
+    fs::create_symlink(outside, link);
+    while (!stop) {
+      ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, vault.c_str(), RENAME_EXCHANGE);
+      ::renameat2(AT_FDCWD, vault.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      ++swaps;
+    }
+  });
+  BoardScanCache cache;
+  int inside_reads = 0;
+  std::string fault; // the first scan that went wrong; the swapper is joined before failing
+  for (int i = 0; i < 1500 && fault.empty(); ++i) {
+    auto files = scan_board_files(vault.string(), {}, in_scope, cache);
+    if (!files) {
+      // Caught while the vault was the link: refused as a whole.
+      if (files.error().rfind("forbidden path: ", 0) != 0) {
+        fault = "scan " + std::to_string(i) + ": " + files.error();
+      }
+      continue;
+    }
+    for (const Json& f : files.value()) {
+      const Json& labels = f["preview"].is_null() ? Json::array() : f["preview"]["labels"];
+      if (labels == Json::parse(R"(["外"])")) {
+        fault = "scan " + std::to_string(i) + " showed outside " + f["name"].dump();
+      }
+      inside_reads += labels == Json::parse(R"(["内"])");
+    }
+  }
+  stop = true;
+  swapper.join();
+  fs::remove_all(outside);
+  EXPECT_EQ(fault, "");
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_GT(inside_reads, 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tessivo/result.h>
+#include <tessivo/unique_fd.h>
 #include <vector>
 
 namespace tessivo::shell {
@@ -190,12 +191,15 @@ public:
 
   virtual const Context& context() const = 0;
 
-  /** The canonical form of a page-given path when the grants let the page use it with the file
-   *  command `command` ("plugin:fs|{command}"), else that command's refusal. For application
-   *  commands that work on the page's files. */
-  virtual Result<std::filesystem::path> fs_scoped_path(const std::string& command,
-                                                       const std::string& path) const {
+  /** Opens a page-given path with open(2) `flags` when the grants let the page use it with the
+   *  file command `command` ("plugin:fs|{command}"), else that command's refusal. The path is
+   *  resolved beneath the scope's folder, so no link (even one swapped in meanwhile) leads
+   *  outside; a final link is never followed by the open itself. An entry in scope that cannot
+   *  be opened gives an empty handle. For application commands that work on the page's files. */
+  virtual Result<UniqueFd> fs_open_scoped(const std::string& command, const std::string& path,
+                                          int flags) const {
     (void)command;
+    (void)flags;
     return make_error("forbidden path: " + path);
   }
 };

@@ -388,13 +388,13 @@ Result<void> ShellApp::set_tray_title(const std::string& id, const std::string& 
   return done ? *done : Result<void>(make_error("the application is shutting down"));
 }
 
-Result<std::filesystem::path> ShellApp::fs_scoped_path(const std::string& command,
-                                                       const std::string& path) const {
+Result<UniqueFd> ShellApp::fs_open_scoped(const std::string& command, const std::string& path,
+                                          int flags) const {
   auto granted = m_grants.check({"fs", command});
   if (!granted) {
     return make_error(granted.error());
   }
-  return ScopeChecker(std::move(granted.value()), m_dirs).path(path);
+  return open_in_scope(ScopeChecker(std::move(granted.value()), m_dirs), path, flags);
 }
 
 std::optional<TrayState> ShellApp::tray_state(const std::string& id) {

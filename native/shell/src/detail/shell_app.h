@@ -59,8 +59,8 @@ public:
   Result<void> set_tray_title(const std::string& id, const std::string& title) override;
   std::optional<TrayState> tray_state(const std::string& id) override;
   const Context& context() const override { return m_ctx; }
-  Result<std::filesystem::path> fs_scoped_path(const std::string& command,
-                                               const std::string& path) const override;
+  Result<UniqueFd> fs_open_scoped(const std::string& command, const std::string& path,
+                                  int flags) const override;
 
   /** Creates the web context, the window and its view, and starts loading the page. */
   Result<void> create_window();
