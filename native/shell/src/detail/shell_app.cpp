@@ -1,9 +1,11 @@
 #include "shell_app.h"
 
+#include "../atomic_file.h"
 #include "../bridge_message.h"
 #include "../csp.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <libayatana-appindicator/app-indicator.h>
 #include <sodium.h>
@@ -394,7 +396,12 @@ Result<UniqueFd> ShellApp::fs_open_scoped(const std::string& command, const std:
   if (!granted) {
     return make_error(granted.error());
   }
-  return open_in_scope(ScopeChecker(std::move(granted.value()), m_dirs), path, flags);
+  auto opened = open_in_scope(ScopeChecker(std::move(granted.value()), m_dirs), path, flags);
+  if (opened && opened.value() && (flags & O_DIRECTORY) != 0) {
+    // A folder opened to be listed loses the writer's leftovers, as read_dir's folders do.
+    remove_stale_temps(opened.value().get());
+  }
+  return opened;
 }
 
 std::optional<TrayState> ShellApp::tray_state(const std::string& id) {
