@@ -562,7 +562,7 @@ export function AppRoot() {
         {engineUnreachable && !engineBannerClosed && (
           <div className={dev ? "tvo-banner beside-dev" : "tvo-banner"} role="alert">
             <span className="tvo-banner-dot" />
-            <span>AI エンジンに接続できません。アプリケーションから起動してください。</span>
+            <span>AI エンジンに接続できません。ターミナルで ollama serve を実行して起動してください。</span>
             <button type="button" onClick={() => setEngineBannerClosed(true)}>
               閉じる
             </button>
