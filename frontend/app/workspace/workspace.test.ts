@@ -288,6 +288,24 @@ describe("following the vault", () => {
     expect(b().activeBoardId).toBe(board.id);
   });
 
+  it("a new board whose first write lands while a pass scans stays listed and shown", async () => {
+    const board = await ws.createBoard("minutes");
+    const scan = shell.holdNext("scan_board_files", (a) => a.path === vault);
+    const pass = ws.vaultPass(35_000);
+    ws.scheduleSave();
+    await ws.flushPending();
+    const file = shell.fs.list(vault).find((e) => shell.readText(`${vault}/${e.name}`).includes(board.id));
+    expect(file).toBeTruthy();
+    // The scan listed the folder before the write landed: it reports no such file.
+    const text = shell.readText(`${vault}/${file!.name}`);
+    shell.fs.remove(`${vault}/${file!.name}`, false);
+    scan.release();
+    await pass;
+    shell.writeText(`${vault}/${file!.name}`, text);
+    expect(b().boards.map((x) => x.id)).toContain(board.id);
+    expect(b().activeBoardId).toBe(board.id);
+  });
+
   it("renaming a board that is not shown writes its new title to its file at once", async () => {
     await ws.renameBoard("board-2-bbbbb", "会議メモ");
     await ws.vaultPass(40_000);

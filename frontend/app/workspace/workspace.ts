@@ -29,6 +29,9 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   let blocked: { id: string; nodes: unknown; edges: unknown } | null = null;
   /** Boards made in this run whose file is not written yet; a vault pass keeps them. */
   const unwritten = new Set<string>();
+  /** Counts finished board writes, so a pass can tell a file written while it scanned. */
+  let writes = 0;
+  const writtenAt = new Map<string, number>();
   /** Names not yet in the board's file; a vault pass keeps them. */
   const pendingNames = new Map<string, string>();
   let snapshotTimer: Timer | null = null;
@@ -55,6 +58,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       const text = vault.writeBoardFile(board, snapshot);
       await trackWrite(vault.saveBoardFile(vaultPath, board.id, text, board.name));
       unwritten.delete(board.id);
+      writtenAt.set(board.id, ++writes);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
       return true;
     } catch {
@@ -268,11 +272,14 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     lastPassAt = now;
     passRunning = true;
     try {
+      const writesBefore = writes;
       const scanned = await vault.scanVault(vaultPath);
       const s = boards();
       const scannedIds = new Set(scanned.map((x) => x.id));
-      const kept = s.boards.filter((b) => !scannedIds.has(b.id) && unwritten.has(b.id));
-      const removed = s.boards.filter((b) => !scannedIds.has(b.id) && !unwritten.has(b.id)).map((b) => b.id);
+      // A board first written while the scan ran is missing from it, not gone.
+      const ours = (id: string) => unwritten.has(id) || (writtenAt.get(id) ?? 0) > writesBefore;
+      const kept = s.boards.filter((b) => !scannedIds.has(b.id) && ours(b.id));
+      const removed = s.boards.filter((b) => !scannedIds.has(b.id) && !ours(b.id)).map((b) => b.id);
       const records: BoardMeta[] = scanned.map((x) => {
         const r: BoardMeta = { id: x.id, name: pendingNames.get(x.id) ?? x.name, kind: x.kind, createdAt: x.createdAt, updatedAt: x.updatedAt };
         if (x.emoji) r.emoji = x.emoji;
