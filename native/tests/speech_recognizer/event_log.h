@@ -20,10 +20,10 @@ struct Event {
 class EventLog {
 public:
   void add(Event event) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_events.push_back(std::move(event));
-    }
+    // Told under the lock: a waiter that sees the event may destroy the log at once, so the
+    // worker must be done with it by the time the lock is free.
+    std::lock_guard lock(m_mutex);
+    m_events.push_back(std::move(event));
     m_changed.notify_all();
   }
 
@@ -32,9 +32,10 @@ public:
     return m_events;
   }
 
-  /** True when an event of this kind came within the time. */
+  /** True when an event of this kind came within the time. The bound is generous: on a busy
+   *  machine running the suite in parallel, one tiny-model transcription can take seconds. */
   bool wait_for(const std::string& kind,
-                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] {
       for (const auto& e : m_events) {

@@ -80,6 +80,7 @@ TEST(RecognizerService, UsesTheModelTheSettingsNameAndNoOther) {
   TinyModelOptions said;
   said.text = "ベース";
   write_tiny_model(dir.path() / "ggml-base.bin", said);
+  EventLog log; // outlives the service, whose workers write to it until they are joined
   RecognizerService service; // the application's own lookup
   // Only the base model is installed: the small one (the default) and medium are not used
   // in its place.
@@ -88,7 +89,6 @@ TEST(RecognizerService, UsesTheModelTheSettingsNameAndNoOther) {
     ASSERT_FALSE(refused) << other;
     EXPECT_NE(refused.error().find("Whisper model not found"), std::string::npos);
   }
-  EventLog log;
   auto session = service.start({"ja-JP", false, "base", {}}, log_to(log));
   ASSERT_TRUE(session) << session.error();
   feed_frames(service, session.value(), speech_like(2.0));
@@ -112,8 +112,8 @@ TEST(RecognizerService, UnknownLanguagesAreNotSupported) {
 TEST(RecognizerService, SpeechGivesInterimThenFinalEventsFromTheModel) {
   TempDir dir;
   write_tiny_model(dir.path() / "ggml-small.bin");
-  RecognizerService service(folder_locator(dir.path()));
   EventLog log;
+  RecognizerService service(folder_locator(dir.path()));
   auto session = service.start({"ja-JP", true, "", {}}, log_to(log));
   ASSERT_TRUE(session) << session.error();
   feed_frames(service, session.value(), silence(0.5));
@@ -136,12 +136,12 @@ TEST(RecognizerService, StopFlushesTheSpeechInProgressAndAbortDropsIt) {
   TinyModelOptions options;
   options.text = "会議";
   write_tiny_model(dir.path() / "ggml-small.bin", options);
+  EventLog stopped;
+  EventLog aborted;
   RecognizerService service(folder_locator(dir.path()));
 
-  EventLog stopped;
   auto first = service.start({"ja-JP", false, "", {}}, log_to(stopped));
   ASSERT_TRUE(first) << first.error();
-  EventLog aborted;
   auto second = service.start({"ja-JP", false, "", {}}, log_to(aborted));
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(first.value(), second.value());

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace tessivo {
 namespace {
@@ -16,23 +15,20 @@ namespace {
 using shell::Json;
 using testing::RecordedCall;
 
-/** Events may come from recognizer threads. */
+/** Events come from recognizer threads of the application's service, which outlives this
+ *  app: the log is the last thing a worker touches, so the test may end once it saw the end. */
 class App : public testing::FakeApp {
 public:
   void emit(const std::string& event, const Json& payload) override {
-    {
-      std::lock_guard lock(mutex);
-      if (event.rfind("tessivo://speech-", 0) == 0) {
-        std::string kind = event.substr(std::strlen("tessivo://speech-"));
-        if (kind == "result") {
-          kind = payload["isFinal"].get<bool>() ? "final" : "interim";
-        }
-        log.add({kind, payload.value("resultIndex", std::size_t{0}),
-                 payload.value("transcript", payload.value("error", std::string()))});
+    if (event.rfind("tessivo://speech-", 0) == 0) {
+      std::string kind = event.substr(std::strlen("tessivo://speech-"));
+      if (kind == "result") {
+        kind = payload["isFinal"].get<bool>() ? "final" : "interim";
       }
+      log.add({kind, payload.value("resultIndex", std::size_t{0}),
+               payload.value("transcript", payload.value("error", std::string()))});
     }
   }
-  std::mutex mutex;
   speech_recognizer::testing::EventLog log;
 };
 
