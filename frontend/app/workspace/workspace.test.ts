@@ -290,7 +290,7 @@ describe("following the vault", () => {
 
   it("a new board whose first write lands while a pass scans stays listed and shown", async () => {
     const board = await ws.createBoard("transcript");
-    const scan = shell.holdNext("scan_board_files", (a) => a.path === vault);
+    const scan = shell.holdNext("plugin:fs|read_dir", (a) => a.path === vault);
     const pass = ws.vaultPass(35_000);
     ws.scheduleSave();
     await ws.flushPending();
