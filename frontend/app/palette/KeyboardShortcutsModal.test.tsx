@@ -11,9 +11,10 @@ describe("KeyboardShortcutsModal", () => {
     expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual(["録音", "キャンバス", "ボード管理", "その他"]);
     expect(screen.getByText("デバッグパネルを開く（開発用）")).toBeTruthy();
     // Modifier shortcuts read as Linux users press them, one cap per key.
-    const caps = [...container.querySelectorAll("kbd")].map((k) => k.textContent);
-    expect(caps.filter((c) => c === "Ctrl")).toHaveLength(6);
-    expect(caps).toContain(",");
+    const capsOf = (label: string) =>
+      [...screen.getByText(label).parentElement!.querySelectorAll("kbd")].map((k) => k.textContent);
+    expect(capsOf("コマンドパレットを開く")).toEqual(["Ctrl", "K"]);
+    expect(capsOf("設定を開く")).toEqual(["Ctrl", ","]);
     expect(container.textContent).not.toMatch(/⌘/);
     fireEvent.click(screen.getByRole("dialog"));
     expect(onClose).not.toHaveBeenCalled();
