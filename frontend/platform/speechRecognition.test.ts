@@ -160,7 +160,7 @@ describe("native SpeechRecognition", () => {
     other.ipc.fire("tessivo://speech-error", { sessionId: 7, error: failed });
     other.ipc.fire("tessivo://speech-end", { sessionId: 7 });
     await settle();
-    expect(other.log).toEqual(["start", `error service-not-allowed (${failed})`, "end"]);
+    expect(other.log).toEqual(["start", `error ${failed} (${failed})`, "end"]);
   });
 
   it("reads a mid-run native error as a start failure is read: its code and then its cause", async () => {

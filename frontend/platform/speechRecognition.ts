@@ -162,11 +162,13 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   abort(): void;
 }
 
-/** A native error text: a standard code, optionally followed by ": " and the cause. */
-function nativeFailure(text: string): { code: string; message: string } {
+/** A native error text: a standard code, optionally followed by ": " and the cause. A text with
+ *  no standard code gets `unknown` (a failed start can't go on; a failed transcription mid-run is
+ *  retried, so it keeps its own text as a code no lasting set holds). */
+function nativeFailure(text: string, unknown: string = "service-not-allowed"): { code: string; message: string } {
   const at = text.indexOf(": ");
   const code = at < 0 ? text : text.slice(0, at);
-  if (!STANDARD_ERRORS.has(code)) return { code: "service-not-allowed", message: text };
+  if (!STANDARD_ERRORS.has(code)) return { code: unknown, message: text };
   return { code, message: at < 0 ? "" : text.slice(at + 2) };
 }
 
@@ -384,7 +386,8 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
     // Read as a start failure is: the model-missing text and the lasting codes hold mid-run too.
     private onNativeError(run: Run, p: SpeechErrorPayload): void {
       if (run.requested === "abort") return;
-      const failure = nativeFailure(typeof p.error === "string" && p.error ? p.error : "service-not-allowed");
+      const text = typeof p.error === "string" && p.error ? p.error : "service-not-allowed";
+      const failure = nativeFailure(text, text);
       this.closeCapture(run);
       this.fire("error", { error: failure.code, message: failure.message });
     }
