@@ -130,7 +130,7 @@ test("with a model on 127.0.0.1:11434 the replay takes the model's nodes and pla
   const app = await startTessivo({ dev: true, prepare: withSettings({}) });
   try {
     const graph = await replayMeeting(app.driver);
-    const calls = ollama.extractions();
+    const calls = ollama.extractions(MEETING.map((s) => s.text));
     assert.equal(calls.length, 4);
     assert.equal(calls[0].origin, "app://localhost");
     assert.equal(calls[0].extraction.outline, "なし");
@@ -214,9 +214,10 @@ test("with the model on and nothing answering at the engine's address the replay
     ollama = await startFakeOllama(({ extraction }) =>
       extraction ? JSON.stringify({ nodes: [{ label: "議事の再開と確認", position: "4", trigger: "anchor" }] }) : "",
     );
-    const after = await replay(driver, [{ t0Ms: 90000, text: "では議事を再開して内容を確認しましょう" }], { realtime: false });
+    const resumed = "では議事を再開して内容を確認しましょう";
+    const after = await replay(driver, [{ t0Ms: 90000, text: resumed }], { realtime: false });
     assert.ok(after.nodes.some((n) => n.label === "議事の再開と確認"), "the model's node");
-    assert.equal(ollama.extractions().length, 1);
+    assert.equal(ollama.extractions([resumed]).length, 1);
     await waitFor(async () => (await textOf(driver, ".tvo-banner")) === null, { message: "banner gone" });
     assert.match(await dotClass(driver), /\brunning\b/);
   } finally {
