@@ -251,12 +251,14 @@ test("a page that cannot answer holds the quit for about two seconds, not longer
     await find(driver, ".tvo-hero-bubble", 20_000);
     assert.ok(running(app), "the program runs");
     // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
+    // The delay lets the script's own reply reach the driver before the page stops answering.
+    const delayMs = 300;
     await driver.executeScript(`setTimeout(() => {
       window.__TESSIVO_IPC__.invoke("plugin:automation|activate_tray_item", { id: "tessivo-tray", item: "quit" });
       const t = Date.now();
       while (Date.now() - t < 8000) {}
-    }, 0);`);
-    const asked = Date.now();
+    }, ${delayMs});`);
+    const asked = Date.now() + delayMs;
     await ended(app);
     const waited = Date.now() - asked;
     console.log(`quit ended after ${waited} ms`);
