@@ -72,7 +72,11 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
     });
   });
   const close = await occupyEnginePort(server, waitMs);
-  return { requests, extractions: () => requests.filter((r) => r.extraction), close };
+  // Other apps of the same run may reach the fixed port too: `texts` keeps the calls whose batch
+  // holds one of a test's own statements.
+  const extractions = (texts = null) =>
+    requests.filter((r) => r.extraction && (!texts || texts.some((t) => r.extraction.batch.includes(t))));
+  return { requests, extractions, close };
 }
 
 /**

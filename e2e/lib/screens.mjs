@@ -1,11 +1,27 @@
 // Screenshots of the page, kept as files to look at and decoded so that tests can assert on
 // what they show: brightness (the theme) and ink inside an element's box.
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
 export const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
+
+/** Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws. */
+export const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
+
+/** Saves the window as the X server shows it (native dialogs and all), else the page snapshot,
+ *  as `name`.png in the artifacts folder; returns the file. */
+export async function grabWindow(driver, name) {
+  fs.mkdirSync(artifacts, { recursive: true });
+  const file = path.join(artifacts, `${name}.png`);
+  const rect = await driver.manage().window().getRect();
+  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
+  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`screenshot: ${file}`);
+  return file;
+}
 
 /** Decodes an 8-bit, non-interlaced RGB or RGBA PNG into {width, height, rgba}. */
 export function decodePng(buf) {

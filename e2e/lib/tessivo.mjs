@@ -40,6 +40,14 @@ async function waitForPort(port, timeoutMs) {
   throw new Error(`WebKitWebDriver did not listen on port ${port}`);
 }
 
+/** A `prepare` step: a settings file that has seen onboarding, with `values` added. */
+export const withSettings =
+  (values = {}) =>
+  (app) => {
+    fs.mkdirSync(app.dataDir, { recursive: true });
+    fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, ...values }));
+  };
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**

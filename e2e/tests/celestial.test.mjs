@@ -7,6 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { RENDER_ENV } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 // The first two statements share "火星探査": their moons become a planet, the system's sun.
@@ -15,8 +16,6 @@ const MEETING = [
   { t0Ms: 500, text: "火星探査の予算はまだ足りていません" },
   { t0Ms: 1000, text: "社員旅行の行き先は沖縄にしましょう" },
 ];
-
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 
 function prepareSettings(app) {
   fs.mkdirSync(app.dataDir, { recursive: true });

@@ -5,13 +5,9 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { evalAsync, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 
-const settingsFile = (values) => async (app) => {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, ...values }));
-};
 const storedSettings = (app) => {
   try {
     return JSON.parse(fs.readFileSync(path.join(app.dataDir, "tessivo.json"), "utf8"));
@@ -47,7 +43,7 @@ async function replay(driver, segments) {
 
 test("quips switched on in the context tab float over the graph board with the model's inner voice", async () => {
   const ollama = await startFakeOllama(quipModel("「本音: マジで超最高すぎる」"));
-  const app = await startTessivo({ dev: true, prepare: settingsFile({}) });
+  const app = await startTessivo({ dev: true, prepare: withSettings({}) });
   try {
     const { driver } = app;
     await openGraphBoard(driver);
@@ -92,7 +88,7 @@ test("solo mode veils the graph board and shows the quips larger", async () => {
   const ollama = await startFakeOllama(quipModel("Sure, like that ever works."));
   const app = await startTessivo({
     dev: true,
-    prepare: settingsFile({ tessivo_honne_enabled: true, tessivo_honne_solo: true, tessivo_honne_style: "gaya", tessivo_honne_gaya_variety: "snark", tessivo_honne_language: "en" }),
+    prepare: withSettings({ tessivo_honne_enabled: true, tessivo_honne_solo: true, tessivo_honne_style: "gaya", tessivo_honne_gaya_variety: "snark", tessivo_honne_language: "en" }),
   });
   try {
     const { driver } = app;

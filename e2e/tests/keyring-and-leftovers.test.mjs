@@ -10,10 +10,10 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした。キーリングを確認してください";
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-keyring-"));
@@ -51,15 +51,6 @@ async function stopChild(child) {
   child.kill("SIGCONT");
   child.kill("SIGTERM");
   await Promise.race([once(child, "exit"), sleep(3000)]);
-}
-
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-  return file;
 }
 
 /** Mean red and green (0..1) of a rectangle [x, y, w, h] of a PNG, read through its PPM form. */
@@ -166,7 +157,7 @@ test("a keyring that stops answering leaves file and store calls and board saves
   assert.equal(await failure.getText(), KEY_SAVE_FAILED);
   assert.equal(await (await find(driver, ".tvo-set-save")).getText(), "保存");
   console.log(`failure shown ${Date.now() - started} ms after the save`);
-  const shot = await screenshot(driver, "settings-key-save-failed");
+  const shot = await grabWindow(driver, "settings-key-save-failed");
   // In the picture the failure line is drawn in red inside the dialog, above the save button.
   const rect = await driver.executeScript(
     "const r = document.querySelector('.tvo-set-failure').getBoundingClientRect(); return [r.x, r.y, r.width, r.height].map(Math.round)",

@@ -2,31 +2,19 @@
 // segments with the model off; with a model on 127.0.0.1:11434 (a fake Ollama) the board's
 // file takes the formatted Markdown, and the accepted final polish replaces it.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import net from "node:net";
 import { occupyEnginePort, startFakeOllama } from "../lib/fakeOllama.mjs";
 
-// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
-
-/** The window as the X server shows it, else the page snapshot; returns the file. */
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-  return file;
-}
 
 const MEETING = [
   { t0Ms: 0, text: "来月のリリース日程について確認します" },
@@ -37,11 +25,6 @@ const MEETING = [
 
 const REALTIME = "## リリース日程\n\nリリースは五月の第二週で確定したい。担当は開発チームのリーダー。";
 const POLISHED = "# リリース計画の確認\n\n## リリース日程\n\n- 五月の第二週で確定\n- 担当: 開発チームのリーダー\n- テスト工程にもう一週間";
-
-const settingsFile = (values) => async (app) => {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, ...values }));
-};
 
 /** The minutes board's file: its body and data block. */
 function boardFile(app) {
@@ -78,7 +61,7 @@ const bannerText = async (driver) => {
 };
 
 test("with the model switched off the minutes board keeps the raw utterances in its file", async () => {
-  const app = await startTessivo({ dev: true, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  const app = await startTessivo({ dev: true, prepare: withSettings({ tessivo_ai_enabled: false }) });
   try {
     const { driver } = app;
     await replayIntoMinutesBoard(driver);
@@ -110,7 +93,7 @@ const rawLines = (driver) =>
 const texts = MEETING.map((s) => s.text);
 
 test("a minutes board used with no model shows what was said after leaving it and after a restart, and its file body holds it", async () => {
-  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({ tessivo_ai_enabled: false }) });
   let keep;
   try {
     let { driver } = app;
@@ -151,7 +134,7 @@ test("a minutes board used with no model shows what was said after leaving it an
         return r.width > 0 && document.elementFromPoint(r.left + 4, r.top + r.height / 2)?.closest(".cm-raw") === e;
       });`);
     assert.equal(rawOnTop, true, "the raw lines are drawn in the editor");
-    const shot = await screenshot(driver, "minutes-raw-after-restart");
+    const shot = await grabWindow(driver, "minutes-raw-after-restart");
     assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
     // Viewing it wrote nothing.
     await sleep(1500);
@@ -168,7 +151,7 @@ const UNREACHABLE_POLISH = "AI エンジンに接続できませんでした。�
 test("with the model on and nothing answering at the engine's address the minutes banner says so in Japanese and the raw text stays", async () => {
   // Every connection to the engine's port is dropped at once, as with nothing listening.
   const release = await occupyEnginePort(net.createServer((s) => s.destroy()), 120_000);
-  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({}) });
+  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({}) });
   try {
     const { driver } = app;
     await waitFor(async () => (await driver.findElements(By.css(".tvo-banner"))).length === 1, { timeoutMs: 10000, message: "warm-up banner" });
@@ -193,7 +176,7 @@ test("with the model on and nothing answering at the engine's address the minute
     const apart = (a, b) => a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t;
     assert.ok(apart(boxes.label, boxes.banner), JSON.stringify(boxes));
     assert.ok(boxes.close.r > boxes.close.l && boxes.close.r <= boxes.label.l, JSON.stringify(boxes));
-    const shot = await screenshot(driver, "minutes-engine-unreachable");
+    const shot = await grabWindow(driver, "minutes-engine-unreachable");
     assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
   } finally {
     await app.stop();
@@ -213,7 +196,7 @@ test("with a model on 127.0.0.1:11434 the board's file holds the formatted minut
     if (typeof json?.raw_tail === "string") return JSON.stringify({ operations: [{ type: "replaceFull", markdown: POLISHED }] });
     return JSON.stringify({ operations: [] });
   });
-  const app = await startTessivo({ dev: true, prepare: settingsFile({}) });
+  const app = await startTessivo({ dev: true, prepare: withSettings({}) });
   try {
     const { driver } = app;
     await replayIntoMinutesBoard(driver);

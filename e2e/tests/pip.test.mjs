@@ -1,18 +1,10 @@
 // The mini view on the real binary: the tab bar's button and the tray's switch item
 // shrink the window to 320 x 380 above other windows and bring back its size.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { chooseTrayItem, invoke, startTessivo, waitFor } from "../lib/tessivo.mjs";
-
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
-
-function seenOnboarding(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-}
+import { chooseTrayItem, invoke, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { RENDER_ENV } from "../lib/screens.mjs";
 
 async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
@@ -47,7 +39,7 @@ async function waitForWindow(driver, want, message) {
 }
 
 test("the mini view shrinks the window above others and returns it to its size, from the tab bar and the tray", async () => {
-  const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+  const app = await startTessivo({ env: RENDER_ENV, prepare: withSettings() });
   try {
     const { driver } = app;
     await invoke(driver, "plugin:window|set_size", { label: "main", value: { width: 1200, height: 760 } });

@@ -2,31 +2,19 @@
 // grows the board's graph and topics, rule-based with the model switched off, and from
 // the model's answers (a fake Ollama on loopback) with their position codes otherwise.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { evalAsync, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { occupyEnginePort, startFakeOllama } from "../lib/fakeOllama.mjs";
 
-// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
-
-/** The window as the X server shows it, else the page snapshot; returns the file. */
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-  return file;
-}
 
 // Three topics; a pause after the third statement lets the first batch go on its own.
 const MEETING = [
@@ -43,11 +31,6 @@ const MEETING = [
   { t0Ms: 7300, text: "エンジニアの面接を今月中に三件進めています" },
   { t0Ms: 7700, text: "内定者の研修計画は来週までにまとめます" },
 ];
-
-const settingsFile = (values) => async (app) => {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, ...values }));
-};
 
 const vaultOf = (app) => path.join(app.dataDir, "vault");
 function boardFileName(app) {
@@ -95,7 +78,7 @@ async function replay(driver, segments, options = {}) {
 }
 
 test("with the model switched off a replayed meeting becomes rule-based nodes in topics, saved in the board file", async () => {
-  const app = await startTessivo({ dev: true, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  const app = await startTessivo({ dev: true, prepare: withSettings({ tessivo_ai_enabled: false }) });
   try {
     const graph = await replayMeeting(app.driver);
     assert.ok(graph.nodes.length >= 4, `only ${graph.nodes.length} nodes`);
@@ -144,10 +127,10 @@ test("with a model on 127.0.0.1:11434 the replay takes the model's nodes and pla
     const hit = replies.find(([re]) => re.test(extraction.batch));
     return JSON.stringify({ nodes: hit ? hit[1] : [] });
   });
-  const app = await startTessivo({ dev: true, prepare: settingsFile({}) });
+  const app = await startTessivo({ dev: true, prepare: withSettings({}) });
   try {
     const graph = await replayMeeting(app.driver);
-    const calls = ollama.extractions();
+    const calls = ollama.extractions(MEETING.map((s) => s.text));
     assert.equal(calls.length, 4);
     assert.equal(calls[0].origin, "app://localhost");
     assert.equal(calls[0].extraction.outline, "なし");
@@ -200,7 +183,7 @@ test("with the model on and nothing answering at the engine's address the replay
   // holding the port keeps other runs' fake engines off it meanwhile.
   let release = await occupyEnginePort(net.createServer((s) => s.destroy()), 120_000);
   let ollama = null;
-  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({}) });
+  const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({}) });
   try {
     const { driver } = app;
     // The warm-up found no engine.
@@ -221,7 +204,7 @@ test("with the model on and nothing answering at the engine's address the replay
       const r = document.querySelector(".tvo-model-error-text").getBoundingClientRect();
       return [0.1, 0.5, 0.9].every((f) => document.elementFromPoint(r.left + r.width * f, r.top + r.height / 2)?.closest(".tvo-model-error"));`);
     assert.equal(onTop, true, "the notice is drawn uncovered");
-    const shot = await screenshot(driver, "engine-unreachable-notice");
+    const shot = await grabWindow(driver, "engine-unreachable-notice");
     assert.ok(fs.statSync(shot).size > 10_000, "the notice screenshot holds a drawn window");
     assert.match(await dotClass(driver), /\bunreachable\b/);
 
@@ -231,9 +214,10 @@ test("with the model on and nothing answering at the engine's address the replay
     ollama = await startFakeOllama(({ extraction }) =>
       extraction ? JSON.stringify({ nodes: [{ label: "議事の再開と確認", position: "4", trigger: "anchor" }] }) : "",
     );
-    const after = await replay(driver, [{ t0Ms: 90000, text: "では議事を再開して内容を確認しましょう" }], { realtime: false });
+    const resumed = "では議事を再開して内容を確認しましょう";
+    const after = await replay(driver, [{ t0Ms: 90000, text: resumed }], { realtime: false });
     assert.ok(after.nodes.some((n) => n.label === "議事の再開と確認"), "the model's node");
-    assert.equal(ollama.extractions().length, 1);
+    assert.equal(ollama.extractions([resumed]).length, 1);
     await waitFor(async () => (await textOf(driver, ".tvo-banner")) === null, { message: "banner gone" });
     assert.match(await dotClass(driver), /\brunning\b/);
   } finally {
@@ -244,7 +228,7 @@ test("with the model on and nothing answering at the engine's address the replay
 });
 
 test("opening and viewing a board after a restart leaves its file byte-identical", async () => {
-  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: settingsFile({ tessivo_ai_enabled: false }) });
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({ tessivo_ai_enabled: false }) });
   let keep;
   try {
     await replayMeeting(app.driver);

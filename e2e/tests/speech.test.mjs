@@ -9,7 +9,8 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { repoRoot, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
+import { repoRoot, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 
 const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
 const tinyModelTool = path.join(buildDir, "native/tests/whisper/write_tiny_model");
@@ -26,22 +27,6 @@ const skip = (!fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with 
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
-
-/** The window as the X server shows it, else the page snapshot. */
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-}
-
-// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
-function seenOnboarding(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-}
 
 /**
  * The model repository on loopback: GET (and a byte range, as the real one serves) of the model
@@ -124,7 +109,7 @@ test("outside development mode a missing model opens the speech tab with its mes
   const repo = await startModelRepository(modelBytes);
   const app = await startTessivo({
     env: { ...RENDER_ENV, TESSIVO_WHISPER_MODEL_BASE_URL: repo.url },
-    prepare: seenOnboarding,
+    prepare: withSettings(),
     mockMedia: true,
   });
   try {
@@ -151,7 +136,7 @@ test("outside development mode a missing model opens the speech tab with its mes
     for (const part of ["Whisper モデル", "ローカルモデルの状態", "マイクデバイス", "Small"]) assert.ok(shown.includes(part), part);
     assert.ok((await textLuminance(driver, ".tvo-set-dialog")) < 0.5, "dark text: the light theme");
     await sleep(300);
-    await screenshot(driver, "speech-no-model");
+    await grabWindow(driver, "speech-no-model");
 
     // The download, with its bar moving.
     await (await find(driver, "[data-testid=whisper-status] button")).click();
@@ -167,7 +152,7 @@ test("outside development mode a missing model opens the speech tab with its mes
             const line = await text(driver, "[data-testid=whisper-status] .tvo-set-col");
             assert.match(line, /^\d+% · \d+\.\d \/ 1\.5 MiB$/);
             shot = true;
-            await screenshot(driver, "speech-downloading");
+            await grabWindow(driver, "speech-downloading");
           }
         }
         return /Whisper small model is installed/.test(await status.getText());
@@ -183,7 +168,7 @@ test("outside development mode a missing model opens the speech tab with its mes
     assert.match(await status.getText(), /1\.5 MiB/);
     assert.equal(await driver.findElements(By.css("[data-testid=whisper-status] button")).then((b) => b.length), 0);
     await sleep(300);
-    await screenshot(driver, "speech-tab-light");
+    await grabWindow(driver, "speech-tab-light");
 
     // With the model in place recording starts and hears the synthetic microphone.
     assert.equal(await text(driver, "[data-testid=speech-notice]"), null, "the message goes once the model is in place");
@@ -198,7 +183,7 @@ test("outside development mode a missing model opens the speech tab with its mes
     );
     assert.equal(bars.length, 5);
     assert.ok(bars.every((h) => h >= 10), `bar heights ${bars}`);
-    await screenshot(driver, "speech-recording");
+    await grabWindow(driver, "speech-recording");
     await (await find(driver, "button[aria-label='録音を停止']")).click();
   } finally {
     await app.stop();
@@ -207,7 +192,7 @@ test("outside development mode a missing model opens the speech tab with its mes
 });
 
 test("the speech tab in the dark theme", { skip, timeout: 120_000 }, async () => {
-  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" }, prepare: seenOnboarding });
+  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" }, prepare: withSettings() });
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 860 });
@@ -221,7 +206,7 @@ test("the speech tab in the dark theme", { skip, timeout: 120_000 }, async () =>
     assert.ok((await textLuminance(driver, ".tvo-set-dialog")) > 0.5, "light text: the dark theme");
     assert.doesNotMatch(await pageText(driver), /service-not-allowed/);
     await sleep(300);
-    await screenshot(driver, "speech-tab-dark");
+    await grabWindow(driver, "speech-tab-dark");
   } finally {
     await app.stop();
   }
@@ -251,7 +236,7 @@ test("onboarding's ready step reports the missing speech model with its download
     await find(driver, ".tvo-onb-card [data-testid=whisper-status] button");
     assert.match(await text(driver, ".tvo-onb-card [data-testid=whisper-status]"), /Whisper small model is not installed yet/);
     await sleep(400);
-    await screenshot(driver, "onboarding-ready-speech");
+    await grabWindow(driver, "onboarding-ready-speech");
   } finally {
     await app.stop();
   }

@@ -1,23 +1,16 @@
 // The tuning panel on the real binary: Shift+D opens and closes it, a typed value is
 // clamped, applied at once and kept in local storage; Shift+D typed into a field stays text.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startTessivo, waitFor } from "../lib/tessivo.mjs";
-
-function seenOnboarding(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-}
+import { startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const panels = (driver) => driver.findElements(By.css(".tvo-tune"));
 const shiftD = (driver) => driver.actions().keyDown(Key.SHIFT).sendKeys("D").keyUp(Key.SHIFT).perform();
 const stored = (driver) => driver.executeScript("return localStorage.getItem('tessivo_tune_params')");
 
 test("Shift+D opens the tuning panel, a typed value is clamped and stored, Shift+D closes it", async () => {
-  const app = await startTessivo({ prepare: seenOnboarding });
+  const app = await startTessivo({ prepare: withSettings() });
   try {
     const { driver } = app;
     await waitFor(async () => (await driver.findElements(By.css(".tvo-hero-kind"))).length > 0, { timeoutMs: 10000, message: "home view" });

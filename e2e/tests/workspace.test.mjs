@@ -1,35 +1,18 @@
 // The workspace on the real binary: home view, a graph board edited by hand, tabs,
 // the board's Markdown file, a restart, deletion into the trash, and no edit lost at quit.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
 
-/** The window as the X server shows it (WebGL and blurred layers included), else the page snapshot. */
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-}
-
-// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
-
-/** Settings of a user who has seen the first-run dialog already. */
-function seenOnboarding(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-}
 
 const vaultOf = (app) => path.join(app.dataDir, "vault");
 const boardFiles = (app) =>
@@ -62,7 +45,7 @@ async function addNode(driver, label) {
 }
 
 test("a board made and edited by hand reaches its Markdown file and comes back after a restart", async () => {
-  let app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+  let app = await startTessivo({ env: RENDER_ENV, prepare: withSettings() });
   let keep;
   try {
     const { driver } = app;
@@ -73,7 +56,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     assert.match(await driver.executeScript("return document.querySelector('.tvo-hero-bubble').textContent"), /何を話そうか？/);
     await waitFor(() => fs.existsSync(vaultOf(app)), { message: "vault folder" });
     await sleep(400);
-    await screenshot(driver, "home-empty");
+    await grabWindow(driver, "home-empty");
 
     // A graph board from the hero's first button.
     await (await find(driver, ".tvo-hero-kind")).click();
@@ -107,7 +90,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     );
     assert.equal(data.edges[0].source, data.nodes[0].id);
     assert.equal(data.edges[0].target, data.nodes[1].id);
-    await screenshot(driver, "graph-board");
+    await grabWindow(driver, "graph-board");
 
     // A second board: two tabs; switching back shows the first board's graph.
     await (await find(driver, ".tvo-home-btn")).click();
@@ -168,7 +151,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     assert.equal(fs.readdirSync(trash).filter((n) => n.endsWith(".md")).length, 1);
     await waitFor(async () => (await driver.findElements(By.css(".tvo-board-card"))).length === 1, { message: "one card left" });
     await sleep(300);
-    await screenshot(driver, "home-boards");
+    await grabWindow(driver, "home-boards");
   } finally {
     await app.stop();
     dropKeptState(keep);
@@ -176,7 +159,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
 });
 
 test("the dark theme draws the home view and a graph board", async () => {
-  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" }, prepare: seenOnboarding });
+  const app = await startTessivo({ env: { ...RENDER_ENV, GTK_THEME: "Adwaita:dark" }, prepare: withSettings() });
   try {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 800 });
@@ -184,13 +167,13 @@ test("the dark theme draws the home view and a graph board", async () => {
     const dark = await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches");
     console.log(`prefers dark: ${dark}`);
     await sleep(400);
-    await screenshot(driver, "home-empty-dark");
+    await grabWindow(driver, "home-empty-dark");
     await (await find(driver, ".tvo-hero-kind")).click();
     await find(driver, ".react-flow__pane");
     await addNode(driver, "論点");
     await addNode(driver, "結論");
     await sleep(500);
-    await screenshot(driver, "graph-board-dark");
+    await grabWindow(driver, "graph-board-dark");
   } finally {
     await app.stop();
   }
@@ -225,7 +208,7 @@ test("an edit made just before the tray's 終了 or the window's close is in the
   let app = await startTessivo({
     env: RENDER_ENV,
     prepare: (a) => {
-      seenOnboarding(a);
+      withSettings()(a);
       fs.mkdirSync(vaultOf(a), { recursive: true });
       fs.writeFileSync(path.join(vaultOf(a), "定例.md"), text);
     },
@@ -262,18 +245,20 @@ test("an edit made just before the tray's 終了 or the window's close is in the
 });
 
 test("a page that cannot answer holds the quit for about two seconds, not longer", async () => {
-  const app = await startTessivo({ prepare: seenOnboarding });
+  const app = await startTessivo({ prepare: withSettings() });
   try {
     const { driver } = app;
     await find(driver, ".tvo-hero-bubble", 20_000);
     assert.ok(running(app), "the program runs");
     // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
+    // The delay lets the script's own reply reach the driver before the page stops answering.
+    const delayMs = 300;
     await driver.executeScript(`setTimeout(() => {
       window.__TESSIVO_IPC__.invoke("plugin:automation|activate_tray_item", { id: "tessivo-tray", item: "quit" });
       const t = Date.now();
       while (Date.now() - t < 8000) {}
-    }, 0);`);
-    const asked = Date.now();
+    }, ${delayMs});`);
+    const asked = Date.now() + delayMs;
     await ended(app);
     const waited = Date.now() - asked;
     console.log(`quit ended after ${waited} ms`);

@@ -118,6 +118,19 @@ describe("native SpeechRecognition", () => {
     expect(rig.ipc.calls.some((c) => c.name === "speech_recognizer_abort")).toBe(true);
   });
 
+  it.each([
+    ["PermissionDeniedError", "not-allowed"],
+    ["NotFoundError", "audio-capture"],
+    // A busy device is no missing one: a code that is not lasting, so it is tried again.
+    ["NotReadableError", "aborted"],
+  ])("maps a microphone failing with %s to %s", async (name, code) => {
+    const rig = makeRig();
+    rig.audio.failNextMic(new DOMException("no", name));
+    rig.rec.start();
+    await settle();
+    expect(rig.log).toEqual([`error ${code} (${name})`, "end"]);
+  });
+
   it("abort ends at once and drops later results; interims are left out unless asked for", async () => {
     const rig = makeRig();
     rig.rec.interimResults = false;
@@ -148,6 +161,16 @@ describe("native SpeechRecognition", () => {
     other.ipc.fire("tessivo://speech-end", { sessionId: 7 });
     await settle();
     expect(other.log).toEqual(["start", `error ${failed} (${failed})`, "end"]);
+  });
+
+  it("reads a mid-run native error as a start failure is read: its code and then its cause", async () => {
+    const rig = makeRig();
+    rig.rec.start();
+    await settle();
+    rig.ipc.fire("tessivo://speech-error", { sessionId: 7, error: "service-not-allowed: Whisper model not found: /m/ggml-base.bin" });
+    rig.ipc.fire("tessivo://speech-error", { sessionId: 7, error: "network" });
+    await settle();
+    expect(rig.log).toEqual(["start", "error service-not-allowed (Whisper model not found: /m/ggml-base.bin)", "error network"]);
   });
 
   it("stop before the session is up still ends it", async () => {

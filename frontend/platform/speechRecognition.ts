@@ -1,6 +1,7 @@
 // A SpeechRecognition with the browser's interface for web views that have none (WebKitGTK),
 // backed by the native recognizer: the page captures the microphone at 16 kHz and streams the
 // frames to it; interim and final results come back as events.
+import { micFailure, rms } from "./audioInput";
 import { errorText, hasNativeBridge, invoke, listen, type UnlistenFn } from "./ipc";
 
 export const SPEECH_RESULT_EVENT = "tessivo://speech-result";
@@ -76,12 +77,6 @@ function browserAudio(): RecognitionAudio {
     },
     createAudioContext: (options) => new AudioContext(options) as unknown as Context,
   };
-}
-
-function rmsLevel(samples: Float32Array): number {
-  let sum = 0;
-  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
-  return samples.length ? Math.sqrt(sum / samples.length) : 0;
 }
 
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
@@ -167,11 +162,13 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   abort(): void;
 }
 
-/** A native start's error text: a standard code, optionally followed by ": " and the cause. */
-function startFailure(text: string): { code: string; message: string } {
+/** A native error text: a standard code, optionally followed by ": " and the cause. A text with
+ *  no standard code gets `unknown` (a failed start can't go on; a failed transcription mid-run is
+ *  retried, so it keeps its own text as a code no lasting set holds). */
+function nativeFailure(text: string, unknown: string = "service-not-allowed"): { code: string; message: string } {
   const at = text.indexOf(": ");
   const code = at < 0 ? text : text.slice(0, at);
-  if (!STANDARD_ERRORS.has(code)) return { code: "service-not-allowed", message: text };
+  if (!STANDARD_ERRORS.has(code)) return { code: unknown, message: text };
   return { code, message: at < 0 ? "" : text.slice(at + 2) };
 }
 
@@ -296,7 +293,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         if (typeof reply?.sessionId !== "number") throw "service-not-allowed";
         run.sessionId = reply.sessionId;
       } catch (e) {
-        const failure = startFailure(errorText(e));
+        const failure = nativeFailure(errorText(e));
         return this.fail(run, failure.code, failure.message);
       }
       if (run.requested) {
@@ -308,7 +305,9 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       } catch (e) {
         this.dropSession(run);
         const name = e && typeof e === "object" && "name" in e ? String(e.name) : "";
-        return this.fail(run, name === "NotAllowedError" || name === "SecurityError" ? "not-allowed" : "audio-capture", name);
+        const kind = micFailure(e);
+        // Anything but a refusal or a missing device (a busy one, say) may pass: the retried kind.
+        return this.fail(run, kind === "denied" ? "not-allowed" : kind === "missing" ? "audio-capture" : "aborted", name);
       }
       if (run.requested === "abort" || run.finished) return;
       this.fire("start");
@@ -337,7 +336,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       processor.onaudioprocess = (event) => {
         if (run.finished || run.requested || run.sessionId === null) return;
         const samples = event.inputBuffer.getChannelData(0).slice();
-        if (this.whisperLevel) this.whisperLevel.current = rmsLevel(samples);
+        if (this.whisperLevel) this.whisperLevel.current = rms(samples);
         invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples: samplesToBase64(samples) }).catch(
           () => undefined,
         );
@@ -384,12 +383,13 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       }
     }
 
-    // A failure the browser has no code for (a transcription that failed) keeps its own text.
+    // Read as a start failure is: the model-missing text and the lasting codes hold mid-run too.
     private onNativeError(run: Run, p: SpeechErrorPayload): void {
       if (run.requested === "abort") return;
       const text = typeof p.error === "string" && p.error ? p.error : "service-not-allowed";
+      const failure = nativeFailure(text, text);
       this.closeCapture(run);
-      this.fire("error", { error: text, message: STANDARD_ERRORS.has(text) ? "" : text });
+      this.fire("error", { error: failure.code, message: failure.message });
     }
 
     private fail(run: Run, code: string, message = ""): void {

@@ -24,23 +24,13 @@ const CLOUD_LABELS: Record<string, [string, string]> = {
 const KEY_PLACEHOLDERS: Record<string, string> = { claude: "sk-ant-…", openai: "sk-…", gemini: "AIza…", openrouter: "sk-or-…" };
 const OPENROUTER_SITE = "https://openrouter.ai/keys";
 
-function AppleAvailabilityCard() {
-  const [state, setState] = useState<{ ok: boolean; reason: string } | null>(null);
-  useEffect(() => {
-    let alive = true;
-    appleAvailability().then(
-      (r) => alive && setState({ ok: r.available, reason: r.reason }),
-      (e: unknown) => alive && setState({ ok: false, reason: e instanceof Error ? e.message : String(e) }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
-  if (!state) return <div className="tvo-set-section-hint">確認中...</div>;
-  if (state.ok) return <div className="tvo-set-ok">✓ Apple Intelligence が使えます。ダウンロード不要・完全オンデバイスで動作します。</div>;
+/** `unavailable`: the notice for a model that cannot run here, null otherwise. */
+function AppleAvailabilityCard({ apple, unavailable }: { apple: AvailabilityResult | null; unavailable: string | null }) {
+  if (!apple) return <div className="tvo-set-section-hint">確認中...</div>;
+  if (!unavailable) return <div className="tvo-set-ok">✓ Apple Intelligence が使えます。ダウンロード不要・完全オンデバイスで動作します。</div>;
   return (
     <div>
-      <div className="tvo-set-bad">Apple Intelligence は利用できません。{state.reason}</div>
+      <div className="tvo-set-bad">{unavailable}</div>
       <div className="tvo-set-section-hint">macOS 26 以降 + Apple Intelligence を有効化したデバイスで利用できます。</div>
     </div>
   );
@@ -150,6 +140,7 @@ export default function AiTab({ edit, onChange, catalog, dev, startEngine: given
 
   const cards = providerCards(dev);
   const appleOff = apple?.available !== true;
+  const appleUnavailable = apple && !apple.available ? `Apple Intelligence は利用できません。${apple.reason}` : null;
 
   const runTest = async () => {
     setTesting(true);
@@ -185,16 +176,12 @@ export default function AiTab({ edit, onChange, catalog, dev, startEngine: given
             );
           })}
         </div>
-        {apple && !apple.available && provider !== "apple" && (
-          <div className="tvo-set-section-hint">
-            Apple Intelligence は利用できません。{apple.reason}
-          </div>
-        )}
+        {appleUnavailable && provider !== "apple" && <div className="tvo-set-section-hint">{appleUnavailable}</div>}
       </SettingsSection>
 
       {provider === "apple" && (
         <SettingsSection title="Apple Intelligence">
-          <AppleAvailabilityCard />
+          <AppleAvailabilityCard apple={apple} unavailable={appleUnavailable} />
         </SettingsSection>
       )}
 

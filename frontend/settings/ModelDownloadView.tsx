@@ -10,13 +10,19 @@ export interface ModelDownloadViewProps {
   model: string;
   /** Called when a download ends with the file in place. */
   onInstalled?: () => void;
+  /** Receives every status the view learns, so a caller need not ask again. */
+  onStatus?: (status: WhisperModelStatus) => void;
 }
 
-export default function ModelDownloadView({ model, onInstalled }: ModelDownloadViewProps) {
+export default function ModelDownloadView({ model, onInstalled, onStatus }: ModelDownloadViewProps) {
   const [status, setStatus] = useState<WhisperModelStatus | null>(null);
   const [progress, setProgress] = useState<Progress | null>(null);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
+
+  useEffect(() => {
+    if (status) onStatus?.(status);
+  }, [status, onStatus]);
 
   useEffect(() => {
     let alive = true;

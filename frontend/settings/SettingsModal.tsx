@@ -102,7 +102,6 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
     }
     setFailure(null);
     setSaved(true);
-    if (savedTimer.current) clearTimeout(savedTimer.current);
     savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
   };
 

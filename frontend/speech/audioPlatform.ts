@@ -49,13 +49,3 @@ export function browserAudio(): AudioPlatform {
     createAudioContext: (options) => new AudioContext(options) as unknown as AudioContextLike,
   };
 }
-
-/** "the error's name, or its text when it has no name". */
-export function errorNameOrText(e: unknown): string {
-  if (e && typeof e === "object") {
-    const named = e as { name?: unknown; message?: unknown };
-    if (typeof named.name === "string" && named.name !== "") return named.name;
-    if (typeof named.message === "string") return named.message;
-  }
-  return String(e);
-}

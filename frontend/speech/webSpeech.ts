@@ -1,10 +1,10 @@
 // The web view's speech recognition in continuous Japanese mode: stuttered endings trimmed,
 // final pieces glued into one final text after a short pause.
 import { ruleTrigger } from "../graph/analysis/triggers";
+import { errorNameOrText } from "../platform/audioInput";
 import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";
 import type { AudioPlatform } from "./audioPlatform";
-import { errorNameOrText } from "./audioPlatform";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import type { SttConfig } from "./sttConfig";

@@ -2,10 +2,10 @@
 // while speech goes on and a final after a short silence, all through the native
 // transcription command.
 import { ruleTrigger } from "../graph/analysis/triggers";
+import { errorNameOrText, rms } from "../platform/audioInput";
 import { errorText, invoke } from "../platform/ipc";
 import { getTuneParams } from "../settings/tuneParams";
 import type { AudioContextLike, AudioNodeLike, AudioPlatform, ProcessorNodeLike, StreamLike } from "./audioPlatform";
-import { errorNameOrText } from "./audioPlatform";
 import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
 import { isHallucination } from "./hallucination";
 import { micFailureText } from "./micErrors";
@@ -51,12 +51,6 @@ interface AudioGraph {
 
 function emptyGraph(): AudioGraph {
   return { stream: null, context: null, source: null, processor: null, gain: null };
-}
-
-function rms(samples: Float32Array): number {
-  let sum = 0;
-  for (let i = 0; i < samples.length; i++) sum += samples[i] * samples[i];
-  return samples.length ? Math.sqrt(sum / samples.length) : 0;
 }
 
 export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {

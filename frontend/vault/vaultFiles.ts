@@ -222,16 +222,12 @@ async function freeTrashPath(vault: string, fileName: string, now: number): Prom
 }
 
 /**
- * Before a board file is first written over in this run: when its bytes are not UTF-8 or
- * it is not a board with a readable data block, its bytes are copied into the trash (its
- * text could not give them back). Throws (so nothing is written) when the file exists but
- * cannot be read or copied.
+ * Before a board file is first written over in this run: when its bytes (null: no file)
+ * are not UTF-8 or it is not a board with a readable data block, they are copied into the
+ * trash (its text could not give them back). Throws (so nothing is written) when the copy fails.
  */
-async function keepUnreadableFile(vault: string, rel: string): Promise<void> {
-  if (checkedPaths.has(rel)) return;
-  const path = join(vault, rel);
-  if (!(await exists(path))) return;
-  const bytes = await readFile(path);
+async function keepUnreadableFile(vault: string, rel: string, bytes: Uint8Array | null): Promise<void> {
+  if (checkedPaths.has(rel) || bytes === null) return;
   const text = strictUtf8(bytes);
   const read = text === null ? null : readBoardFile(text);
   if (!read || !read.hasData) {
@@ -240,12 +236,23 @@ async function keepUnreadableFile(vault: string, rel: string): Promise<void> {
   checkedPaths.add(rel);
 }
 
-/** True when the file already holds this text (its "updated" time aside); any doubt reads as changed. */
-async function unchangedOnDisk(path: string, text: string): Promise<boolean> {
+const loose = new TextDecoder();
+
+/** True when the bytes already hold this text (its "updated" time aside). */
+function unchangedOnDisk(bytes: Uint8Array | null, text: string): boolean {
+  return bytes !== null && sameBoardFileText(loose.decode(bytes), text);
+}
+
+/**
+ * The file's bytes, null when there is none. A file not yet checked must be read (the
+ * error goes up, so nothing is written); for a checked one a failed read means "write it".
+ */
+async function bytesOnDisk(path: string, mustRead: boolean): Promise<Uint8Array | null> {
   try {
-    return (await exists(path)) && sameBoardFileText(await readTextFile(path), text);
-  } catch {
-    return false;
+    return (await exists(path)) ? await readFile(path) : null;
+  } catch (e) {
+    if (mustRead) throw e;
+    return null;
   }
 }
 
@@ -267,9 +274,11 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
     return;
   }
   const fits = fileNameFitsBase(fileNameOf(rel), base);
+  const unchecked = !checkedPaths.has(rel);
+  const bytes = fits || unchecked ? await bytesOnDisk(join(vault, rel), unchecked) : null;
   // A file left as it is needs no copy; one that is not UTF-8 would get a new copy at every look.
-  if (fits && (await unchangedOnDisk(join(vault, rel), text))) return;
-  await keepUnreadableFile(vault, rel);
+  if (fits && unchangedOnDisk(bytes, text)) return;
+  await keepUnreadableFile(vault, rel, bytes);
   if (fits) {
     await writeTextFile(join(vault, rel), text);
     checkedPaths.add(rel);

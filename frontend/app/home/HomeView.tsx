@@ -7,7 +7,7 @@ import { join } from "../../platform/path";
 import { ContextMenu } from "../ui/ContextMenu";
 import { IconCopy, IconDownload, IconEdit, IconFolder, IconGrid, IconList, IconSearch, IconTrash } from "../ui/icons";
 import { MascotFigure } from "../ui/MascotFigure";
-import { isMac, modHint } from "../ui/modKey";
+import { modHint } from "../ui/modKey";
 import type { MenuItem } from "../ui/menuTypes";
 import type { BoardPreview } from "../workspace/previews";
 import { BoardCard, BoardListRow } from "./BoardItem";
@@ -342,7 +342,7 @@ export function HomeView(props: HomeViewProps) {
             {sel.selected.size > 0 && (
               <div className="tvo-selection-bar tvo-glass">
                 <span className="tvo-selection-count">{sel.selected.size} 件選択中</span>
-                <span className="ts-caption">{isMac ? "⌘" : "Ctrl"}+Click で複数選択 · Shift+Click で範囲選択</span>
+                <span className="ts-caption">Ctrl+Click で複数選択 · Shift+Click で範囲選択</span>
                 <span style={{ flex: 1 }} />
                 <button type="button" className="tvo-bar-btn" onClick={exportSelected}>
                   <IconDownload size={14} /> エクスポート

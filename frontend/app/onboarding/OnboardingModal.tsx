@@ -6,6 +6,7 @@ import { defaultCatalogModel, fetchModelCatalog, type CatalogModel } from "../..
 import { ensureEngineRunning, getEngineStatus, isModelInstalled } from "../../ai/engine";
 import { ollamaDownloadUrl } from "../../ai/hosts";
 import { openUrl } from "../../platform/opener";
+import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "../../speech/micErrors";
 import { writeSetting } from "../../settings/settingsStore";
 import { chooseVaultFolder, defaultVaultPath, ensureFolder, getVaultPath, setVaultPath } from "../../vault/vaultFolder";
 import { IconCheckCircle, IconFolder, IconMic } from "../ui/icons";
@@ -19,6 +20,23 @@ const ModelDownloadCard = lazy(() => import("../../ai/ModelDownloadCard"));
 
 type Step = "mic" | "vault" | "ready";
 const STEP_INDEX: Record<Step, number> = { mic: 0, vault: 1, ready: 2 };
+
+const SOUND_SETTINGS = "デスクトップのサウンド設定";
+
+/** A microphone text laid out for the wizard: its first sentence on a line of its own, the settings to open in bold. */
+function MicNote({ text }: { text: string }) {
+  const cut = text.indexOf("。") + 1;
+  const [before, after] = text.slice(cut).split(SOUND_SETTINGS);
+  return (
+    <div className="tvo-onb-note" role="alert">
+      {text.slice(0, cut)}
+      <br />
+      {before}
+      {after !== undefined && <b>{SOUND_SETTINGS}</b>}
+      {after}
+    </div>
+  );
+}
 
 function MicStep({ status, onRequest, onNext }: { status: MicStatus; onRequest: () => void; onNext: () => void }) {
   return (
@@ -48,20 +66,8 @@ function MicStep({ status, onRequest, onNext }: { status: MicStatus; onRequest: 
         {status === "denied" && <span className="tvo-onb-bad">拒否</span>}
         {status === "missing" && <span className="tvo-onb-bad">未接続</span>}
       </div>
-      {status === "denied" && (
-        <div className="tvo-onb-note" role="alert">
-          マイクへのアクセスが拒否されました。
-          <br />
-          <b>デスクトップのサウンド設定</b> で入力デバイスが有効になっているか確認してから、もう一度お試しください。
-        </div>
-      )}
-      {status === "missing" && (
-        <div className="tvo-onb-note" role="alert">
-          マイクが見つかりません。
-          <br />
-          マイクを接続し、<b>デスクトップのサウンド設定</b> で入力デバイスを選んでください。
-        </div>
-      )}
+      {status === "denied" && <MicNote text={MIC_DENIED_TEXT} />}
+      {status === "missing" && <MicNote text={MIC_MISSING_TEXT} />}
       <div className="tvo-onb-tip">
         <div className="tvo-onb-tip-title">おすすめの始め方</div>
         まずは 1 人で 30 秒ほど、考えていることを声に出してください。最初の体験では <b>グラフボード</b> がおすすめです。

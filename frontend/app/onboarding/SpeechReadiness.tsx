@@ -1,25 +1,17 @@
 // The ready step's speech line: whether the whisper model that recording needs is in place,
 // and its download when it is not.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import ModelDownloadView from "../../settings/ModelDownloadView";
 import { WHISPER_MODEL_OPTIONS } from "../../settings/SpeechTab";
-import { whisperModelStatus } from "../../settings/whisperStatus";
+import type { WhisperModelStatus } from "../../settings/whisperStatus";
 import { loadSttConfig } from "../../speech/sttConfig";
 import { IconCheckCircle } from "../ui/icons";
 
-type SpeechState = "checking" | "ready" | "missing";
-
 export function SpeechReadiness() {
   const [model] = useState(() => loadSttConfig().model);
-  const [state, setState] = useState<SpeechState>("checking");
-
-  useEffect(() => {
-    let alive = true;
-    void whisperModelStatus(model).then((s) => alive && setState(s.exists && s.loadable ? "ready" : "missing"));
-    return () => {
-      alive = false;
-    };
-  }, [model]);
+  // The download view asks for the status and hands it here; while it checks, it is mounted but hidden.
+  const [status, setStatus] = useState<WhisperModelStatus | null>(null);
+  const state = !status ? "checking" : status.exists && status.loadable ? "ready" : "missing";
 
   const label = WHISPER_MODEL_OPTIONS.find((o) => o.id === model)?.label ?? model;
   return (
@@ -36,10 +28,10 @@ export function SpeechReadiness() {
           {state === "missing" && <span className="tvo-onb-row-sub">モデルが未ダウンロードです。録音の前にダウンロードしてください</span>}
         </div>
       </div>
-      {state === "missing" && (
-        <div className="tvo-onb-box">
+      {state !== "ready" && (
+        <div className="tvo-onb-box" hidden={state !== "missing"}>
           <span>話した内容を文字にするには、音声認識モデル（Whisper {label}）が必要です。あとから設定の「音声」タブでも取得できます。</span>
-          <ModelDownloadView model={model} onInstalled={() => setState("ready")} />
+          <ModelDownloadView model={model} onStatus={setStatus} />
         </div>
       )}
     </>

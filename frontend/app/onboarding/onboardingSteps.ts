@@ -3,7 +3,7 @@ import type { AiConfig } from "../../ai/aiConfig";
 import type { CatalogModel } from "../../ai/catalog";
 import type { EngineStatus } from "../../ai/engine";
 import { DEFAULT_LOCAL_BASE_URL } from "../../ai/hosts";
-import { micFailure } from "../../speech/micErrors";
+import { micFailure } from "../../platform/audioInput";
 
 export type EngineState = "checking" | "running" | "not-running" | "not-installed";
 /** "missing": no input device answered; "denied": the permission was refused. */

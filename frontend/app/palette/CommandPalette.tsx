@@ -1,4 +1,4 @@
-// The ⌘K palette: a filtered, keyboard-driven list of workspace commands.
+// The Ctrl+K palette: a filtered, keyboard-driven list of workspace commands.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { filterCommands, groupCommands } from "./paletteFilter";
 import "./CommandPalette.css";

@@ -1,6 +1,5 @@
 // The "?" dialog: a reference card of the shortcuts.
 import { useEffect } from "react";
-import { isMac } from "../ui/modKey";
 import { keyCaps, SHORTCUT_GROUPS } from "./shortcutGroups";
 import "./KeyboardShortcutsModal.css";
 
@@ -32,7 +31,7 @@ export default function KeyboardShortcutsModal({ onClose }: { onClose: () => voi
               <div key={g.title + item.key + item.label} className="tvo-keys-row">
                 <span>{item.label}</span>
                 <span className="tvo-keys-caps">
-                  {keyCaps(item.key, isMac).map((cap, i) => (
+                  {keyCaps(item.key).map((cap, i) => (
                     <kbd key={i}>{cap}</kbd>
                   ))}
                 </span>

@@ -43,7 +43,7 @@ export interface KeyLike {
 /**
  * What a key press asks for. Undo/redo and the letter keys leave typing targets
  * alone, letter keys also an input method's composition; the other modifier
- * shortcuts always apply. `mac` picks ⌘ or, elsewhere, Ctrl as the primary modifier.
+ * shortcuts always apply. `mac` picks Meta or, elsewhere, Ctrl as the primary modifier.
  */
 export function globalKeyAction(e: KeyLike, mac: boolean = isMac): GlobalKeyAction | null {
   const typing = isTypingTarget(e.target);

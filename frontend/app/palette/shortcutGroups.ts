@@ -1,11 +1,11 @@
-// The static shortcut reference, with ⌘ shown as Ctrl off macOS.
+// The static shortcut reference.
 export interface ShortcutItem {
   key: string;
   label: string;
 }
 
 export const SHORTCUT_GROUPS: readonly { title: string; items: readonly ShortcutItem[] }[] = [
-  { title: "録音", items: [{ key: "⌘ K", label: "コマンドパレットを開く" }] },
+  { title: "録音", items: [{ key: "Ctrl + K", label: "コマンドパレットを開く" }] },
   {
     title: "キャンバス",
     items: [
@@ -15,7 +15,7 @@ export const SHORTCUT_GROUPS: readonly { title: string; items: readonly Shortcut
       { key: "Delete / Backspace", label: "選択ノード・エッジを削除" },
       { key: "Enter", label: "ノードを編集" },
       { key: "Escape", label: "編集を終了" },
-      { key: "⌘ A", label: "すべて選択" },
+      { key: "Ctrl + A", label: "すべて選択" },
       { key: "Scroll", label: "ズームイン・アウト" },
       { key: "Space + Drag", label: "キャンバスをパン" },
     ],
@@ -23,10 +23,10 @@ export const SHORTCUT_GROUPS: readonly { title: string; items: readonly Shortcut
   {
     title: "ボード管理",
     items: [
-      { key: "⌘ T", label: "新しいボードを作成" },
-      { key: "⌘ W", label: "現在のボードを閉じる" },
-      { key: "⌘ E", label: "JSON エクスポート" },
-      { key: "⌘ ,", label: "設定を開く" },
+      { key: "Ctrl + T", label: "新しいボードを作成" },
+      { key: "Ctrl + W", label: "現在のボードを閉じる" },
+      { key: "Ctrl + E", label: "JSON エクスポート" },
+      { key: "Ctrl + ,", label: "設定を開く" },
     ],
   },
   {
@@ -39,8 +39,7 @@ export const SHORTCUT_GROUPS: readonly { title: string; items: readonly Shortcut
   },
 ];
 
-/** Key caps of one entry: split at " + "; "⌘ X" becomes "Ctrl", "X" off macOS. */
-export function keyCaps(key: string, mac: boolean): string[] {
-  const shown = !mac && key.startsWith("⌘ ") ? `Ctrl + ${key.slice(2)}` : key;
-  return shown.split(" + ");
+/** Key caps of one entry: split at " + ". */
+export function keyCaps(key: string): string[] {
+  return key.split(" + ");
 }

@@ -339,6 +339,22 @@ describe("following the vault", () => {
     expect(b().activeBoardId).toBe(board.id);
   });
 
+  it("a pass that scanned the old folder changes nothing once another folder is in use", async () => {
+    const chosen = `${shell.appData}/chosen`;
+    shell.writeText(
+      `${chosen}/既存.md`,
+      writeBoardFile({ id: "board-5-eeeee", name: "既存", kind: "board", createdAt: 1_700_000_000_000 }, snap("e1"), 1_700_000_500_000),
+    );
+    const scan = shell.holdNext("scan_board_files", (a) => a.path === vault);
+    const pass = ws.vaultPass(37_000);
+    localStorage.setItem("tessivo_vault_path", chosen);
+    await switchVaultFolder(ws, { openOnboarding: vi.fn(), setVaultFolder: vi.fn(), setShowHome: () => {} }, chosen);
+    scan.release();
+    await pass;
+    expect(b().boards.map((x) => x.id)).toEqual(["board-5-eeeee"]);
+    expect(b().activeBoardId).toBe("board-5-eeeee");
+  });
+
   it("renaming a board that is not shown writes its new title to its file at once", async () => {
     await ws.renameBoard("board-2-bbbbb", "会議メモ");
     await ws.vaultPass(40_000);

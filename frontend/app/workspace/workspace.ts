@@ -30,9 +30,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   let blocked: { id: string; nodes: unknown; edges: unknown } | null = null;
   /** Boards made in this run whose file is not written yet; a vault pass keeps them. */
   const unwritten = new Set<string>();
-  /** Counts finished board writes, so a pass can tell a file written while it scanned. */
-  let writes = 0;
-  const writtenAt = new Map<string, number>();
+  /** Boards written since the running pass began (one pass at a time): its scan may miss their files. */
+  const writtenDuringPass = new Set<string>();
   /** Names not yet in the board's file; a vault pass keeps them. */
   const pendingNames = new Map<string, string>();
   let snapshotTimer: Timer | null = null;
@@ -61,7 +60,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       const text = vault.writeBoardFile(board, snapshot);
       await trackWrite(vault.saveBoardFile(vaultPath, board.id, text, board.name));
       unwritten.delete(board.id);
-      writtenAt.set(board.id, ++writes);
+      writtenDuringPass.add(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
       return true;
     } catch {
@@ -284,12 +283,15 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     lastPassAt = now;
     passRunning = true;
     try {
-      const writesBefore = writes;
-      const scanned = await vault.scanVault(vaultPath);
+      writtenDuringPass.clear();
+      const scannedPath = vaultPath;
+      const scanned = await vault.scanVault(scannedPath);
+      // The folder was switched meanwhile: this listing is of the old one.
+      if (vaultPath !== scannedPath) return;
       const s = boards();
       const scannedIds = new Set(scanned.map((x) => x.id));
       // A board first written while the scan ran is missing from it, not gone.
-      const ours = (id: string) => unwritten.has(id) || (writtenAt.get(id) ?? 0) > writesBefore;
+      const ours = (id: string) => unwritten.has(id) || writtenDuringPass.has(id);
       const kept = s.boards.filter((b) => !scannedIds.has(b.id) && ours(b.id));
       const removed = s.boards.filter((b) => !scannedIds.has(b.id) && !ours(b.id)).map((b) => b.id);
       const records: BoardMeta[] = scanned.map((x) => {

@@ -412,7 +412,7 @@ function CanvasInner(props: LiveCanvasProps) {
     [],
   );
 
-  // Keys N, M and Ctrl+A (⌘A on macOS).
+  // Keys N, M and Ctrl+A.
   const drawnRef = useRef(display.nodes);
   drawnRef.current = display.nodes;
   useEffect(() => {

@@ -48,6 +48,11 @@ bool is_atomic_temp_name(std::string_view name) {
          name.size() == mark + kTempMark.size() + kTempSuffix;
 }
 
+bool is_stale_temp(std::string_view name, const struct stat& st, std::chrono::seconds age) {
+  return is_atomic_temp_name(name) && S_ISREG(st.st_mode) &&
+         st.st_mtime < ::time(nullptr) - static_cast<time_t>(age.count());
+}
+
 void remove_stale_temps(int dir, std::chrono::seconds age) {
   const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -59,11 +64,10 @@ void remove_stale_temps(int dir, std::chrono::seconds age) {
     return;
   }
   std::vector<std::string> stale;
-  const time_t cutoff = ::time(nullptr) - static_cast<time_t>(age.count());
   while (const dirent* e = ::readdir(listing)) {
     struct stat st {};
     if (is_atomic_temp_name(e->d_name) && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode) && st.st_mtime < cutoff) {
+        is_stale_temp(e->d_name, st, age)) {
       stale.emplace_back(e->d_name);
     }
   }

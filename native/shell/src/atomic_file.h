@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <tessivo/result.h>
 
 namespace tessivo::shell::detail {
@@ -30,6 +31,10 @@ bool is_atomic_temp_name(std::string_view name);
 /** Age past which a temporary file can only be the leftover of a process ended between its
  *  write and its rename (a write takes far less). */
 inline constexpr std::chrono::minutes k_stale_temp_age{10};
+
+/** True for a regular file named by the writer and last changed more than `age` ago. */
+bool is_stale_temp(std::string_view name, const struct stat& st,
+                   std::chrono::seconds age = k_stale_temp_age);
 
 /** Removes the writer's temporary files in the open folder `dir` (a handle that can be listed
  *  or not) last changed more than `age` ago. Errors are skipped: the next call tries again. */

@@ -1,6 +1,7 @@
 #include "command_args.h"
 
-#include <bit>
+#include "speech_recognizer/sample_codec.h"
+
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -50,17 +51,7 @@ Result<std::vector<float>> floats_of_bytes(const std::vector<std::uint8_t>& byte
                                         "invalid length " + std::to_string(bytes.size()) +
                                             ", expected a whole number of 32-bit floats"));
   }
-  std::vector<float> out(bytes.size() / sizeof(float));
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    uint32_t bits = 0;
-    for (std::size_t b = 0; b < sizeof(float); ++b) {
-      bits |= static_cast<uint32_t>(bytes[i * sizeof(float) + b]) << (8 * b);
-    }
-    const float v = std::bit_cast<float>(bits);
-    // A JSON list cannot carry NaN or infinity; as bytes they would poison the spectrogram.
-    out[i] = std::isfinite(v) ? v : 0.0f;
-  }
-  return out;
+  return speech_recognizer::floats_of_le_bytes(bytes);
 }
 
 } // namespace

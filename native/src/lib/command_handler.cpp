@@ -226,7 +226,7 @@ void speech_recognizer_start_task(App& app, const Invocation& call) {
     request.interim_results = it->get<bool>();
   }
   if (auto it = call.args().find("tuning"); it != call.args().end() && it->is_object()) {
-    request.tuning = nlohmann::json::parse(it->dump());
+    request.tuning = nlohmann::json(*it);
   }
   auto session = speech_recognizer::application_recognizer_service().start(
       request, [&app](const std::string& event, const nlohmann::json& payload) {

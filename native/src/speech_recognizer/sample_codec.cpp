@@ -25,6 +25,19 @@ constexpr auto TABLE = decode_table();
 
 } // namespace
 
+std::vector<float> floats_of_le_bytes(std::span<const std::uint8_t> bytes) {
+  std::vector<float> out(bytes.size() / sizeof(float));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    uint32_t bits = 0;
+    for (std::size_t b = 0; b < sizeof(float); ++b) {
+      bits |= static_cast<uint32_t>(bytes[i * sizeof(float) + b]) << (8 * b);
+    }
+    const float value = std::bit_cast<float>(bits);
+    out[i] = std::isfinite(value) ? value : 0.0f;
+  }
+  return out;
+}
+
 Result<std::vector<float>> decode_samples(std::string_view text) {
   if (text.size() % 4 != 0) {
     return make_error("samples are not Base64");
@@ -54,17 +67,7 @@ Result<std::vector<float>> decode_samples(std::string_view text) {
     bytes.push_back(static_cast<uint8_t>(group >> 8 & 0xff));
     bytes.push_back(static_cast<uint8_t>(group & 0xff));
   }
-  std::vector<float> samples(byte_count / sizeof(float));
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    uint32_t bits = 0;
-    for (std::size_t b = 0; b < 4; ++b) {
-      bits |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
-    }
-    const float value = std::bit_cast<float>(bits);
-    // A NaN or infinity would poison the whole window's spectrogram.
-    samples[i] = std::isfinite(value) ? value : 0.0f;
-  }
-  return samples;
+  return floats_of_le_bytes(bytes);
 }
 
 } // namespace tessivo::speech_recognizer

@@ -68,6 +68,10 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
 
 ShellApp::~ShellApp() {
   *m_alive = false;
+  // A quit still waiting for the page must not fire into a freed shell.
+  if (m_quit_timer != 0) {
+    g_source_remove(m_quit_timer);
+  }
   if (m_last_press != nullptr) {
     gdk_event_free(m_last_press);
   }

@@ -126,9 +126,6 @@ Result<Json> read_dir(const Json& args, const ScopeChecker& scope) {
     return make_error(os_error("read directory", a.path, errno));
   }
   const int dfd = ::dirfd(dir.get());
-  // Leftovers of writes cut short by a kill go where the folder is next looked at (the vault's
-  // folders at every start).
-  remove_stale_temps(dfd);
   Json entries = Json::array();
   errno = 0;
   while (const dirent* e = ::readdir(dir.get())) {
@@ -139,6 +136,13 @@ Result<Json> read_dir(const Json& args, const ScopeChecker& scope) {
     struct stat lst {
     }, st{};
     const bool listed = ::fstatat(dfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0;
+    // Leftovers of writes cut short by a kill go where the folder is next looked at (the vault's
+    // folders at every start).
+    if (listed && is_stale_temp(name, lst)) {
+      ::unlinkat(dfd, e->d_name, 0);
+      errno = 0;
+      continue;
+    }
     const bool link = listed && S_ISLNK(lst.st_mode);
     // The kind of a link's target is told, as a listing does; its content is reached only
     // through a later, checked call.
