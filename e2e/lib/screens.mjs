@@ -18,7 +18,7 @@ export async function grabWindow(driver, name) {
   const file = path.join(artifacts, `${name}.png`);
   const rect = await driver.manage().window().getRect();
   const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  if (grab.status !== 0) fs.writeFileSync(file, await takeSnapshot(driver));
   console.log(`screenshot: ${file}`);
   return file;
 }
@@ -87,11 +87,29 @@ export function decodePng(buf) {
   return { width, height, rgba: out };
 }
 
+/**
+ * WebKit's page snapshot waits for the next presented frame, and an idle page presents none:
+ * for a second a 1 px, all but transparent dot in the bottom-right corner changes each 50 ms
+ * so that a frame comes.
+ */
+export async function takeSnapshot(driver) {
+  await driver.executeScript(`
+    const dot = document.createElement("div");
+    dot.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647;background:rgba(0,0,0,0.01)";
+    document.documentElement.appendChild(dot);
+    let n = 0;
+    const tick = setInterval(() => {
+      dot.style.opacity = n % 2 ? "1" : "0.5";
+      if (++n === 20) { clearInterval(tick); dot.remove(); }
+    }, 50);`);
+  return Buffer.from(await driver.takeScreenshot(), "base64");
+}
+
 /** Saves the page as `name`.png in the artifacts folder and returns it decoded, with its file. */
 export async function screenshot(driver, name) {
   fs.mkdirSync(artifacts, { recursive: true });
   const file = path.join(artifacts, `${name}.png`);
-  const png = Buffer.from(await driver.takeScreenshot(), "base64");
+  const png = await takeSnapshot(driver);
   fs.writeFileSync(file, png);
   console.log(`screenshot: ${file}`);
   return { file, ...decodePng(png) };

@@ -8,11 +8,9 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { brightness, ink, screenshot } from "../lib/screens.mjs";
+import { brightness, ink, RENDER_ENV, screenshot } from "../lib/screens.mjs";
 import { evalAsync, invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
-// Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const SLOW = { timeout: 240_000 };
 
 /** A stand-in `ollama` to put first on PATH: it only notes each start, so the engine reads as

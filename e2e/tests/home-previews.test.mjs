@@ -1,32 +1,18 @@
 // The home view after a restart: cards of boards not opened in this run show what their files
 // hold, and a vault of many boards draws the cards that come into view as the view scrolls.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { boardFileText, graphState } from "../bench/boardFiles.mjs";
-import { startTessivo, waitFor } from "../lib/tessivo.mjs";
-
-const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
-fs.mkdirSync(artifacts, { recursive: true });
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
-
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-}
+import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
+import { startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const BASE = Date.UTC(2026, 0, 5, 9);
 /** 30 graph boards: 29 of 3 nodes and the oldest, "古い会議", of 8 (last on the home view). */
 function fillVault(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+  withSettings()(app);
   const vault = path.join(app.dataDir, "vault");
   fs.mkdirSync(vault, { recursive: true });
   const write = (name, i, state) =>
@@ -64,7 +50,7 @@ test("a board left unopened shows its node count and labels after a restart; car
       );
     // The second newest is near the top; its file holds three nodes.
     assert.deepEqual(await cardOf("定例 28"), { count: "3 ノード", labels: ["品質指標の定義 1", "サポート窓口の一本化 2", "価格改定の影響 3"] });
-    await screenshot(driver, "home-previews-top");
+    await grabWindow(driver, "home-previews-top");
 
     // The oldest card sits at the end of the 30: drawn once the view scrolls to it.
     await driver.executeScript("document.querySelector('.tvo-home').scrollTop = 1e6");
@@ -76,7 +62,7 @@ test("a board left unopened shows its node count and labels after a restart; car
       false,
       "no card claims an empty board",
     );
-    await screenshot(driver, "home-previews-scrolled");
+    await grabWindow(driver, "home-previews-scrolled");
     // Showing the home view read the file and left it as it was.
     assert.equal(fs.readFileSync(path.join(vault, "古い会議.md"), "utf8"), before);
   } finally {

@@ -2,30 +2,10 @@
 // runs at the home view or on a board; input brings the look back for a while. The sample
 // meeting on a graph board is laid out as the tree its rows make.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { describe, test } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
-import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
-
-const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
-fs.mkdirSync(artifacts, { recursive: true });
-const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
-
-async function screenshot(driver, name) {
-  const file = path.join(artifacts, `${name}.png`);
-  const rect = await driver.manage().window().getRect();
-  const grab = spawnSync("import", ["-window", "root", "-crop", `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, "+repage", file]);
-  if (grab.status !== 0) fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`screenshot: ${file}`);
-}
-
-function seenOnboarding(app) {
-  fs.mkdirSync(app.dataDir, { recursive: true });
-  fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-}
+import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
+import { sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
@@ -56,7 +36,7 @@ async function wiggle(driver) {
 
 describe("an idle window", () => {
   test("the home view requests no frame and plays no endless animation until input, and rests again after", async () => {
-    const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+    const app = await startTessivo({ env: RENDER_ENV, prepare: withSettings() });
     try {
       const { driver } = app;
       await driver.manage().window().setRect({ width: 1280, height: 800 });
@@ -82,7 +62,7 @@ describe("an idle window", () => {
   });
 
   test("the sample meeting is laid out as its rows' tree, and the board rests when idle", async () => {
-    const app = await startTessivo({ env: RENDER_ENV, prepare: seenOnboarding });
+    const app = await startTessivo({ env: RENDER_ENV, prepare: withSettings() });
     try {
       const { driver } = app;
       await driver.manage().window().setRect({ width: 1280, height: 800 });
@@ -111,7 +91,7 @@ describe("an idle window", () => {
       }
       assert.ok(placed["sample-node-14"].y > placed["sample-node-13"].y, "an action below its anchor");
       assert.ok(Object.values(placed).every((p) => p.opacity > 0.9), "no half-transparent drift node");
-      await screenshot(driver, "sample-meeting-tree");
+      await grabWindow(driver, "sample-meeting-tree");
 
       await waitFor(() => isStill(driver), { timeoutMs: 12_000, message: "board at rest" });
       assert.deepEqual(await endlessRunning(driver), []);
