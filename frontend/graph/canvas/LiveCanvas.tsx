@@ -109,7 +109,7 @@ function readTopicFramesFlag(): boolean {
   }
 }
 
-/** The viewport, the board's timers and the keys: everything but the gestures on the graph itself. */
+/** The viewport and the board's timers: what the canvas does apart from input on the graph. */
 function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDivElement | null>, nodes: readonly GraphNode[]) {
   const { activeBoardId, isRecording, onCanvasModeChange } = props;
   const flow = useReactFlow<Node>();
@@ -160,7 +160,8 @@ function CanvasInner(props: LiveCanvasProps) {
   const display = useMemo(() => displayGraph(nodes, edges, topics), [nodes, edges, topics]);
   const drawnRef = useRef(display.nodes);
   drawnRef.current = display.nodes;
-  useCanvasKeys(drawnRef, addNodeBelowLast, useCallback(() => setMinimap((v) => !v), []));
+  const toggleMinimap = useCallback(() => setMinimap((v) => !v), []);
+  useCanvasKeys(drawnRef, addNodeBelowLast, toggleMinimap);
   const image = useImageInput(flow, containerRef);
   useLogDrop(flow);
   const changes = useGraphChanges(display.supernodes, setOverrides);
