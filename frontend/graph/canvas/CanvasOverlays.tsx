@@ -1,6 +1,6 @@
 import { Suspense } from "react";
 import { optionalView } from "../../app/workspace/modules";
-import type { RecordingPhase } from "./recordingPhase";
+import type { RecordingPhase } from "../pipeline/types";
 
 export interface CanvasOverlayProps {
   isEmpty: boolean;
