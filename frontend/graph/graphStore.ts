@@ -4,17 +4,18 @@
 import { EdgeChangeset, NodeChangeset } from "@xyflow/react";
 import { create } from "zustand";
 import type { GraphEdge, GraphNode } from "./types";
+import { addNodeActions } from "./store/addNodes";
 import { edgeActions } from "./store/edgeActions";
 import { initialGraphFields, type GraphState, type StoreAccess } from "./store/graphState";
 import { historyActions, makeRecorded } from "./store/history";
 import { liveNodeActions } from "./store/liveNode";
-import { nodeActions } from "./store/nodeActions";
+import { nodeDataActions } from "./store/nodeData";
 import { treeActions } from "./store/treeActions";
 
 export type { ConsolidationResult, GraphState } from "./store/graphState";
 export { NODE_TYPE, STICKY_EDGE_STYLE, TREE_EDGE_STYLE } from "./store/graphRecords";
 export { UNDO_LIMIT } from "./store/history";
-export { EMOJI_EVENT, EMOJI_EVENT_DELAY_MS, MAX_CAPTURED_LABEL } from "./store/nodeActions";
+export { EMOJI_EVENT, EMOJI_EVENT_DELAY_MS, MAX_CAPTURED_LABEL } from "./store/addNodes";
 export { registerLabelSimilarity } from "./store/treeActions";
 
 export const useGraphStore = create<GraphState>()((set, get) => {
@@ -22,7 +23,8 @@ export const useGraphStore = create<GraphState>()((set, get) => {
   return {
     ...initialGraphFields(),
     ...historyActions(access),
-    ...nodeActions(access),
+    ...addNodeActions(access),
+    ...nodeDataActions(access),
     ...liveNodeActions(access),
     ...treeActions(access),
     ...edgeActions(access),

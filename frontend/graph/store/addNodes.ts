@@ -1,10 +1,10 @@
-// Adding nodes and changing one node's data.
+// Adding nodes: captured from speech, placed by the user, knowledge notes and images.
 import { makeId } from "../ids";
 import { layoutTree } from "../layout";
 import { cutWithEllipsis } from "../textCut";
 import type { GraphEdge, GraphNode, GraphNodeData, NodeTrigger } from "../types";
 import type { GraphState, StoreAccess } from "./graphState";
-import { baseData, liveOf, NODE_TYPE, patchNode, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
+import { baseData, liveOf, NODE_TYPE, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
 
 export const MAX_CAPTURED_LABEL = 40;
 export const EMOJI_EVENT = "tessivo:emoji-node";
@@ -17,29 +17,44 @@ function emitEmojiLater(emoji: string, nodeId: string): void {
   }, EMOJI_EVENT_DELAY_MS);
 }
 
-type NodeActions = Pick<
-  GraphState,
-  | "captureNode"
-  | "addManualNode"
-  | "addKnowledgeSticky"
-  | "addImageNode"
-  | "updateNodeLabel"
-  | "updateNodeTrigger"
-  | "updateNodeAccent"
-  | "updateNodeSize"
-  | "lockNode"
-  | "assignTopicId"
-  | "markNodeAsKnowledge"
-  | "boostNodeVitality"
-  | "setEditingNodeId"
->;
-
-export function nodeActions({ get, set, recorded }: StoreAccess): NodeActions {
-  const updateData = (id: string, patch: (d: GraphNodeData) => Partial<GraphNodeData>) => {
-    const nodes = patchNode(get().nodes, id, patch);
-    if (nodes !== get().nodes) set({ nodes });
+/** A knowledge note right of its node (at (224, -8) for a missing one), tied to it by a sticky edge. */
+function knowledgeNote(
+  anchor: GraphNode | undefined,
+  nodeId: string,
+  id: string,
+  label: string,
+  sourceUrl?: string,
+  thumbnailUrl?: string,
+  facts?: string[],
+): { note: GraphNode; edge: GraphEdge } {
+  const ax = anchor?.position.x ?? 0;
+  const ay = anchor?.position.y ?? 0;
+  const aw = anchor?.measured?.width ?? 200;
+  const data: GraphNodeData = {
+    ...baseData(label, `knowsticky-${id}`),
+    lockedByUser: true,
+    isSticker: true,
+    kind: "knowledge",
   };
+  if (sourceUrl !== undefined) data.sourceUrl = sourceUrl;
+  if (thumbnailUrl !== undefined) data.thumbnailUrl = thumbnailUrl;
+  if (facts !== undefined) data.knowledgeFacts = facts;
+  const note: GraphNode = { id, type: NODE_TYPE, position: { x: ax + aw + 24, y: ay - 8 }, data };
+  const edge: GraphEdge = {
+    id: `e-sticky-${nodeId}-${id}`,
+    source: nodeId,
+    target: id,
+    sourceHandle: "right-source",
+    targetHandle: "left-target",
+    style: STICKY_EDGE_STYLE,
+    data: { kind: "sticky" },
+  };
+  return { note, edge };
+}
 
+type AddNodeActions = Pick<GraphState, "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode">;
+
+export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActions {
   return {
     // Captured nodes come from the speech pipeline, not the user: no undo step of their own.
     captureNode(label, logId, _parentLogId, emoji, speakerId) {
@@ -86,29 +101,7 @@ export function nodeActions({ get, set, recorded }: StoreAccess): NodeActions {
     addKnowledgeSticky: recorded((nodeId: string, label: string, sourceUrl?: string, thumbnailUrl?: string, facts?: string[]) => {
       const s = get();
       const id = makeId("knowsticky");
-      const anchor = s.nodes.find((n) => n.id === nodeId);
-      const ax = anchor?.position.x ?? 0;
-      const ay = anchor?.position.y ?? 0;
-      const aw = anchor?.measured?.width ?? 200;
-      const data: GraphNodeData = {
-        ...baseData(label, `knowsticky-${id}`),
-        lockedByUser: true,
-        isSticker: true,
-        kind: "knowledge",
-      };
-      if (sourceUrl !== undefined) data.sourceUrl = sourceUrl;
-      if (thumbnailUrl !== undefined) data.thumbnailUrl = thumbnailUrl;
-      if (facts !== undefined) data.knowledgeFacts = facts;
-      const note: GraphNode = { id, type: NODE_TYPE, position: { x: ax + aw + 24, y: ay - 8 }, data };
-      const edge: GraphEdge = {
-        id: `e-sticky-${nodeId}-${id}`,
-        source: nodeId,
-        target: id,
-        sourceHandle: "right-source",
-        targetHandle: "left-target",
-        style: STICKY_EDGE_STYLE,
-        data: { kind: "sticky" },
-      };
+      const { note, edge } = knowledgeNote(s.nodes.find((n) => n.id === nodeId), nodeId, id, label, sourceUrl, thumbnailUrl, facts);
       set({ nodes: [...s.nodes, note], edges: [...s.edges, edge] });
       return id;
     }),
@@ -124,34 +117,5 @@ export function nodeActions({ get, set, recorded }: StoreAccess): NodeActions {
       set({ nodes: [...get().nodes, node] });
       return id;
     }),
-
-    updateNodeLabel: recorded((id: string, label: string) => updateData(id, () => ({ label }))),
-    updateNodeTrigger: recorded((id: string, trigger: NodeTrigger | null) => updateData(id, () => ({ trigger }))),
-    updateNodeAccent: recorded((id: string, accent: NodeTrigger | null) => updateData(id, () => ({ customAccent: accent }))),
-    updateNodeSize: recorded((id: string, large: boolean) => updateData(id, () => ({ customLarge: large }))),
-    markNodeAsKnowledge: recorded((id: string, sourceUrl?: string, thumbnailUrl?: string) =>
-      updateData(id, () => ({ kind: "knowledge", sourceUrl, thumbnailUrl })),
-    ),
-
-    lockNode(id) {
-      const n = get().nodes.find((x) => x.id === id);
-      if (n && n.data.lockedByUser !== true) updateData(id, () => ({ lockedByUser: true }));
-    },
-    assignTopicId(ids, topicId) {
-      const wanted = new Set(ids);
-      let changed = false;
-      const nodes = get().nodes.map((n) => {
-        if (!wanted.has(n.id) || n.data.topicId === topicId) return n;
-        changed = true;
-        return { ...n, data: { ...n.data, topicId } };
-      });
-      if (changed) set({ nodes });
-    },
-    boostNodeVitality(id, amount) {
-      updateData(id, (d) => ({ vitality: Math.min(1, (d.vitality ?? 1) + amount) }));
-    },
-    setEditingNodeId(id) {
-      set({ editingNodeId: id });
-    },
   };
 }
