@@ -150,6 +150,13 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     const trash = path.join(vaultOf(app), ".trash");
     assert.equal(fs.readdirSync(trash).filter((n) => n.endsWith(".md")).length, 1);
     await waitFor(async () => (await driver.findElements(By.css(".tvo-board-card"))).length === 1, { message: "one card left" });
+    // The card's time, and the web view's own relative-time texts that the home view builds on.
+    assert.match(await (await find(driver, ".tvo-card-time")).getText(), /^(たった今|\d+ 分前)$/);
+    const relative = await driver.executeScript(
+      'const c = new Intl.RelativeTimeFormat("ja", { numeric: "always" }), n = new Intl.RelativeTimeFormat("ja", { numeric: "auto" });' +
+        ' return [c.format(-5, "minute"), c.format(-3, "hour"), n.format(-1, "day"), c.format(-2, "day")];',
+    );
+    assert.deepEqual(relative, ["5 分前", "3 時間前", "昨日", "2 日前"]);
     await sleep(300);
     await grabWindow(driver, "home-boards");
   } finally {

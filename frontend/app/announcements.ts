@@ -1,7 +1,7 @@
 // The announcements the root raises through Tako, and the screen-reader status line.
 import type { GraphNode } from "../graph/types";
 import { stopSummaryText } from "../graph/pipeline/stopLabels";
-import type { RecordingPhase } from "./chrome/TabBar";
+import type { RecordingPhase } from "../graph/pipeline/types";
 
 export interface Announcement {
   id: string;

@@ -1,23 +1,13 @@
 // Line icons of the log sidebar: the four triggers and the header and entry actions.
 import type { ReactNode } from "react";
+import { LineIcon } from "../app/ui/icons";
 import type { NodeTrigger } from "./types";
 
 function Line({ size, children, color }: { size: number; children: ReactNode; color?: string }) {
   return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke={color ?? "currentColor"}
-      strokeWidth={1.9}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
+    <LineIcon size={size} strokeWidth={1.9} stroke={color ?? "currentColor"}>
       {children}
-    </svg>
+    </LineIcon>
   );
 }
 

@@ -33,12 +33,15 @@ describe("toolbar choices", () => {
 });
 
 describe("knowledge actions", () => {
-  it("adds a definition node with its facts under the node", async () => {
+  it("adds a definition node with its facts under the node, as one undo step", async () => {
     const id = g().captureNode("予算", "b1");
     expect(await addKnowledgeTree(id, async () => result, () => 42)).toEqual({ ok: true });
     const added = g().nodes.filter((n) => n.id !== id);
     expect(added.map((n) => n.data.label).sort()).toEqual(["📖 予算とは計画である", "年度ごとに組む", "承認が要る"].sort());
     expect(added.every((n) => n.data.kind === "knowledge")).toBe(true);
+    expect(g().undoStack).toHaveLength(1);
+    g().undo();
+    expect(g().nodes.map((n) => n.id)).toEqual([id]);
   });
 
   it("reports a miss and drops a result once the node or board changed", async () => {

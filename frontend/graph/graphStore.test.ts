@@ -49,6 +49,53 @@ describe("undo history", () => {
   });
 });
 
+describe("undo steps per action", () => {
+  type Case = [string, () => unknown, number];
+  // Each user action is one undo step; the pipeline's and the canvas's bookkeeping are none.
+  const cases: Case[] = [
+    ["addManualNode", () => g().addManualNode({ x: 0, y: 0 }, "m"), 1],
+    ["addKnowledgeSticky", () => g().addKnowledgeSticky("a", "note"), 1],
+    ["addImageNode", () => g().addImageNode({ x: 0, y: 0 }, "data:image/png;base64,AA=="), 1],
+    ["updateNodeLabel", () => g().updateNodeLabel("a", "A"), 1],
+    ["updateNodeTrigger", () => g().updateNodeTrigger("a", "anchor"), 1],
+    ["updateNodeAccent", () => g().updateNodeAccent("a", "contrast"), 1],
+    ["updateNodeSize", () => g().updateNodeSize("a", true), 1],
+    ["markNodeAsKnowledge", () => g().markNodeAsKnowledge("a", "https://ja.wikipedia.org/wiki/A"), 1],
+    ["deleteNodes", () => g().deleteNodes(["b"]), 1],
+    ["addEdge", () => g().addEdge(edge("b", "c")), 1],
+    ["deleteEdges", () => g().deleteEdges(["e-a-b"]), 1],
+    ["updateEdgeStyle", () => g().updateEdgeStyle("e-a-b", { stroke: "red" }), 1],
+    ["edge style over several edges", () => g().inOneStep(() => ["e-a-b", "e-b-c"].forEach((id) => g().updateEdgeStyle(id, { strokeDasharray: "5 4" }))), 1],
+    ["mergeNodes", () => g().mergeNodes(["a", "b"], "ab"), 1],
+    ["relayoutGraph", () => g().relayoutGraph(), 1],
+    ["consolidateDuplicates of two groups", () => g().consolidateDuplicates(), 1],
+    ["pushUndo (drag start)", () => g().pushUndo(), 1],
+    ["captureNode", () => g().captureNode("x", "b9"), 0],
+    ["lockNode", () => g().lockNode("a"), 0],
+    ["assignTopicId", () => g().assignTopicId(["a"], "t1"), 0],
+    ["placeChildrenBelowParent", () => g().placeChildrenBelowParent("a", ["b"]), 0],
+    ["reparentNodeById", () => g().reparentNodeById("c", "a"), 0],
+    ["markEdgeAsKnowledge", () => g().markEdgeAsKnowledge("a", "b"), 0],
+    ["setEdges", () => g().setEdges([]), 0],
+    ["boostNodeVitality", () => g().boostNodeVitality("a", 0.1), 0],
+    ["replaceGraph", () => g().replaceGraph({ nodes: [] }), 0],
+    ["updateNodeLabel of a missing node", () => g().updateNodeLabel("gone", "x"), 0],
+    ["updateEdgeStyle of a missing edge", () => g().updateEdgeStyle("gone", { stroke: "red" }), 0],
+  ];
+
+  it.each(cases)("%s records %i", (_name, act, steps) => {
+    const nodes = [node("a", { label: "予算" }), node("b", { label: "予算" }), node("c", { label: "天気" }), node("d", { label: "天気" })];
+    useGraphStore.setState({ nodes, edges: [edge("a", "b"), edge("b", "c")] });
+    const before = { nodes: g().nodes, edges: g().edges };
+    act();
+    expect(g().undoStack).toHaveLength(steps);
+    if (steps === 1) {
+      g().undo();
+      expect({ nodes: g().nodes, edges: g().edges }).toEqual(before);
+    }
+  });
+});
+
 describe("captureNode", () => {
   it.each([
     ["あ".repeat(40), "あ".repeat(40)],

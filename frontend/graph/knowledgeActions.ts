@@ -50,22 +50,25 @@ export async function addKnowledgeTree(nodeId: string, lookup: Lookup = lookupKn
     if (!r || !("result" in r)) return r;
     const { result } = r;
     const g = () => useGraphStore.getState();
-    const group = `knowledge-${now()}`;
-    const d = g().captureNode(cutText(result.definition, 80), group, null);
-    g().reparentNodeById(d, nodeId);
-    g().markNodeAsKnowledge(d, result.primarySourceUrl, result.thumbnailUrl);
-    g().markEdgeAsKnowledge(nodeId, d);
-    const ids = [d];
-    for (const fact of result.facts) {
-      const f = g().captureNode(cutText(fact.label, 50), group, null);
-      g().reparentNodeById(f, d);
-      g().markNodeAsKnowledge(f, result.primarySourceUrl);
-      g().markEdgeAsKnowledge(d, f);
-      ids.push(f);
-    }
-    const topicId = g().nodes.find((n) => n.id === nodeId)?.data.topicId;
-    if (topicId) g().assignTopicId(ids, topicId);
-    g().placeChildrenBelowParent(nodeId, ids, "tree");
+    // The whole tree is one user action: one undo step takes it back.
+    g().inOneStep(() => {
+      const group = `knowledge-${now()}`;
+      const d = g().captureNode(cutText(result.definition, 80), group, null);
+      g().reparentNodeById(d, nodeId);
+      g().markNodeAsKnowledge(d, result.primarySourceUrl, result.thumbnailUrl);
+      g().markEdgeAsKnowledge(nodeId, d);
+      const ids = [d];
+      for (const fact of result.facts) {
+        const f = g().captureNode(cutText(fact.label, 50), group, null);
+        g().reparentNodeById(f, d);
+        g().markNodeAsKnowledge(f, result.primarySourceUrl);
+        g().markEdgeAsKnowledge(d, f);
+        ids.push(f);
+      }
+      const topicId = g().nodes.find((n) => n.id === nodeId)?.data.topicId;
+      if (topicId) g().assignTopicId(ids, topicId);
+      g().placeChildrenBelowParent(nodeId, ids, "tree");
+    });
     return { ok: true };
   } catch (e) {
     return { ok: false, error: errorText(e) };

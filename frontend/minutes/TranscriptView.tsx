@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { MascotFigure } from "../app/ui/MascotFigure";
 import BottomToolbar from "../graph/canvas/BottomToolbar";
-import type { RecordingPhase } from "../graph/canvas/recordingPhase";
+import type { RecordingPhase } from "../graph/pipeline/types";
 import { useBoardStore } from "../graph/boardStore";
 import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";

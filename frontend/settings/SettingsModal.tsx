@@ -4,7 +4,7 @@ import { loadAiConfig, loadUserContext, saveAiConfig, saveUserContext, setAiEnab
 import { fetchModelCatalog, type ModelCatalog } from "../ai/catalog";
 import { ensureEngineRunning } from "../ai/engine";
 import { isDev } from "../app/devMode";
-import { IconBubble, IconFolder, IconMic } from "../app/ui/icons";
+import { IconBubble, IconChip, IconFolder, IconMic } from "../app/ui/icons";
 import { speakersOf } from "../graph/boards";
 import { useBoardStore } from "../graph/boardStore";
 import type { Speaker } from "../graph/types";
@@ -22,14 +22,8 @@ export const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした�
 export const SAVE_FAILED = "⚠ 保存に失敗しました";
 
 type TabId = "ai" | "speech" | "context" | "export";
-const ChipIcon = () => (
-  <svg width={18} height={18} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={1.8} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-    <rect x="7" y="7" width="10" height="10" rx="2" />
-    <path d="M10 3v4M14 3v4M10 17v4M14 17v4M3 10h4M3 14h4M17 10h4M17 14h4" />
-  </svg>
-);
 const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
-  { id: "ai", label: "AI", icon: <ChipIcon /> },
+  { id: "ai", label: "AI", icon: <IconChip /> },
   { id: "speech", label: "音声", icon: <IconMic /> },
   { id: "context", label: "文脈", icon: <IconBubble /> },
   { id: "export", label: "保存先", icon: <IconFolder /> },

@@ -29,14 +29,6 @@ export interface WhisperSegment {
   text: string;
 }
 
-export interface WhisperModelStatus {
-  modelPath: string;
-  exists: boolean;
-  sizeBytes: number | null;
-  loadable: boolean;
-  message: string;
-}
-
 /** A shared cell the level meter reads on every animation frame. */
 export interface LevelCell {
   current: number;

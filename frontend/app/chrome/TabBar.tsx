@@ -1,6 +1,7 @@
 // The window's top strip: tabs of the open boards and the workspace controls.
 // Pressing on its empty parts drags the window.
 import { useEffect, useRef, useState } from "react";
+import type { RecordingPhase } from "../../graph/pipeline/types";
 import type { BoardMeta } from "../../graph/types";
 import { appWindow } from "../../platform/window";
 import { KindIcon } from "../home/KindIcon";
@@ -9,7 +10,7 @@ import { IconChevronDown, IconCopy, IconDownload, IconEdit, IconGear, IconHome, 
 import type { MenuItem } from "../ui/menuTypes";
 import { modHint } from "../ui/modKey";
 
-export type RecordingPhase = "idle" | "listening" | "analyzing" | "error";
+export type { RecordingPhase };
 
 export interface TabBarProps {
   tabs: BoardMeta[];
@@ -146,7 +147,7 @@ export function TabBar(p: TabBarProps) {
       <button
         type="button"
         data-no-drag
-        className={"tvo-home-btn" + (p.showHome ? " active" : "")}
+        className={"tvo-icon-btn tvo-home-btn" + (p.showHome ? " active" : "")}
         title="ホーム — ボード一覧"
         aria-label="ホーム — ボード一覧"
         aria-pressed={p.showHome}

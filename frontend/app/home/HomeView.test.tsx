@@ -41,9 +41,11 @@ const names = () => Array.from(document.querySelectorAll("[data-board-item] .tvo
 describe("home view", () => {
   it.each([
     [0, "たった今"],
+    [1, "1 分前"],
     [59, "59 分前"],
     [60 * 5, "5 時間前"],
     [60 * 24, "昨日"],
+    [60 * 24 * 2, "2 日前"],
     [60 * 24 * 6, "6 日前"],
   ])("%i minutes ago reads %s", (m, text) => {
     expect(relativeTime(NOW - m * 60000, NOW)).toBe(text);

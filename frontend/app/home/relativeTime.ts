@@ -1,13 +1,17 @@
+const counted = new Intl.RelativeTimeFormat("ja", { numeric: "always" });
+const named = new Intl.RelativeTimeFormat("ja", { numeric: "auto" });
+
 /** "たった今", "{m} 分前", "{h} 時間前", "昨日", "{d} 日前", else the date as 12月14日. */
 export function relativeTime(time: number, now: number = Date.now()): string {
   const minutes = Math.floor((now - time) / 60000);
+  // The library says "1 分以内" and "一昨日"; the home view keeps its own "たった今" and counts days from 2 on.
   if (minutes < 1) return "たった今";
-  if (minutes < 60) return `${minutes} 分前`;
+  if (minutes < 60) return counted.format(-minutes, "minute");
   const hours = Math.floor(minutes / 60);
-  if (hours < 24) return `${hours} 時間前`;
+  if (hours < 24) return counted.format(-hours, "hour");
   const days = Math.floor(hours / 24);
-  if (days === 1) return "昨日";
-  if (days < 7) return `${days} 日前`;
+  if (days === 1) return named.format(-1, "day");
+  if (days < 7) return counted.format(-days, "day");
   return new Date(time).toLocaleDateString("ja-JP", { month: "short", day: "numeric" });
 }
 

@@ -2,7 +2,7 @@
 import { ruleLabel } from "../../graph/analysis/ruleLabel";
 import { tokenize } from "../../graph/analysis/tokens";
 import { cutTail, cutText } from "../../graph/textCut";
-import type { RecordingPhase } from "../chrome/TabBar";
+import type { RecordingPhase } from "../../graph/pipeline/types";
 
 export type MascotExpression = "idle" | "listening" | "thinking" | "alert" | "success";
 

@@ -3,7 +3,7 @@ import { useEffect, useRef } from "react";
 import { useBoardStore } from "../../graph/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import { appWindow } from "../../platform/window";
-import type { RecordingPhase } from "../chrome/TabBar";
+import type { RecordingPhase } from "../../graph/pipeline/types";
 import { levelPercent, pipNodes, pipTitle, triggerColor } from "./pipContent";
 import { modHint } from "../ui/modKey";
 import "./pip.css";

@@ -6,25 +6,30 @@ export interface IconProps extends Omit<SVGProps<SVGSVGElement>, "children"> {
   strokeWidth?: number;
 }
 
+/** One line icon: `children` drawn on the 24-unit square. */
+export function LineIcon({ size = 18, strokeWidth = 1.8, children, ...rest }: IconProps & { children: ReactNode }) {
+  return (
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={strokeWidth}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+      focusable="false"
+      {...rest}
+    >
+      {children}
+    </svg>
+  );
+}
+
 function makeIcon(name: string, body: ReactNode) {
-  function Icon({ size = 18, strokeWidth = 1.8, ...rest }: IconProps) {
-    return (
-      <svg
-        width={size}
-        height={size}
-        viewBox="0 0 24 24"
-        fill="none"
-        stroke="currentColor"
-        strokeWidth={strokeWidth}
-        strokeLinecap="round"
-        strokeLinejoin="round"
-        aria-hidden="true"
-        focusable="false"
-        {...rest}
-      >
-        {body}
-      </svg>
-    );
+  function Icon(props: IconProps) {
+    return <LineIcon {...props}>{body}</LineIcon>;
   }
   Icon.displayName = `Icon${name}`;
   return Icon;
@@ -195,6 +200,13 @@ export const IconPlanet = makeIcon(
   <>
     <circle cx="12" cy="12" r="5" />
     <path d="M7.4 14.3C4.3 16.3 2.8 18 3.3 18.9c.8 1.4 6.2-.4 12-4s9.6-7.9 8.8-9.3c-.5-.9-2.6-.7-5.4.4" />
+  </>,
+);
+export const IconChip = makeIcon(
+  "Chip",
+  <>
+    <rect x="7" y="7" width="10" height="10" rx="2" />
+    <path d="M10 3v4M14 3v4M10 17v4M14 17v4M3 10h4M3 14h4M17 10h4M17 14h4" />
   </>,
 );
 export const IconMinimize = makeIcon("Expand", <path d="M14 4h6v6M10 20H4v-6M20 4l-6.5 6.5M4 20l6.5-6.5" />);

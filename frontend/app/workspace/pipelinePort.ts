@@ -1,24 +1,10 @@
 // The recording pipeline as the frame uses it. Until the live pipeline module is
 // wired in, `useSpeechPipelineStandIn` keeps the log entries and records nothing.
 import { useCallback, useMemo, useRef, useState } from "react";
+import type { PipelineParams, RecordingState } from "../../graph/pipeline/types";
 import type { LogEntry } from "../../graph/types";
 
-export type RecordingState = "idle" | "recording" | "error";
-
-export interface PipelineParams {
-  askConfirm: (message: string) => Promise<boolean>;
-  onLogReset: () => void;
-  boardKind: string;
-  onCelestialCommit?: (id: string, text: string) => void;
-  onBoardTitleSuggested?: (title: string, emoji?: string) => void;
-  onSilencePrompt?: (topicLabel: string) => void;
-  /** 900 ms after a stop from a board view or the mini view, on a graph board. */
-  onStopSummary?: () => void;
-  /** A notice for the user, such as why a chosen file was not imported. */
-  onNotice?: (text: string) => void;
-  /** A batch's call to the local engine got an answer (true) or none at all (false). */
-  onEngineAnswer?: (answered: boolean) => void;
-}
+export type { PipelineParams, RecordingState };
 
 export interface PipelineResult {
   recordingState: RecordingState;

@@ -6,7 +6,8 @@ import { fitCamera, focusCamera, followCamera, screenToWorld, wheelZoom, type Po
 import { celestialEngine, useCelestialStore } from "../celestial";
 import { BigBangLayer } from "./BigBang";
 import { BodyLayer } from "./BodyLayer";
-import { CelestialControls, type RecordingPhase } from "./CelestialControls";
+import type { RecordingPhase } from "../../graph/pipeline/types";
+import { CelestialControls } from "./CelestialControls";
 import { CelestialLogPanel } from "./CelestialLogPanel";
 import { CelestialMinimap } from "./CelestialMinimap";
 import { CelestialTutorial, TUTORIAL_DONE_KEY } from "./CelestialTutorial";

@@ -1,9 +1,8 @@
 // The controls at the bottom centre: zoom out, the zoom, zoom in, fit; the record
 // button; and the recording status.
 import { zoomStep } from "../camera";
+import type { RecordingPhase } from "../../graph/pipeline/types";
 import { useCelestialStore } from "../celestial";
-
-export type RecordingPhase = "idle" | "listening" | "analyzing" | "error";
 
 const PHASE_COLOUR: Record<RecordingPhase, string> = {
   idle: "var(--text-tertiary)",

@@ -1,7 +1,8 @@
 import type { RefObject } from "react";
 import { IconCrosshair, IconMic, IconPlus } from "../../app/ui/icons";
 import { LevelMeter } from "../../speech/LevelMeter";
-import { toolbarPhase, type RecordingPhase } from "./recordingPhase";
+import type { RecordingPhase } from "../pipeline/types";
+import { toolbarPhase } from "./recordingPhase";
 
 export interface BottomToolbarProps {
   followMode: boolean;
@@ -23,11 +24,11 @@ export default function BottomToolbar(p: BottomToolbarProps) {
     <>
       <div className="tvo-toolbar tvo-glass" data-no-drag>
         {!p.followMode && (
-          <button type="button" className="tvo-tool-btn" title="フォローモードに戻す" aria-label="フォローモードに戻す" onClick={p.onResumeFollow}>
+          <button type="button" className="tvo-icon-btn tvo-tool-btn" title="フォローモードに戻す" aria-label="フォローモードに戻す" onClick={p.onResumeFollow}>
             <IconCrosshair size={17} />
           </button>
         )}
-        <button type="button" className="tvo-tool-btn" title="ノードを追加 (N)" aria-label="ノードを追加" onClick={p.onAddNode}>
+        <button type="button" className="tvo-icon-btn tvo-tool-btn" title="ノードを追加 (N)" aria-label="ノードを追加" onClick={p.onAddNode}>
           <IconPlus size={17} />
         </button>
         <span style={{ width: 6 }} />

@@ -1,6 +1,6 @@
 import { Suspense } from "react";
 import { optionalView } from "../../app/workspace/modules";
-import type { RecordingPhase } from "./recordingPhase";
+import type { RecordingPhase } from "../pipeline/types";
 
 export interface CanvasOverlayProps {
   isEmpty: boolean;
@@ -13,8 +13,8 @@ export interface CanvasOverlayProps {
 }
 
 /**
- * The canvas's overlays beside the toolbar: the mascot dock and the selection
- * toolbar mount here once their modules exist. Until then an empty board shows a hint.
+ * The mascot dock beside the toolbar, loaded as its own chunk (the selection toolbar
+ * mounts in the canvas itself). Where no dock is found, an empty board shows a hint instead.
  */
 export function CanvasOverlays(props: CanvasOverlayProps) {
   const { isEmpty, isRecording } = props;

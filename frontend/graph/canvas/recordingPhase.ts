@@ -1,4 +1,6 @@
-export type RecordingPhase = "idle" | "listening" | "analyzing" | "error";
+import type { RecordingPhase } from "../pipeline/types";
+
+export type { RecordingPhase };
 
 /** The toolbar's phase: the given one, else from the error and recording flags. */
 export function toolbarPhase(phase: RecordingPhase | undefined, error: boolean, recording: boolean): RecordingPhase {

@@ -23,6 +23,8 @@ export interface SpeechEngineControls {
 }
 
 export type RecordingState = "idle" | "recording" | "error";
+/** What recording shows in the toolbars, the tab bar and the mascot. */
+export type RecordingPhase = "idle" | "listening" | "analyzing" | "error";
 export type PipelineMode = "incremental" | "transcript";
 
 export interface PipelineParams {

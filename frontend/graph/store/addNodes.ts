@@ -1,0 +1,121 @@
+// Adding nodes: captured from speech, placed by the user, knowledge notes and images.
+import { makeId } from "../ids";
+import { layoutTree } from "../layout";
+import { cutWithEllipsis } from "../textCut";
+import type { GraphEdge, GraphNode, GraphNodeData, NodeTrigger } from "../types";
+import type { GraphState, StoreAccess } from "./graphState";
+import { baseData, liveOf, NODE_TYPE, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
+
+export const MAX_CAPTURED_LABEL = 40;
+export const EMOJI_EVENT = "tessivo:emoji-node";
+export const EMOJI_EVENT_DELAY_MS = 120;
+
+function emitEmojiLater(emoji: string, nodeId: string): void {
+  setTimeout(() => {
+    if (typeof window === "undefined") return;
+    window.dispatchEvent(new CustomEvent(EMOJI_EVENT, { detail: { emoji, nodeId } }));
+  }, EMOJI_EVENT_DELAY_MS);
+}
+
+/** A knowledge note right of its node (at (224, -8) for a missing one), tied to it by a sticky edge. */
+function knowledgeNote(
+  anchor: GraphNode | undefined,
+  nodeId: string,
+  id: string,
+  label: string,
+  sourceUrl?: string,
+  thumbnailUrl?: string,
+  facts?: string[],
+): { note: GraphNode; edge: GraphEdge } {
+  const ax = anchor?.position.x ?? 0;
+  const ay = anchor?.position.y ?? 0;
+  const aw = anchor?.measured?.width ?? 200;
+  const data: GraphNodeData = {
+    ...baseData(label, `knowsticky-${id}`),
+    lockedByUser: true,
+    isSticker: true,
+    kind: "knowledge",
+  };
+  if (sourceUrl !== undefined) data.sourceUrl = sourceUrl;
+  if (thumbnailUrl !== undefined) data.thumbnailUrl = thumbnailUrl;
+  if (facts !== undefined) data.knowledgeFacts = facts;
+  const note: GraphNode = { id, type: NODE_TYPE, position: { x: ax + aw + 24, y: ay - 8 }, data };
+  const edge: GraphEdge = {
+    id: `e-sticky-${nodeId}-${id}`,
+    source: nodeId,
+    target: id,
+    sourceHandle: "right-source",
+    targetHandle: "left-target",
+    style: STICKY_EDGE_STYLE,
+    data: { kind: "sticky" },
+  };
+  return { note, edge };
+}
+
+type AddNodeActions = Pick<GraphState, "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode">;
+
+export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActions {
+  return {
+    // Captured nodes come from the speech pipeline, not the user: no undo step of their own.
+    captureNode(label, logId, _parentLogId, emoji, speakerId) {
+      const s = get();
+      const id = makeId("node");
+      const data: GraphNodeData = {
+        ...baseData(cutWithEllipsis(label, MAX_CAPTURED_LABEL), logId),
+        utteranceId: logId,
+        updatedAt: Date.now(),
+      };
+      if (emoji) data.emoji = emoji;
+      if (speakerId) data.speakerId = speakerId;
+      const node: GraphNode = { id, type: NODE_TYPE, position: { x: 0, y: 0 }, data };
+      const laid = layoutTree([...withoutLive(s.nodes), node], s.edges);
+      const nodes = laid.nodes;
+      const live = liveOf(s.nodes);
+      if (live) {
+        const last = nodes[nodes.length - 1];
+        nodes.push({ ...live, position: { x: last.position.x, y: last.position.y + 90 } });
+      }
+      set({ nodes, edges: laid.edges, logIdToNodeId: { ...s.logIdToNodeId, [logId]: id } });
+      if (emoji) emitEmojiLater(emoji, id);
+      return id;
+    },
+
+    addManualNode: recorded((position: { x: number; y: number }, label?: string, trigger?: NodeTrigger | null, large?: boolean) => {
+      const id = makeId("node");
+      const given = label !== undefined && label !== "";
+      const node: GraphNode = {
+        id,
+        type: NODE_TYPE,
+        position: { x: position.x, y: position.y },
+        data: {
+          ...baseData(given ? label : "新しいノード", `manual-${id}`),
+          trigger: trigger ?? null,
+          lockedByUser: true,
+          customLarge: large ?? false,
+        },
+      };
+      set({ nodes: [...get().nodes, node], editingNodeId: given ? null : id });
+      return id;
+    }),
+
+    addKnowledgeSticky: recorded((nodeId: string, label: string, sourceUrl?: string, thumbnailUrl?: string, facts?: string[]) => {
+      const s = get();
+      const id = makeId("knowsticky");
+      const { note, edge } = knowledgeNote(s.nodes.find((n) => n.id === nodeId), nodeId, id, label, sourceUrl, thumbnailUrl, facts);
+      set({ nodes: [...s.nodes, note], edges: [...s.edges, edge] });
+      return id;
+    }),
+
+    addImageNode: recorded((position: { x: number; y: number }, imageData: string) => {
+      const id = makeId("image");
+      const node: GraphNode = {
+        id,
+        type: NODE_TYPE,
+        position: { x: position.x, y: position.y },
+        data: { ...baseData("", `image-${id}`), lockedByUser: true, imageData },
+      };
+      set({ nodes: [...get().nodes, node] });
+      return id;
+    }),
+  };
+}

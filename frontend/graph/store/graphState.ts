@@ -1,0 +1,77 @@
+// The shape of the graph store: its fields, its actions and the state the page starts with.
+import type { EdgeChange, EdgeChangeset, NodeChange, NodeChangeset } from "@xyflow/react";
+import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../types";
+
+export interface ConsolidationResult {
+  clusters: number;
+  merged: number;
+}
+
+export interface GraphFields {
+  nodes: GraphNode[];
+  edges: GraphEdge[];
+  logIdToNodeId: Record<string, string>;
+  liveNodeId: string | null;
+  editingNodeId: string | null;
+  undoStack: GraphSnapshot[];
+  redoStack: GraphSnapshot[];
+}
+
+export interface GraphState extends GraphFields {
+  pushUndo(): void;
+  undo(): void;
+  redo(): void;
+  clearUndoHistory(): void;
+  /** Runs several actions as one user action: one undo step, when they change the graph. */
+  inOneStep(change: () => void): void;
+
+  captureNode(label: string, logId: string, parentLogId?: string | null, emoji?: string, speakerId?: string): string;
+  addManualNode(position: { x: number; y: number }, label?: string, trigger?: NodeTrigger | null, large?: boolean): string;
+  addKnowledgeSticky(nodeId: string, label: string, sourceUrl?: string, thumbnailUrl?: string, facts?: string[]): string;
+  addImageNode(position: { x: number; y: number }, imageData: string): string;
+  setLiveNodeText(text: string, utteranceId?: string): void;
+  clearLiveNode(): void;
+  updateNodeLabel(id: string, label: string): void;
+  updateNodeTrigger(id: string, trigger: NodeTrigger | null): void;
+  updateNodeAccent(id: string, accent: NodeTrigger | null): void;
+  updateNodeSize(id: string, large: boolean): void;
+  lockNode(id: string): void;
+  assignTopicId(ids: readonly string[], topicId: string): void;
+  markNodeAsKnowledge(id: string, sourceUrl?: string, thumbnailUrl?: string): void;
+  boostNodeVitality(id: string, amount: number): void;
+  setEditingNodeId(id: string | null): void;
+  placeChildrenBelowParent(parentId: string, childIds: readonly string[], mode?: "tree" | "row"): void;
+  deleteNodes(ids: readonly string[]): void;
+  mergeNodes(ids: readonly string[], label: string): void;
+  relayoutGraph(): void;
+  consolidateDuplicates(threshold?: number): ConsolidationResult;
+
+  addEdge(edge: GraphEdge): void;
+  deleteEdges(ids: readonly string[]): void;
+  setEdges(edges: GraphEdge[]): void;
+  updateEdgeStyle(id: string, stylePatch: EdgeStyle): void;
+  markEdgeAsKnowledge(sourceId: string, targetId: string): void;
+  reparentNodeById(nodeId: string, newParentId: string | null): void;
+
+  /** A change set of the canvas component, or a plain list of its changes. */
+  applyCanvasNodeChanges(changes: NodeChangeset<GraphNode> | NodeChange<GraphNode>[]): void;
+  applyCanvasEdgeChanges(changes: EdgeChangeset<GraphEdge> | EdgeChange<GraphEdge>[]): void;
+
+  /** Whole-graph replacement (board load, recording reset, import, sample); leaves the stacks alone. */
+  replaceGraph(graph: Partial<GraphSnapshot>, options?: { clearEditing?: boolean }): void;
+}
+
+/** A fresh copy each time: the page's start and every reset begin from the same empty graph. */
+export function initialGraphFields(): GraphFields {
+  return { nodes: [], edges: [], logIdToNodeId: {}, liveNodeId: null, editingNodeId: null, undoStack: [], redoStack: [] };
+}
+
+type Setter = (patch: Partial<GraphState>) => void;
+
+/** What every group of actions works with. */
+export interface StoreAccess {
+  get: () => GraphState;
+  set: Setter;
+  /** The action, recording one undo step before it when it changes the graph. */
+  recorded: <A extends unknown[], R>(action: (...args: A) => R) => (...args: A) => R;
+}
