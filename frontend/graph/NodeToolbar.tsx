@@ -105,15 +105,13 @@ export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarPro
     const dashed = isEdgeDashed(selEdges[0]);
     body = (
       <>
-        {swatches(undefined, (id) => store.inOneStep(() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, styleForEdgeOption(id)))))}
+        {swatches(undefined, (id) => selEdges.forEach((e) => store.updateEdgeStyle(e.id, styleForEdgeOption(id))))}
         <span className="tvo-tb-sep" />
         <button
           type="button"
           className="tvo-tb-btn"
           title={dashed ? "実線にする" : "破線にする"}
-          onClick={() =>
-            store.inOneStep(() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, { ...e.style, strokeDasharray: dashed ? "none" : "5 4" })))
-          }
+          onClick={() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, { ...e.style, strokeDasharray: dashed ? "none" : "5 4" }))}
         >
           {dashed ? "─" : "╌"}
         </button>

@@ -51,11 +51,10 @@ describe("undo history", () => {
 
 describe("undo steps per action", () => {
   type Case = [string, () => unknown, number];
-  // Each user action is one undo step; the pipeline's and the canvas's bookkeeping are none.
+  // Each user action is one undo step; the pipeline's and the canvas's bookkeeping, images and edge styles are none.
   const cases: Case[] = [
     ["addManualNode", () => g().addManualNode({ x: 0, y: 0 }, "m"), 1],
     ["addKnowledgeSticky", () => g().addKnowledgeSticky("a", "note"), 1],
-    ["addImageNode", () => g().addImageNode({ x: 0, y: 0 }, "data:image/png;base64,AA=="), 1],
     ["updateNodeLabel", () => g().updateNodeLabel("a", "A"), 1],
     ["updateNodeTrigger", () => g().updateNodeTrigger("a", "anchor"), 1],
     ["updateNodeAccent", () => g().updateNodeAccent("a", "contrast"), 1],
@@ -64,8 +63,6 @@ describe("undo steps per action", () => {
     ["deleteNodes", () => g().deleteNodes(["b"]), 1],
     ["addEdge", () => g().addEdge(edge("b", "c")), 1],
     ["deleteEdges", () => g().deleteEdges(["e-a-b"]), 1],
-    ["updateEdgeStyle", () => g().updateEdgeStyle("e-a-b", { stroke: "red" }), 1],
-    ["edge style over several edges", () => g().inOneStep(() => ["e-a-b", "e-b-c"].forEach((id) => g().updateEdgeStyle(id, { strokeDasharray: "5 4" }))), 1],
     ["mergeNodes", () => g().mergeNodes(["a", "b"], "ab"), 1],
     ["relayoutGraph", () => g().relayoutGraph(), 1],
     ["consolidateDuplicates of two groups", () => g().consolidateDuplicates(), 1],
@@ -77,6 +74,8 @@ describe("undo steps per action", () => {
     ["reparentNodeById", () => g().reparentNodeById("c", "a"), 0],
     ["markEdgeAsKnowledge", () => g().markEdgeAsKnowledge("a", "b"), 0],
     ["setEdges", () => g().setEdges([]), 0],
+    ["addImageNode", () => g().addImageNode({ x: 0, y: 0 }, "data:image/png;base64,AA=="), 0],
+    ["updateEdgeStyle", () => g().updateEdgeStyle("e-a-b", { stroke: "red" }), 0],
     ["boostNodeVitality", () => g().boostNodeVitality("a", 0.1), 0],
     ["replaceGraph", () => g().replaceGraph({ nodes: [] }), 0],
     ["updateNodeLabel of a missing node", () => g().updateNodeLabel("gone", "x"), 0],

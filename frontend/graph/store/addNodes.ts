@@ -106,7 +106,8 @@ export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActi
       return id;
     }),
 
-    addImageNode: recorded((position: { x: number; y: number }, imageData: string) => {
+    // Pasted and dropped images make no undo step.
+    addImageNode(position, imageData) {
       const id = makeId("image");
       const node: GraphNode = {
         id,
@@ -116,6 +117,6 @@ export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActi
       };
       set({ nodes: [...get().nodes, node] });
       return id;
-    }),
+    },
   };
 }

@@ -1,5 +1,5 @@
 // Edges: adding, removing and styling them, and moving a node under another tree parent.
-import type { EdgeStyle, GraphEdge, GraphEdgeData } from "../types";
+import type { GraphEdge, GraphEdgeData } from "../types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { treeEdge } from "./graphRecords";
 
@@ -29,14 +29,15 @@ export function edgeActions({ get, set, recorded }: StoreAccess): EdgeActions {
     setEdges(edges) {
       set({ edges });
     },
-    updateEdgeStyle: recorded((id: string, stylePatch: EdgeStyle) => {
+    // A style change makes no undo step.
+    updateEdgeStyle(id, stylePatch) {
       const edges = get().edges;
       const i = edges.findIndex((e) => e.id === id);
       if (i < 0) return;
       const out = edges.slice();
       out[i] = { ...edges[i], style: { ...edges[i].style, ...stylePatch } };
       set({ edges: out });
-    }),
+    },
     markEdgeAsKnowledge(sourceId, targetId) {
       let changed = false;
       const edges = get().edges.map((e) => {
