@@ -17,7 +17,6 @@ import { invoke, listen } from "../platform/ipc";
 import { answerQuitRequests, onQuitFlush } from "../platform/quitFlush";
 import { appWindow } from "../platform/window";
 import { DevBadge } from "./chrome/DevBadge";
-import { LogPanelStandIn } from "./chrome/LogPanelStandIn";
 import { SidebarLayout } from "./chrome/SidebarLayout";
 import { TabBar, type RecordingPhase } from "./chrome/TabBar";
 import { HomeView } from "./home/HomeView";
@@ -25,7 +24,8 @@ import { RippleBackground } from "./ui/RippleBackground";
 import { useAmbientMotion } from "./ui/useAmbientMotion";
 import { useConfirm } from "./ui/useConfirm";
 import { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./workspace/exportPort";
-import { optionalView, useSpeechPipeline } from "./workspace/modules";
+import { useSpeechPipeline } from "../graph/pipeline/useSpeechPipeline";
+import * as views from "./root/lazyViews";
 import type { BoardPreview } from "./workspace/previews";
 import { registerSnapshotSources } from "./workspace/snapshotBridge";
 import { runStartup, switchVaultFolder } from "./workspace/startup";
@@ -38,8 +38,6 @@ import { loadSampleMeeting } from "./palette/sampleLoader";
 
 export type { Announcement } from "./announcements";
 import type { Announcement } from "./announcements";
-
-const updaterModules = import.meta.glob<{ checkOnStartup?: () => unknown }>("/app/**/updater.ts");
 
 function Spinner() {
   return (
@@ -137,13 +135,11 @@ export function AppRoot() {
       if (cancelled) return;
       setDev(on);
       if (on) return;
-      const load = Object.values(updaterModules)[0];
-      if (!load) return;
       try {
-        const mod = await load();
+        const mod = await import("./updater/updater");
         if (cancelled) return;
         timer = setTimeout(() => {
-          void Promise.resolve(mod.checkOnStartup?.()).catch(() => {});
+          void mod.checkOnStartup().catch(() => {});
         }, 5000);
       } catch {
         // No update check this run.
@@ -245,9 +241,8 @@ export function AppRoot() {
   }, [topicLabel]);
 
   // Tray events.
-  const PipViewModule = optionalView("PipView");
   const pipState = useRef({ pip: false, canEnter: false });
-  pipState.current.canEnter = !!PipViewModule && !showHome && !!activeBoard;
+  pipState.current.canEnter = !showHome && !!activeBoard;
   const pipToggle = useRef(
     createPipToggle({
       state: () => pipState.current,
@@ -346,12 +341,7 @@ export function AppRoot() {
     })();
   }, [ws]);
 
-  const NewBoardModal = optionalView("NewBoardModal");
-  const openNewBoard = useCallback(() => {
-    // Without the new-board dialog a graph board is made at once.
-    if (NewBoardModal) setNewBoardShown(true);
-    else void ws.createBoard("board");
-  }, [NewBoardModal, ws]);
+  const openNewBoard = useCallback(() => setNewBoardShown(true), []);
 
   const exportJson = useCallback(
     (id: string) => {
@@ -424,10 +414,10 @@ export function AppRoot() {
     );
   }
 
-  if (pip && PipViewModule) {
+  if (pip) {
     return (
       <Suspense fallback={null}>
-        <PipViewModule
+        <views.PipView
           isRecording={pipeline.recordingState === "recording"}
           recordingPhase={recordingPhase}
           audioLevelRef={pipeline.audioLevelRef}
@@ -439,14 +429,8 @@ export function AppRoot() {
     );
   }
 
-  const TranscriptView = optionalView("TranscriptView");
-  const CelestialCanvas = optionalView("CelestialCanvas");
-  const LogSidebar = optionalView("LogSidebar");
-  const Onboarding = optionalView("OnboardingModal");
-  const Settings = optionalView("SettingsModal");
-  const Palette = optionalView("CommandPalette");
-  const Tuning = optionalView("DebugTuningPanel");
-  const Shortcuts = optionalView("KeyboardShortcutsModal");
+  const { TranscriptView, CelestialCanvas, LogSidebar, OnboardingModal: Onboarding, SettingsModal: Settings } = views;
+  const { CommandPalette: Palette, DebugTuningPanel: Tuning, KeyboardShortcutsModal: Shortcuts, NewBoardModal } = views;
 
   const isRecording = pipeline.recordingState === "recording";
   let main: React.ReactNode;
@@ -469,15 +453,13 @@ export function AppRoot() {
       />
     );
   } else if (boardKind === "celestial") {
-    main = CelestialCanvas ? (
+    main = (
       <Suspense fallback={<Spinner />}>
         <CelestialCanvas isRecording={isRecording} recordingPhase={recordingPhase} onStartRecord={startRecording} onStopRecord={stopFromView} />
       </Suspense>
-    ) : (
-      <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
     );
   } else if (boardKind === "transcript") {
-    main = TranscriptView ? (
+    main = (
       <Suspense fallback={<Spinner />}>
         <TranscriptView
           boardId={activeBoardId}
@@ -489,8 +471,6 @@ export function AppRoot() {
           onStopRecord={stopFromView}
         />
       </Suspense>
-    ) : (
-      <div className="tvo-center ts-caption">このボードの表示はまだ用意されていません</div>
     );
   } else {
     const onEntry = (id: string | null) => pipeline.setActiveId(id);
@@ -499,7 +479,6 @@ export function AppRoot() {
         open={sideOpen}
         onOpen={() => setSideOpen(true)}
         sidebar={
-          LogSidebar ? (
             <Suspense fallback={<Spinner />}>
               <LogSidebar
                 entries={pipeline.entries}
@@ -511,25 +490,14 @@ export function AppRoot() {
                   focusFn.current?.(id);
                 }}
                 onSidebarToggle={() => setSideOpen(false)}
-                onImport={(pipeline as unknown as { handleImport?: () => void }).handleImport}
-                importing={(pipeline as unknown as { importing?: boolean }).importing ?? false}
+                onImport={pipeline.handleImport}
+                importing={pipeline.importing}
                 importProgress={pipeline.importProgress}
                 resetKey={resetKey}
                 boardKind={boardKind}
                 boardId={activeBoardId}
               />
             </Suspense>
-          ) : (
-            <LogPanelStandIn
-              entries={pipeline.entries}
-              interimText={pipeline.interimText}
-              onClose={() => setSideOpen(false)}
-              onEntryClick={(id) => {
-                onEntry(id);
-                focusFn.current?.(id);
-              }}
-            />
-          )
         }
       >
         <Suspense fallback={<Spinner />}>
@@ -619,9 +587,9 @@ export function AppRoot() {
         <main className="tvo-main">{main}</main>
       </div>
       <Suspense fallback={null}>
-        {paletteShown && Palette && <Palette commands={commands} onClose={() => setPaletteShown(false)} />}
-        {onboardingShown && Onboarding && <Onboarding onClose={finishOnboarding} />}
-        {newBoardShown && NewBoardModal && (
+        {paletteShown && <Palette commands={commands} onClose={() => setPaletteShown(false)} />}
+        {onboardingShown && <Onboarding onClose={finishOnboarding} />}
+        {newBoardShown && (
           <NewBoardModal
             onClose={() => setNewBoardShown(false)}
             onCreate={(kind: BoardKind) => {
@@ -630,7 +598,7 @@ export function AppRoot() {
             }}
           />
         )}
-        {settingsShown && Settings && (
+        {settingsShown && (
           <Settings
             speechNotice={speechNotice}
             onClose={() => {
@@ -639,8 +607,8 @@ export function AppRoot() {
             }}
           />
         )}
-        {tuningShown && Tuning && <Tuning onClose={() => setTuningShown(false)} />}
-        {shortcutsShown && Shortcuts && <Shortcuts onClose={() => setShortcutsShown(false)} />}
+        {tuningShown && <Tuning onClose={() => setTuningShown(false)} />}
+        {shortcutsShown && <Shortcuts onClose={() => setShortcutsShown(false)} />}
       </Suspense>
       {confirmDialog}
       <style>{ROOT_STYLE}</style>

@@ -42,6 +42,7 @@ import { TessivoNode } from "./views/TessivoNode";
 import { TopicFrames } from "./views/TopicFrames";
 import { TopicSupernode } from "./views/TopicSupernode";
 import { ZoomControls } from "./ZoomControls";
+import type { Announcement } from "../../app/announcements";
 import type { RecordingPhase } from "./recordingPhase";
 
 const BottomToolbar = lazy(() => import("./BottomToolbar"));
@@ -71,7 +72,7 @@ export interface LiveCanvasProps {
   audioLevelRef?: RefObject<number>;
   interimText?: string;
   hasStartedRecording?: boolean;
-  takoAnnouncement?: unknown;
+  takoAnnouncement?: Announcement | null;
 }
 
 const nodeTypes = { tessivoNode: TessivoNode, topicSupernode: TopicSupernode };
