@@ -87,7 +87,7 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
       getEntries: () => pipelineRef.current.entries,
       setEntries: (e) => pipelineRef.current.setEntries(e),
       clearSession: () => pipelineRef.current.clearSession(),
-      getViewport: () => canvas.current.viewport?.() ?? ({ x: 0, y: 0, zoom: 1, followMode: true } as BoardViewport),
+      getViewport: () => (canvas.current.viewport ? canvas.current.viewport() : { x: 0, y: 0, zoom: 1, followMode: true }),
       getCelestial: () => useCelestialStore.getState().getSnapshotWithCamera(),
       restoreCelestial: (c) => (c ? useCelestialStore.getState().restoreFromSnapshot(c) : useCelestialStore.getState().reset()),
     });
