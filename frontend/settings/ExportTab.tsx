@@ -1,16 +1,9 @@
 // Tab "保存先": the update section and the vault folder, both acting at once.
-import { lazy, Suspense, useState, type ComponentType } from "react";
+import { lazy, Suspense, useState } from "react";
 import { chooseVaultFolder, ensureFolder, getVaultPath, setVaultPath } from "../vault/vaultFolder";
 import { SettingsSection } from "./SettingsSection";
 
-const updaterViews = import.meta.glob<{ default?: ComponentType; UpdaterSection?: ComponentType }>("/app/**/UpdaterSection.tsx");
-const updaterLoader = Object.values(updaterViews)[0];
-const UpdaterSection = updaterLoader
-  ? lazy(async () => {
-      const m = await updaterLoader();
-      return { default: m.default ?? m.UpdaterSection ?? (() => null) };
-    })
-  : null;
+const UpdaterSection = lazy(() => import("../app/updater/UpdaterSection"));
 
 export interface VaultDeps {
   choose: () => Promise<string | null>;
@@ -42,11 +35,9 @@ export default function ExportTab() {
   };
   return (
     <>
-      {UpdaterSection && (
-        <Suspense fallback={null}>
-          <UpdaterSection />
-        </Suspense>
-      )}
+      <Suspense fallback={null}>
+        <UpdaterSection />
+      </Suspense>
       <SettingsSection title="保存先フォルダ">
         <div className="tvo-set-row">
           <input

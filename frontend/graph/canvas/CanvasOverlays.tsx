@@ -1,35 +1,15 @@
-import { Suspense } from "react";
-import { optionalView } from "../../app/workspace/modules";
-import type { RecordingPhase } from "../pipeline/types";
+import { lazy, Suspense } from "react";
+import type { MascotDockProps } from "../../app/mascot/MascotDock";
 
-export interface CanvasOverlayProps {
-  isEmpty: boolean;
-  isRecording: boolean;
-  hasStartedRecording: boolean;
-  isCelebrating: boolean;
-  recordingPhase: RecordingPhase;
-  interimText: string;
-  announcement: unknown;
-}
+const MascotDock = lazy(() => import("../../app/mascot/MascotDock"));
 
-/**
- * The mascot dock beside the toolbar, loaded as its own chunk (the selection toolbar
- * mounts in the canvas itself). Where no dock is found, an empty board shows a hint instead.
- */
+export type CanvasOverlayProps = MascotDockProps;
+
+/** The canvas's overlay beside the toolbar: Tako's dock, loaded with its own chunk. */
 export function CanvasOverlays(props: CanvasOverlayProps) {
-  const { isEmpty, isRecording } = props;
-  const Dock = optionalView("MascotDock");
-  if (Dock)
-    return (
-      <Suspense fallback={null}>
-        <Dock {...props} />
-      </Suspense>
-    );
-  if (!isEmpty || isRecording) return null;
   return (
-    <div className="tvo-canvas-empty" aria-hidden="true">
-      <div className="tvo-canvas-empty-title">話し始めるか、N でノードを追加</div>
-      <div className="tvo-canvas-empty-sub">ダブルクリックで編集 · ノード同士を近づけるとつながります</div>
-    </div>
+    <Suspense fallback={null}>
+      <MascotDock {...props} />
+    </Suspense>
   );
 }

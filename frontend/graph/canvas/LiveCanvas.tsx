@@ -41,6 +41,7 @@ import { TessivoNode } from "./views/TessivoNode";
 import { TopicFrames } from "./views/TopicFrames";
 import { TopicSupernode } from "./views/TopicSupernode";
 import { ZoomControls } from "./ZoomControls";
+import type { Announcement } from "../../app/announcements";
 
 const BottomToolbar = lazy(() => import("./BottomToolbar"));
 const SelectionToolbar = lazy(() => import("../NodeToolbar"));
@@ -69,7 +70,7 @@ export interface LiveCanvasProps {
   audioLevelRef?: RefObject<number>;
   interimText?: string;
   hasStartedRecording?: boolean;
-  takoAnnouncement?: unknown;
+  takoAnnouncement?: Announcement | null;
 }
 
 const nodeTypes = { tessivoNode: TessivoNode, topicSupernode: TopicSupernode };

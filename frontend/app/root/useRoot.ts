@@ -1,0 +1,63 @@
+// The root's state: the workspace, the stores it shows, and the hooks that run it.
+import { useMemo, useRef, useState } from "react";
+import { useBoardStore } from "../../graph/boardStore";
+import type { BoardMeta } from "../../graph/types";
+import { useConfirm } from "../ui/useConfirm";
+import type { BoardPreview } from "../workspace/previews";
+import { createWorkspace } from "../workspace/workspace";
+import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
+import { useDevMode, useTestHook } from "./useDevHook";
+import { useDialogs } from "./useDialogs";
+import { usePip } from "./usePip";
+import { useRecordingSession } from "./useRecordingSession";
+import { useRootCommands } from "./useRootCommands";
+import { useSaveSchedule } from "./useSaveSchedule";
+import { useStartup } from "./useStartup";
+import { useTrayBridge } from "./useTrayBridge";
+
+export type Root = ReturnType<typeof useRoot>;
+
+export function useRoot() {
+  const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
+  const [showHome, setShowHome] = useState(true);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
+  const [sideOpen, setSideOpen] = useState(true);
+  const [engineBannerClosed, setEngineBannerClosed] = useState(false);
+  const { askConfirm, dialog: confirmDialog } = useConfirm();
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews })).current;
+
+  const boards = useBoardStore((s) => s.boards);
+  const openTabIds = useBoardStore((s) => s.openTabIds);
+  const activeBoardId = useBoardStore((s) => s.activeBoardId);
+  const activeSnapshot = useBoardStore((s) => s.snapshots[s.activeBoardId]);
+  const activeBoard = boards.find((b) => b.id === activeBoardId);
+  const boardKind = activeBoard?.kind ?? "board";
+  const homeShown = showHome || !activeBoard;
+
+  const dev = useDevMode();
+  const dialogs = useDialogs();
+  const start = useStartup(ws, { setShowHome, setNotice });
+  const session = useRecordingSession({
+    boardKind,
+    askConfirm,
+    setNotice,
+    setEngineReached: start.setEngineReached,
+    openSettingsWith: dialogs.openSettingsWith,
+  });
+  useSaveSchedule(ws, start.ready, session.pipeline.entries);
+  useTestHook(dev, session.pipelineRef);
+  const { pip, togglePip } = usePip(!homeShown);
+  const topics = activeSnapshot?.topics;
+  useTrayBridge(topics && topics.length > 0 ? (topics[topics.length - 1].label ?? "") : "", togglePip);
+  const { commands, exportPng } = useRootCommands({ ws, dialogs, session, askConfirm, setCanvasMode, setShowHome, togglePip });
+  const backgroundOn = useBackgroundAfterFirstFrame(start.ready);
+  const tabs = useMemo(() => openTabIds.map((id) => boards.find((b) => b.id === id)).filter((b): b is BoardMeta => !!b), [openTabIds, boards]);
+
+  return {
+    ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
+    showHome, setShowHome, homeShown, notice, setNotice, canvasMode, setCanvasMode, sideOpen, setSideOpen,
+    engineBannerClosed, setEngineBannerClosed, confirmDialog, dev, dialogs, start, session,
+    pip, togglePip, commands, exportPng, backgroundOn,
+  };
+}

@@ -1,0 +1,78 @@
+import { act, cleanup, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCelestialStore } from "../../celestial/celestial";
+import { resetBoardStore, useBoardStore } from "../../graph/boardStore";
+import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
+import type { LogEntry } from "../../graph/types";
+import { listen } from "../../platform/ipc";
+import { QUIT_READY_EVENT, QUIT_REQUESTED_EVENT } from "../../platform/quitFlush";
+import { installFakeIpc, type FakeIpc } from "../../platform/testing";
+import { useSaveSchedule, type SavingWorkspace } from "./useSaveSchedule";
+
+let ipc: FakeIpc;
+let ws: { [K in keyof SavingWorkspace]: ReturnType<typeof vi.fn> };
+
+function mount(ready: boolean, entries: LogEntry[] = []) {
+  return renderHook((p: { ready: boolean; entries: LogEntry[] }) => useSaveSchedule(ws as unknown as SavingWorkspace, p.ready, p.entries), {
+    initialProps: { ready, entries },
+  });
+}
+
+beforeEach(() => {
+  resetBoardStore();
+  resetGraphStore();
+  useCelestialStore.getState().reset();
+  ipc = installFakeIpc();
+  ws = { scheduleSave: vi.fn(), cancelTimers: vi.fn(), flushPending: vi.fn(async () => {}), vaultPass: vi.fn(async () => {}) };
+});
+afterEach(() => {
+  cleanup();
+  ipc.uninstall();
+});
+
+describe("the save schedule", () => {
+  it("saves after each watched change once ready, and stops its timers on unmount", () => {
+    const view = mount(false);
+    act(() => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "予算"));
+    expect(ws.scheduleSave).not.toHaveBeenCalled();
+
+    view.rerender({ ready: true, entries: [] });
+    expect(ws.scheduleSave).toHaveBeenCalledTimes(1);
+    const changes: [string, () => void][] = [
+      ["graph", () => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "日程")],
+      ["boards", () => useBoardStore.setState({ boards: [{ id: "b-1", name: "定例", kind: "board", createdAt: 1, updatedAt: 1 }] })],
+      ["celestial", () => useCelestialStore.setState((s) => ({ structureVersion: s.structureVersion + 1 }))],
+      ["log", () => view.rerender({ ready: true, entries: [{ id: "l-1", text: "はい", trigger: null, nodeIds: [] }] })],
+    ];
+    for (const [what, change] of changes) {
+      const before = ws.scheduleSave.mock.calls.length;
+      act(change);
+      expect(ws.scheduleSave.mock.calls.length, what).toBe(before + 1);
+    }
+    view.unmount();
+    expect(ws.cancelTimers).toHaveBeenCalled();
+  });
+
+  it("writes the waiting save before answering the shell's quit request", async () => {
+    mount(true);
+    await act(async () => {});
+    const ready = vi.fn();
+    await listen(QUIT_READY_EVENT, ready);
+    await act(async () => ipc.fire(QUIT_REQUESTED_EVENT));
+    await vi.waitFor(() => expect(ready).toHaveBeenCalled());
+    expect(ws.flushPending).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads the vault again on focus and when the page becomes visible, not before ready", () => {
+    const view = mount(false);
+    window.dispatchEvent(new Event("focus"));
+    expect(ws.vaultPass).not.toHaveBeenCalled();
+    view.rerender({ ready: true, entries: [] });
+    window.dispatchEvent(new Event("focus"));
+    document.dispatchEvent(new Event("visibilitychange"));
+    expect(ws.vaultPass).toHaveBeenCalledTimes(2);
+    view.unmount();
+    window.dispatchEvent(new Event("focus"));
+    expect(ws.vaultPass).toHaveBeenCalledTimes(2);
+  });
+});

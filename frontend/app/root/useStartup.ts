@@ -1,0 +1,73 @@
+// The start-up sequence, run once, then the local model's warm-up whatever its outcome.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { warmUpLocalModel } from "../../ai/warmUp";
+import { runStartup, switchVaultFolder } from "../workspace/startup";
+import { getVaultPath } from "../workspace/vaultPort";
+import type { Workspace } from "../workspace/workspace";
+
+export interface StartupUi {
+  setShowHome: (show: boolean) => void;
+  setNotice: (text: string) => void;
+}
+
+export interface Startup {
+  ready: boolean;
+  vaultFolder: string | null;
+  onboardingShown: boolean;
+  /** Closes the first-run dialog and opens the folder it stored, once start-up is through. */
+  finishOnboarding: () => void;
+  warmingUp: boolean;
+  /** What the local engine last did: answered, gave no answer, or not asked yet (null). */
+  engineReached: boolean | null;
+  setEngineReached: (reached: boolean) => void;
+}
+
+export function useStartup(ws: Workspace, ui: StartupUi): Startup {
+  const [ready, setReady] = useState(false);
+  const [vaultFolder, setVaultFolder] = useState<string | null>(null);
+  const [onboardingShown, setOnboardingShown] = useState(false);
+  const [warmingUp, setWarmingUp] = useState(false);
+  const [engineReached, setEngineReached] = useState<boolean | null>(null);
+  const uiRef = useRef(ui);
+  uiRef.current = ui;
+
+  const started = useRef(false);
+  const startup = useRef<Promise<unknown>>(Promise.resolve());
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void (async () => {
+      const run = runStartup(ws, {
+        openOnboarding: () => setOnboardingShown(true),
+        setVaultFolder,
+        setShowHome: (show) => uiRef.current.setShowHome(show),
+      }).catch((e: unknown) => ({ notice: String(e) }));
+      startup.current = run;
+      const result = await run;
+      if (result.notice) uiRef.current.setNotice(result.notice);
+      setReady(true);
+      setWarmingUp(true);
+      try {
+        const outcome = await warmUpLocalModel();
+        if (outcome === "reached") setEngineReached(true);
+        else if (outcome === "unreachable") setEngineReached(false);
+      } catch {
+        setEngineReached(false);
+      } finally {
+        setWarmingUp(false);
+      }
+    })();
+  }, [ws]);
+
+  const finishOnboarding = useCallback(() => {
+    setOnboardingShown(false);
+    void (async () => {
+      await startup.current;
+      const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
+      const result = await switchVaultFolder(ws, hooks, getVaultPath() ?? "");
+      if (result.notice) uiRef.current.setNotice(result.notice);
+    })();
+  }, [ws]);
+
+  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached };
+}
