@@ -1,7 +1,7 @@
 #include "resource_dir.h"
 
-#include <cstdlib>
 #include <system_error>
+#include <tessivo/shell.h>
 
 namespace tessivo {
 
@@ -15,15 +15,7 @@ std::filesystem::path resource_dir() {
 }
 
 std::filesystem::path app_data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::filesystem::path base;
-  if (xdg != nullptr && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home != nullptr ? home : "/") / ".local" / "share";
-  }
-  return base / "com.tessivo.app";
+  return shell::app_data_dir("com.tessivo.app");
 }
 
 } // namespace tessivo

@@ -5,10 +5,9 @@
 namespace tessivo::shell::detail {
 
 std::string base64_encode(std::string_view bytes) {
-  gchar* out = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string s(out);
-  g_free(out);
-  return s;
+  g_autofree gchar* out =
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  return out;
 }
 
 Result<std::string> base64_decode(std::string_view text) {
@@ -31,10 +30,8 @@ Result<std::string> base64_decode(std::string_view text) {
   }
   std::string copy(text);
   gsize len = 0;
-  guchar* out = g_base64_decode(copy.c_str(), &len);
-  std::string s(reinterpret_cast<const char*>(out), len);
-  g_free(out);
-  return s;
+  g_autofree guchar* out = g_base64_decode(copy.c_str(), &len);
+  return std::string(reinterpret_cast<const char*>(out), len);
 }
 
 } // namespace tessivo::shell::detail

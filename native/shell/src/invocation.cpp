@@ -1,3 +1,4 @@
+#include <exception>
 #include <mutex>
 #include <tessivo/shell.h>
 
@@ -66,6 +67,16 @@ void Invocation::reject(std::string error) const {
 bool Invocation::answered() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->answered;
+}
+
+void answer_errors(const Invocation& call, const std::function<void()>& fn) noexcept {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    call.reject(e.what());
+  } catch (...) {
+    call.reject("Command " + call.name() + " failed");
+  }
 }
 
 } // namespace tessivo::shell

@@ -3,18 +3,13 @@
 
 #include <optional>
 #include <string>
+#include <tessivo/llm_wire.h>
 #include <tessivo/result.h>
 
 namespace tessivo::apple_llm {
 
 /** One reply of tessivo-llm. */
-struct Response {
-  std::string id;
-  std::optional<std::string> text = {};
-  std::optional<std::string> error = {};
-  std::optional<bool> available = {};
-  std::optional<std::string> reason = {};
-};
+using Response = llm_wire::Response;
 
 /** One compact JSON line without its line feed, keys in the order id, op, system, prompt,
  *  absent ones left out. Fails with the serialiser's text when a string is not UTF-8. */

@@ -1,15 +1,14 @@
 #include "child_pipes.h"
 
+#include "io/spawn.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <system_error>
 #include <time.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tessivo::apple_llm {
 
@@ -56,42 +55,18 @@ Result<ChildPipes> spawn_with_pipes(const std::filesystem::path& program) {
     return make_error("no stderr");
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-  // The helper lives as long as we do; it should hold none of our other files open.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, pipe_only;
-  sigemptyset(&none);
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipe_only);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-
+  // The helper lives as long as we do; it holds none of our other files open.
+  auto pid = io::spawn_program(program, {}, io::SpawnOptions{{in.read, out.write, err.write}});
   ::close(in.read);
   ::close(out.write);
   ::close(err.write);
-  if (rc != 0) {
+  if (!pid) {
     ::close(in.write);
     ::close(out.read);
     ::close(err.read);
-    return make_error("spawn " + path + ": " + std::generic_category().message(rc));
+    return make_error("spawn " + program.string() + ": " + pid.error());
   }
-  return ChildPipes{pid, in.write, out.read, err.read};
+  return ChildPipes{pid.value(), in.write, out.read, err.read};
 }
 
 Result<void> write_all(int fd, std::string_view data) {

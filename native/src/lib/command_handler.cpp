@@ -1,32 +1,19 @@
 #include "command_handler.h"
 
+#include "apple_llm/apple_llm_commands.h"
 #include "command_args.h"
+#include "engine/engine_commands.h"
 #include "reveal_in_finder.h"
+#include "speech_recognizer/recognizer_service.h"
+#include "speech_recognizer/sample_codec.h"
 #include "tray.h"
 #include "vault/board_scan.h"
+#include "whisper/whisper_commands.h"
 
+#include <map>
 #include <set>
 #include <string_view>
 #include <type_traits>
-
-#if defined(TESSIVO_HAS_WHISPER) && __has_include("whisper/whisper_commands.h")
-#include "whisper/whisper_commands.h"
-#define TESSIVO_WHISPER_COMMANDS 1
-#endif
-#if defined(TESSIVO_HAS_APPLE_LLM) && __has_include("apple_llm/apple_llm_commands.h")
-#include "apple_llm/apple_llm_commands.h"
-#define TESSIVO_APPLE_LLM_COMMANDS 1
-#endif
-#if defined(TESSIVO_HAS_ENGINE) && __has_include("engine/engine_commands.h")
-#include "engine/engine_commands.h"
-#define TESSIVO_ENGINE_COMMANDS 1
-#endif
-#if defined(TESSIVO_HAS_SPEECH_RECOGNIZER) &&                                                      \
-    __has_include("speech_recognizer/recognizer_service.h")
-#include "speech_recognizer/recognizer_service.h"
-#include "speech_recognizer/sample_codec.h"
-#define TESSIVO_SPEECH_RECOGNIZER_COMMANDS 1
-#endif
 
 namespace tessivo {
 namespace {
@@ -34,10 +21,6 @@ namespace {
 using shell::App;
 using shell::Invocation;
 using shell::Json;
-
-[[maybe_unused]] void reject_unavailable(const Invocation& call) {
-  call.reject(call.name() + " is not available in this build");
-}
 
 /** Converts any nlohmann JSON flavour (the speech side keeps key order) into the shell's. */
 template <typename J> Json to_shell_json(const J& value) {
@@ -75,19 +58,11 @@ void reveal_in_finder_command(const Invocation& call) {
 }
 
 void start_engine_app_command(const Invocation& call) {
-#ifdef TESSIVO_ENGINE_COMMANDS
   answer_void(call, engine::start_engine_app());
-#else
-  reject_unavailable(call);
-#endif
 }
 
 void is_engine_installed_command(const Invocation& call) {
-#ifdef TESSIVO_ENGINE_COMMANDS
   call.resolve(engine::is_engine_installed());
-#else
-  call.resolve(false);
-#endif
 }
 
 void get_whisper_model_status_command(const Invocation& call) {
@@ -96,16 +71,12 @@ void get_whisper_model_status_command(const Invocation& call) {
     call.reject(model.error());
     return;
   }
-#ifdef TESSIVO_WHISPER_COMMANDS
   auto status = whisper::get_whisper_model_status(model.value());
   if (status) {
     call.resolve(to_shell_json(status.value()));
   } else {
     call.reject(status.error());
   }
-#else
-  reject_unavailable(call);
-#endif
 }
 
 void transcribe_whisper_audio_command(const Invocation& call) {
@@ -119,16 +90,12 @@ void transcribe_whisper_audio_command(const Invocation& call) {
     call.reject(model.error());
     return;
   }
-#ifdef TESSIVO_WHISPER_COMMANDS
   auto segments = whisper::transcribe_whisper_audio(samples.value(), model.value());
   if (segments) {
     call.resolve(to_shell_json(whisper::to_json_value(segments.value())));
   } else {
     call.reject(segments.error());
   }
-#else
-  reject_unavailable(call);
-#endif
 }
 
 void download_whisper_model_task(App& app, const Invocation& call) {
@@ -137,7 +104,6 @@ void download_whisper_model_task(App& app, const Invocation& call) {
     call.reject(model.error());
     return;
   }
-#ifdef TESSIVO_WHISPER_COMMANDS
   auto path = whisper::download_whisper_model(model.value(), [&app](const auto& progress) {
     app.emit("whisper-download-progress", to_shell_json(progress));
   });
@@ -146,10 +112,6 @@ void download_whisper_model_task(App& app, const Invocation& call) {
   } else {
     call.reject(path.error());
   }
-#else
-  (void)app;
-  reject_unavailable(call);
-#endif
 }
 
 void apple_llm_generate_task(const Invocation& call) {
@@ -163,7 +125,6 @@ void apple_llm_generate_task(const Invocation& call) {
     call.reject(prompt.error());
     return;
   }
-#ifdef TESSIVO_APPLE_LLM_COMMANDS
   apple_llm::apple_llm_generate(std::move(system.value()), std::move(prompt.value()),
                                 [call](Result<std::string> text) {
                                   if (text) {
@@ -172,13 +133,9 @@ void apple_llm_generate_task(const Invocation& call) {
                                     call.reject(text.error());
                                   }
                                 });
-#else
-  reject_unavailable(call);
-#endif
 }
 
 void apple_llm_availability_task(const Invocation& call) {
-#ifdef TESSIVO_APPLE_LLM_COMMANDS
   apple_llm::apple_llm_availability([call](Result<nlohmann::json> availability) {
     if (availability) {
       call.resolve(to_shell_json(availability.value()));
@@ -186,14 +143,9 @@ void apple_llm_availability_task(const Invocation& call) {
       call.reject(availability.error());
     }
   });
-#else
-  reject_unavailable(call);
-#endif
 }
 
-// The platform layer's speech recognizer, behind the page's SpeechRecognition. These commands
-// are not among the nine of the command surface.
-#ifdef TESSIVO_SPEECH_RECOGNIZER_COMMANDS
+// The platform layer's speech recognizer, behind the page's SpeechRecognition.
 Result<uint64_t> read_session_arg(const Invocation& call) {
   const auto& args = call.args();
   auto it = args.is_object() ? args.find("sessionId") : args.end();
@@ -239,52 +191,47 @@ void speech_recognizer_start_task(App& app, const Invocation& call) {
   }
 }
 
-bool speech_recognizer_command(App& app, const Invocation& call) {
-  const std::string_view name = call.name();
-  auto& service = speech_recognizer::application_recognizer_service();
-  if (name == "speech_recognizer_start") {
-    // Loading the model takes a while; the page's other calls go on meanwhile.
-    app.spawn([&app, call] { speech_recognizer_start_task(app, call); });
-    return true;
-  }
-  if (name != "speech_recognizer_feed" && name != "speech_recognizer_stop" &&
-      name != "speech_recognizer_abort") {
-    return false;
-  }
+/** Runs `command` with the call's session id, once that has been read. */
+template <typename F> void with_session(const Invocation& call, F command) {
   auto session = read_session_arg(call);
   if (!session) {
     call.reject(session.error());
-    return true;
+    return;
   }
-  if (name == "speech_recognizer_feed") {
+  command(speech_recognizer::application_recognizer_service(), session.value());
+}
+
+void speech_recognizer_feed_command(const Invocation& call) {
+  with_session(call, [&call](auto& service, uint64_t session) {
     auto text = read_string_arg(call, "samples");
     if (!text) {
       call.reject(text.error());
-      return true;
+      return;
     }
     auto samples = speech_recognizer::decode_samples(text.value());
     if (!samples) {
       call.reject(invalid_args_text("samples", call.name(), samples.error()));
-      return true;
+      return;
     }
-    answer_void(call, service.feed(session.value(), std::move(samples.value())));
-  } else if (name == "speech_recognizer_stop") {
-    answer_void(call, service.stop(session.value()));
-  } else {
-    service.abort(session.value());
+    answer_void(call, service.feed(session, std::move(samples.value())));
+  });
+}
+
+void speech_recognizer_stop_command(const Invocation& call) {
+  with_session(
+      call, [&call](auto& service, uint64_t session) { answer_void(call, service.stop(session)); });
+}
+
+void speech_recognizer_abort_command(const Invocation& call) {
+  with_session(call, [&call](auto& service, uint64_t session) {
+    service.abort(session);
     call.resolve(nullptr);
-  }
-  return true;
+  });
 }
-#else
-bool speech_recognizer_command(App&, const Invocation&) {
-  return false;
-}
-#endif
 
 /** The vault's board files with their front matter and previews, within the file plugin's read
  *  scope. Runs on the worker pool, so a scan never waits behind a transcription. */
-void scan_board_files_task(const App& app, const Invocation& call) {
+void scan_board_files_task(App& app, const Invocation& call) {
   auto vault = read_string_arg(call, "path");
   if (!vault) {
     call.reject(vault.error());
@@ -310,34 +257,46 @@ void scan_board_files_task(const App& app, const Invocation& call) {
   }
 }
 
+using Handler = void (*)(App&, const Invocation&);
+
+/** Runs `task` on the worker pool: the page's other calls go on while it works. */
+template <void (*task)(App&, const Invocation&)> void on_pool(App& app, const Invocation& call) {
+  app.spawn([&app, call] { shell::answer_errors(call, [&] { task(app, call); }); });
+}
+
+template <void (*command)(const Invocation&)> void without_app(App&, const Invocation& call) {
+  command(call);
+}
+
+const std::map<std::string_view, Handler>& commands() {
+  static const std::map<std::string_view, Handler> table{
+      {"set_tray_title", set_tray_title_command},
+      {"reveal_in_finder", without_app<reveal_in_finder_command>},
+      {"start_engine_app", without_app<start_engine_app_command>},
+      {"is_engine_installed", without_app<is_engine_installed_command>},
+      {"get_whisper_model_status", without_app<get_whisper_model_status_command>},
+      {"transcribe_whisper_audio", without_app<transcribe_whisper_audio_command>},
+      {"download_whisper_model", on_pool<download_whisper_model_task>},
+      {"scan_board_files", on_pool<scan_board_files_task>},
+      {"apple_llm_generate", on_pool<without_app<apple_llm_generate_task>>},
+      {"apple_llm_availability", on_pool<without_app<apple_llm_availability_task>>},
+      // Loading the model takes a while.
+      {"speech_recognizer_start", on_pool<speech_recognizer_start_task>},
+      {"speech_recognizer_feed", without_app<speech_recognizer_feed_command>},
+      {"speech_recognizer_stop", without_app<speech_recognizer_stop_command>},
+      {"speech_recognizer_abort", without_app<speech_recognizer_abort_command>},
+  };
+  return table;
+}
+
 } // namespace
 
 bool command_handler(App& app, const Invocation& call) {
-  const std::string_view name = call.name();
-  if (name == "set_tray_title") {
-    set_tray_title_command(app, call);
-  } else if (name == "reveal_in_finder") {
-    reveal_in_finder_command(call);
-  } else if (name == "start_engine_app") {
-    start_engine_app_command(call);
-  } else if (name == "is_engine_installed") {
-    is_engine_installed_command(call);
-  } else if (name == "get_whisper_model_status") {
-    get_whisper_model_status_command(call);
-  } else if (name == "transcribe_whisper_audio") {
-    transcribe_whisper_audio_command(call);
-  } else if (name == "download_whisper_model") {
-    // The page's other calls go on while the file downloads.
-    app.spawn([&app, call] { download_whisper_model_task(app, call); });
-  } else if (name == "scan_board_files") {
-    app.spawn([&app, call] { scan_board_files_task(app, call); });
-  } else if (name == "apple_llm_generate") {
-    app.spawn([call] { apple_llm_generate_task(call); });
-  } else if (name == "apple_llm_availability") {
-    app.spawn([call] { apple_llm_availability_task(call); });
-  } else {
-    return speech_recognizer_command(app, call);
+  auto it = commands().find(call.name());
+  if (it == commands().end()) {
+    return false;
   }
+  it->second(app, call);
   return true;
 }
 

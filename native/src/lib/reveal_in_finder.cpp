@@ -3,57 +3,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gio/gio.h>
-#include <memory>
 
 namespace tessivo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
 constexpr const char* k_file_manager = "org.freedesktop.FileManager1";
 
 /** Whether the bus has the file manager running or can start it on demand. */
 bool file_manager_reachable(GDBusConnection* bus) {
-  GError* error = nullptr;
-  VariantPtr owned(g_dbus_connection_call_sync(
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", k_file_manager), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000,
-      nullptr, &error));
-  if (owned) {
+      nullptr, &error);
+  if (owned != nullptr) {
     gboolean has_owner = FALSE;
-    g_variant_get(owned.get(), "(b)", &has_owner);
+    g_variant_get(owned, "(b)", &has_owner);
     if (has_owner) {
       return true;
     }
   } else {
-    g_clear_error(&error);
+    g_clear_error(&error); // the next call may set it again
   }
-  VariantPtr names(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                               "org.freedesktop.DBus", "ListActivatableNames",
-                                               nullptr, G_VARIANT_TYPE("(as)"),
-                                               G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error));
-  if (!names) {
-    g_clear_error(&error);
+  g_autoptr(GVariant) names = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 1000,
+      nullptr, &error);
+  if (names == nullptr) {
     return false;
   }
-  GVariantIter* iter = nullptr;
+  g_autoptr(GVariantIter) iter = nullptr;
   const char* name = nullptr;
   bool found = false;
-  g_variant_get(names.get(), "(as)", &iter);
+  g_variant_get(names, "(as)", &iter);
   while (g_variant_iter_next(iter, "&s", &name)) {
     if (g_strcmp0(name, k_file_manager) == 0) {
       found = true;
     }
   }
-  g_variant_iter_free(iter);
   return found;
 }
 
@@ -64,28 +53,24 @@ bool show_item_over_dbus(const std::string& file) {
   if (address == nullptr || *address == '\0') {
     return false;
   }
-  GError* error = nullptr;
-  std::unique_ptr<GDBusConnection, GObjectUnref> bus(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-  if (!bus) {
-    g_clear_error(&error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
     return false;
   }
-  if (!file_manager_reachable(bus.get())) {
+  if (!file_manager_reachable(bus)) {
     return false;
   }
-  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
+  g_autofree gchar* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
   if (uri == nullptr) {
-    g_clear_error(&error);
     return false;
   }
   const gchar* uris[] = {uri, nullptr};
   // No callback: the call goes out without waiting for the file manager's answer.
-  g_dbus_connection_call(bus.get(), k_file_manager, "/org/freedesktop/FileManager1", k_file_manager,
+  g_dbus_connection_call(bus, k_file_manager, "/org/freedesktop/FileManager1", k_file_manager,
                          "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-  g_free(uri);
-  g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   return true;
 }
 
@@ -95,14 +80,12 @@ Result<void> spawn_with_glib(const std::vector<std::string>& argv) {
     args.push_back(const_cast<gchar*>(a.c_str()));
   }
   args.push_back(nullptr);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   // Without DO_NOT_REAP_CHILD GLib starts the program through an intermediate child, so it is
   // never left as a zombie and nothing waits for it. It keeps our standard streams.
   if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                      &error)) {
-    std::string text = error != nullptr ? error->message : "failed to start " + argv.front();
-    g_clear_error(&error);
-    return make_error(text);
+    return make_error(error != nullptr ? error->message : "failed to start " + argv.front());
   }
   return {};
 }

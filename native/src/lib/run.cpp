@@ -1,23 +1,15 @@
 #include "run.h"
 
+#include "apple_llm/apple_llm_commands.h"
 #include "assets/asset_table.h"
 #include "command_handler.h"
 #include "context/build_context.h"
 #include "context_thread.h"
+#include "speech_recognizer/recognizer_service.h"
 #include "tray.h"
 
 #include <cstdio>
 #include <string_view>
-
-#if defined(TESSIVO_HAS_APPLE_LLM) && __has_include("apple_llm/apple_llm_commands.h")
-#include "apple_llm/apple_llm_commands.h"
-#define TESSIVO_APPLE_LLM_SHUTDOWN 1
-#endif
-#if defined(TESSIVO_HAS_SPEECH_RECOGNIZER) &&                                                      \
-    __has_include("speech_recognizer/recognizer_service.h")
-#include "speech_recognizer/recognizer_service.h"
-#define TESSIVO_SPEECH_RECOGNIZER_SHUTDOWN 1
-#endif
 
 namespace tessivo {
 namespace {
@@ -36,12 +28,8 @@ int fail(const std::string& message) {
 
 /** Ends what the commands left running, before the process's static objects go. */
 void shut_down_services() {
-#ifdef TESSIVO_SPEECH_RECOGNIZER_SHUTDOWN
   speech_recognizer::application_recognizer_service().shutdown();
-#endif
-#ifdef TESSIVO_APPLE_LLM_SHUTDOWN
   apple_llm::shutdown_apple_llm();
-#endif
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "transcription.h"
 
+#include "run_params.h"
 #include "whisper_error.h"
 
 #include <atomic>
@@ -48,12 +49,8 @@ void library_log(ggml_log_level level, const char* text, void*) {
 
 Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::path& path,
                                         const std::vector<float>& samples) {
-  whisper_context_params cparams = whisper_context_default_params();
-  cparams.use_gpu = true;
-  cparams.flash_attn = false;
-  cparams.gpu_device = 0;
-  cparams.dtw_token_timestamps = false;
-  model.ctx.reset(whisper_init_from_file_with_params_no_state(path.c_str(), cparams));
+  model.ctx.reset(
+      whisper_init_from_file_with_params_no_state(path.c_str(), model_context_params()));
   if (!model.ctx) {
     return errors::model_load(path, errors::CONTEXT_FAILURE);
   }
@@ -62,49 +59,22 @@ Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::pat
     return errors::state_create(errors::CONTEXT_FAILURE);
   }
 
-  whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-  params.greedy.best_of = 1;
-  params.language = "ja";
-  params.translate = false;
-  params.print_special = false;
-  params.print_progress = false;
-  params.print_realtime = false;
-  params.print_timestamps = false;
-  if (unsigned threads = transcription_threads(); threads > 0) {
-    params.n_threads = static_cast<int>(threads);
-  }
-
   std::cerr << "[whisper] running full() on " << samples.size() << " samples\n";
-  int rc = whisper_full_with_state(model.ctx.get(), model.state.get(), params, samples.data(),
-                                   static_cast<int>(samples.size()));
+  int rc = whisper_full_with_state(model.ctx.get(), model.state.get(), run_params("ja", nullptr),
+                                   samples.data(), static_cast<int>(samples.size()));
   if (rc != 0) {
     return errors::transcription(errors::full_run_failure(rc));
   }
-
-  int n = whisper_full_n_segments_from_state(model.state.get());
-  std::cerr << "[whisper] full() done, n_segments=" << n << "\n";
-  if (n < 1) {
-    return errors::empty_transcription();
-  }
-
-  std::vector<WhisperSegment> kept;
-  std::string joined;
-  for (int i = 0; i < n; ++i) {
-    int64_t t0 = whisper_full_get_segment_t0_from_state(model.state.get(), i);
-    int64_t t1 = whisper_full_get_segment_t1_from_state(model.state.get(), i);
-    const char* text = whisper_full_get_segment_text_from_state(model.state.get(), i);
-    if (text == nullptr) {
-      return errors::segment_read(static_cast<std::size_t>(i), errors::NULL_POINTER_FAILURE);
+  std::cerr << "[whisper] full() done, n_segments="
+            << whisper_full_n_segments_from_state(model.state.get()) << "\n";
+  auto kept = kept_segments(model.state.get());
+  if (kept) {
+    std::string joined;
+    for (const auto& segment : kept.value()) {
+      joined += segment.text;
     }
-    if (auto segment = make_segment(t0, t1, text)) {
-      joined += segment->text;
-      kept.push_back(std::move(*segment));
-    }
+    std::cerr << "[whisper] segments=" << kept.value().size() << " text=\"" << joined << "\"\n";
   }
-  if (kept.empty()) {
-    return errors::empty_transcription();
-  }
-  std::cerr << "[whisper] segments=" << kept.size() << " text=\"" << joined << "\"\n";
   return kept;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace tessivo::shell::detail {
 namespace {
@@ -25,6 +26,12 @@ struct Dispatch : ::testing::Test {
     return std::make_unique<ShellApp>(
         std::move(ctx), std::move(plugins),
         [this](App&, const Invocation& call) {
+          if (call.name() == "throws") {
+            throw std::runtime_error("disk on fire");
+          }
+          if (call.name() == "throws_other") {
+            throw 42;
+          }
           if (call.name() != "slow" && call.name() != "fast") {
             return false;
           }
@@ -94,6 +101,27 @@ TEST_F(Dispatch, RefusalsCarryTheirTexts) {
   EXPECT_EQ(error_of(call(*app, "plugin:broken", {})), "Command plugin:broken not found");
   EXPECT_EQ(error_of(call(*app, "plugin:path|resolve_directory", {{"directory", "appData"}})),
             "ok: " + Json(app_data_dir("com.example.test")).dump());
+}
+
+TEST_F(Dispatch, AHandlerThatThrowsIsAnsweredWithAnErrorAndTheNextCallStillRuns) {
+  auto app = make_app({});
+  for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
+           {"throws", "disk on fire"}, {"throws_other", "Command throws_other failed"}}) {
+    EXPECT_EQ(error_of(call(*app, name, {})), error);
+    EXPECT_EQ(error_of(call(*app, "fast", {{"n", name}})), "ok: null");
+  }
+}
+
+TEST(MainLoop, AClosureThatThrowsLeavesTheLoopRunning) {
+  bool ran_after = false;
+  post_to_main([] { throw std::runtime_error("posted work failed"); });
+  post_to_main([] { throw 42; });
+  post_to_main([&ran_after] { ran_after = true; });
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!ran_after && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  EXPECT_TRUE(ran_after);
 }
 
 } // namespace

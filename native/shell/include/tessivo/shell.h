@@ -133,6 +133,10 @@ private:
   std::shared_ptr<State> m_state;
 };
 
+/** Runs `fn`, turning an exception it throws into `call`'s error reply (the exception's message),
+ *  so that no fault of a handler ends its thread or the main loop or leaves the page waiting. */
+void answer_errors(const Invocation& call, const std::function<void()>& fn) noexcept;
+
 struct MenuItem {
   std::string id;
   std::string label;

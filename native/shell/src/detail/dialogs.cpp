@@ -77,9 +77,11 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
         result.push_back(static_cast<const char*>(f->data));
       }
       g_slist_free_full(files, g_free);
-    } else if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
-      result = file;
-      g_free(file);
+    } else {
+      g_autofree gchar* file = gtk_file_chooser_get_filename(chooser);
+      if (file != nullptr) {
+        result = file;
+      }
     }
   }
   pending->call.resolve(std::move(result));

@@ -6,8 +6,12 @@
 #include "../plugins/credentials.h"
 #include "../plugins/fs.h"
 #include "../plugins/opener.h"
+#include "../plugins/window.h"
 #include "dialogs.h"
 #include "shell_app.h"
+
+#include <map>
+#include <string_view>
 
 namespace tessivo::shell::detail {
 
@@ -45,26 +49,6 @@ void answer_or_not_found(const Invocation& call, std::optional<Result<Json>> res
   } else {
     call.reject(not_found(call.name()));
   }
-}
-
-Result<std::pair<int, int>> size_arg(const Json& args, const std::string& command) {
-  auto value = args.find("value");
-  if (value == args.end() || !value->is_object()) {
-    return make_error(invalid_args("value", command, "expected {width, height}"));
-  }
-  const Json* size = &*value;
-  // Also accept {"Logical": {width, height}} and {"Physical": ...}.
-  for (const char* kind : {"Logical", "Physical"}) {
-    if (auto inner = value->find(kind); inner != value->end() && inner->is_object()) {
-      size = &*inner;
-    }
-  }
-  auto w = size->find("width");
-  auto h = size->find("height");
-  if (w == size->end() || h == size->end() || !w->is_number() || !h->is_number()) {
-    return make_error(invalid_args("value", command, "expected {width, height}"));
-  }
-  return std::pair{static_cast<int>(w->get<double>()), static_cast<int>(h->get<double>())};
 }
 
 } // namespace
@@ -134,16 +118,11 @@ void ShellApp::dispatch(const Invocation& call) {
     return;
   }
   m_commands.post([this, call] {
-    bool handled = false;
-    try {
-      handled = m_handler && m_handler(*this, call);
-    } catch (const std::exception& e) {
-      call.reject(e.what());
-      return;
-    }
-    if (!handled) {
-      call.reject(not_found(call.name()));
-    }
+    answer_errors(call, [&] {
+      if (!m_handler || !m_handler(*this, call)) {
+        call.reject(not_found(call.name()));
+      }
+    });
   });
 }
 
@@ -175,269 +154,188 @@ void ShellApp::dispatch_plugin(const PluginName& name, const Invocation& call) {
   const std::string& group = name.group;
   if (group == "credentials") {
     m_secrets.post([name, call] {
-      answer_or_not_found(call, run_credentials_command(name.command, call.args()));
+      answer_errors(call, [&] {
+        answer_or_not_found(call, run_credentials_command(name.command, call.args()));
+      });
     });
     return;
   }
   // File, store and opener work blocks: it runs in order on the IO thread.
   if (group == "fs" || group == "store" || group == "shell") {
     m_io.post([this, name, call, checker = std::move(checker)] {
-      std::optional<Result<Json>> result;
-      if (name.group == "fs") {
-        result = run_fs_command(name.command, call.args(), checker);
-      } else if (name.group == "store") {
-        result = m_stores.run(name.command, call.args());
-      } else {
-        result = run_opener_command(name.command, call.args(), checker);
-      }
-      answer_or_not_found(call, std::move(result));
+      answer_errors(call, [&] {
+        std::optional<Result<Json>> result;
+        if (name.group == "fs") {
+          result = run_fs_command(name.command, call.args(), checker);
+        } else if (name.group == "store") {
+          result = m_stores.run(name.command, call.args());
+        } else {
+          result = run_opener_command(name.command, call.args(), checker);
+        }
+        answer_or_not_found(call, std::move(result));
+      });
     });
     return;
   }
-  run_main_plugin(name, call, checker);
+  answer_errors(call, [&] { run_main_plugin(name, call); });
 }
 
-void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call,
-                               const ScopeChecker&) {
-  const std::string& group = name.group;
-  const std::string& command = name.command;
-  const Json& args = call.args();
+// The groups whose commands run on the main thread, each answering its call.
+void ShellApp::run_main_plugin(const PluginName& name, const Invocation& call) {
+  using Group = void (ShellApp::*)(const std::string&, const Invocation&);
+  static const std::map<std::string_view, Group> groups{
+      {"path", &ShellApp::run_path_plugin},
+      {"app", &ShellApp::run_app_plugin},
+      {"event", &ShellApp::run_event_plugin},
+      {"process", &ShellApp::run_process_plugin},
+      {"dialog", &ShellApp::run_dialog_plugin},
+      {"window", &ShellApp::run_window_plugin},
+      {"automation", &ShellApp::run_automation_plugin},
+      {"updater", &ShellApp::run_updater_plugin},
+  };
+  auto it = groups.find(name.group);
+  if (it == groups.end()) {
+    call.reject("command " + call.name() + " is not supported");
+    return;
+  }
+  (this->*(it->second))(name.command, call);
+}
 
-  if (group == "path") {
-    answer_or_not_found(call, run_path_command(command, args, m_dirs));
-    return;
-  }
-  if (group == "app") {
-    answer_or_not_found(call, run_app_command(command, args, m_ctx.identity));
-    return;
-  }
-  if (group == "event") {
-    if (command == "listen" || command == "unlisten") {
-      auto event = arg<std::string>(args, "event", command);
-      if (!event) {
-        call.reject(event.error());
-      } else if (!valid_event_name(event.value())) {
-        call.reject("invalid event name: " + event.value());
-      } else {
-        note_listener(event.value(), command == "listen");
-        call.resolve(nullptr);
-      }
-      return;
-    }
-    if (command == "emit" || command == "emit_to") {
-      auto event = arg<std::string>(args, "event", command);
-      if (!event) {
-        call.reject(event.error());
-        return;
-      }
-      if (!valid_event_name(event.value())) {
-        call.reject("invalid event name: " + event.value());
-        return;
-      }
-      auto payload = args.find("payload");
-      emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
-      call.resolve(nullptr);
-      if (event.value() == k_quit_ready_event) {
-        quit_ready();
-      }
-      return;
-    }
-    call.reject(not_found(call.name()));
-    return;
-  }
-  if (group == "process") {
-    if (command == "exit") {
-      auto code = arg_or<int>(args, "code", command, 0);
-      if (!code) {
-        call.reject(code.error());
-        return;
-      }
-      call.resolve(nullptr);
-      exit(code.value());
-      return;
-    }
-    if (command == "restart") {
-      call.resolve(nullptr);
-      request_restart();
-      exit(0);
-      return;
-    }
-    call.reject(not_found(call.name()));
-    return;
-  }
-  if (group == "dialog") {
-    if (!run_dialog_command(*this, command, call)) {
-      call.reject(not_found(call.name()));
-    }
-    return;
-  }
-  if (group == "window") {
-    auto label = arg_or<std::string>(args, "label", command, call.window_label());
-    if (!label) {
-      call.reject(label.error());
-      return;
-    }
-    if (label.value() != m_ctx.window.label || m_window == nullptr) {
-      call.reject("window not found: " + label.value());
-      return;
-    }
-    GtkWidget* widget = GTK_WIDGET(m_window);
-    GdkWindow* gdk = gtk_widget_get_window(widget);
-    const auto state = gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
-    int w = 0, h = 0;
-    if (command == "title") {
-      call.resolve(gtk_window_get_title(m_window));
-    } else if (command == "inner_size" || command == "outer_size") {
-      gtk_window_get_size(m_window, &w, &h);
-      call.resolve({{"width", w}, {"height", h}});
-    } else if (command == "inner_position" || command == "outer_position") {
-      gtk_window_get_position(m_window, &w, &h);
-      call.resolve({{"x", w}, {"y", h}});
-    } else if (command == "scale_factor") {
-      call.resolve(gtk_widget_get_scale_factor(widget));
-    } else if (command == "is_always_on_top") {
-      call.resolve(m_always_on_top);
-    } else if (command == "is_focused") {
-      call.resolve(static_cast<bool>(gtk_window_is_active(m_window)));
-    } else if (command == "is_visible") {
-      call.resolve(static_cast<bool>(gtk_widget_get_visible(widget)));
-    } else if (command == "is_maximized") {
-      call.resolve((state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
-    } else if (command == "is_minimized") {
-      call.resolve((state & GDK_WINDOW_STATE_ICONIFIED) != 0);
-    } else if (command == "is_fullscreen") {
-      call.resolve((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
-    } else if (command == "is_resizable") {
-      call.resolve(static_cast<bool>(gtk_window_get_resizable(m_window)));
-    } else if (command == "is_decorated") {
-      call.resolve(static_cast<bool>(gtk_window_get_decorated(m_window)));
-    } else if (command == "is_closable") {
-      call.resolve(static_cast<bool>(gtk_window_get_deletable(m_window)));
-    } else if (command == "is_enabled" || command == "is_maximizable" ||
-               command == "is_minimizable") {
-      call.resolve(true);
-    } else if (command == "theme") {
-      gboolean dark = FALSE;
-      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
-      call.resolve(dark ? "dark" : "light");
-    } else if (command == "set_size") {
-      auto size = size_arg(args, command);
-      if (!size) {
-        call.reject(size.error());
-        return;
-      }
-      gtk_window_resize(m_window, std::max(1, size.value().first),
-                        std::max(1, size.value().second));
-      call.resolve(nullptr);
-    } else if (command == "set_min_size") {
-      auto value = args.find("value");
-      if (value == args.end() || value->is_null()) {
-        gtk_widget_set_size_request(GTK_WIDGET(m_view), -1, -1);
-        call.resolve(nullptr);
-        return;
-      }
-      auto size = size_arg(args, command);
-      if (!size) {
-        call.reject(size.error());
-        return;
-      }
-      gtk_widget_set_size_request(GTK_WIDGET(m_view), size.value().first, size.value().second);
-      call.resolve(nullptr);
-    } else if (command == "set_always_on_top") {
-      auto on = arg<bool>(args, "value", command);
-      if (!on) {
-        call.reject(on.error());
-        return;
-      }
-      set_always_on_top(on.value());
-      call.resolve(nullptr);
-    } else if (command == "set_focus") {
-      gtk_window_present(m_window);
-      call.resolve(nullptr);
-    } else if (command == "show") {
-      gtk_widget_show(widget);
-      call.resolve(nullptr);
-    } else if (command == "start_dragging") {
-      if (!start_dragging()) {
-        call.reject("no mouse button is pressed");
-        return;
-      }
-      call.resolve(nullptr);
-    } else if (command == "internal_toggle_maximize") {
-      if ((state & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
-        gtk_window_unmaximize(m_window);
-      } else {
-        gtk_window_maximize(m_window);
-      }
-      call.resolve(nullptr);
+void ShellApp::run_path_plugin(const std::string& command, const Invocation& call) {
+  answer_or_not_found(call, run_path_command(command, call.args(), m_dirs));
+}
+
+void ShellApp::run_app_plugin(const std::string& command, const Invocation& call) {
+  answer_or_not_found(call, run_app_command(command, call.args(), m_ctx.identity));
+}
+
+void ShellApp::run_event_plugin(const std::string& command, const Invocation& call) {
+  const Json& args = call.args();
+  if (command == "listen" || command == "unlisten") {
+    auto event = arg<std::string>(args, "event", command);
+    if (!event) {
+      call.reject(event.error());
+    } else if (!valid_event_name(event.value())) {
+      call.reject("invalid event name: " + event.value());
     } else {
-      call.reject("command " + call.name() + " is not supported");
+      note_listener(event.value(), command == "listen");
+      call.resolve(nullptr);
     }
     return;
   }
-  if (group == "automation") {
-    if (command == "queue_dialog_answers") {
-      auto answers = args.find("answers");
-      if (answers == args.end() || !answers->is_array()) {
-        call.reject(invalid_args("answers", command, "expected an array"));
-        return;
-      }
-      queue_dialog_answers(*answers);
+  if (command == "emit" || command == "emit_to") {
+    auto event = arg<std::string>(args, "event", command);
+    if (!event) {
+      call.reject(event.error());
+      return;
+    }
+    if (!valid_event_name(event.value())) {
+      call.reject("invalid event name: " + event.value());
+      return;
+    }
+    auto payload = args.find("payload");
+    emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
+    call.resolve(nullptr);
+    if (event.value() == k_quit_ready_event) {
+      quit_ready();
+    }
+    return;
+  }
+  call.reject(not_found(call.name()));
+}
+
+void ShellApp::run_process_plugin(const std::string& command, const Invocation& call) {
+  if (command == "exit") {
+    auto code = arg_or<int>(call.args(), "code", command, 0);
+    if (!code) {
+      call.reject(code.error());
+      return;
+    }
+    call.resolve(nullptr);
+    exit(code.value());
+    return;
+  }
+  if (command == "restart") {
+    call.resolve(nullptr);
+    request_restart();
+    exit(0);
+    return;
+  }
+  call.reject(not_found(call.name()));
+}
+
+void ShellApp::run_dialog_plugin(const std::string& command, const Invocation& call) {
+  if (!run_dialog_command(*this, command, call)) {
+    call.reject(not_found(call.name()));
+  }
+}
+
+void ShellApp::run_window_plugin(const std::string& command, const Invocation& call) {
+  run_window_command(*this, command, call);
+}
+
+void ShellApp::run_automation_plugin(const std::string& command, const Invocation& call) {
+  const Json& args = call.args();
+  if (command == "queue_dialog_answers") {
+    auto answers = args.find("answers");
+    if (answers == args.end() || !answers->is_array()) {
+      call.reject(invalid_args("answers", command, "expected an array"));
+      return;
+    }
+    queue_dialog_answers(*answers);
+    call.resolve(nullptr);
+    return;
+  }
+  if (command == "close_window") {
+    // As the window manager's close button would.
+    call.resolve(m_window != nullptr);
+    if (m_window != nullptr) {
+      gtk_window_close(m_window);
+    }
+    return;
+  }
+  auto id = arg<std::string>(args, "id", command);
+  if (!id) {
+    call.reject(id.error());
+    return;
+  }
+  if (command == "tray_state") {
+    auto it = m_trays.find(id.value());
+    if (it == m_trays.end()) {
       call.resolve(nullptr);
       return;
     }
-    if (command == "close_window") {
-      // As the window manager's close button would.
-      call.resolve(m_window != nullptr);
-      if (m_window != nullptr) {
-        gtk_window_close(m_window);
-      }
-      return;
+    const TrayState s = it->second->model.state();
+    Json menu = Json::array();
+    for (const auto& item : s.menu) {
+      menu.push_back(item.separator ? Json{{"separator", true}}
+                                    : Json{{"id", item.id}, {"label", item.label}});
     }
-    auto id = arg<std::string>(args, "id", command);
-    if (!id) {
-      call.reject(id.error());
-      return;
-    }
-    if (command == "tray_state") {
-      auto it = m_trays.find(id.value());
-      if (it == m_trays.end()) {
-        call.resolve(nullptr);
-        return;
-      }
-      const TrayState s = it->second->model.state();
-      Json menu = Json::array();
-      for (const auto& item : s.menu) {
-        menu.push_back(item.separator ? Json{{"separator", true}}
-                                      : Json{{"id", item.id}, {"label", item.label}});
-      }
-      call.resolve({{"title", s.title}, {"tooltip", s.tooltip}, {"menu", menu}});
-      return;
-    }
-    if (command == "activate_tray_item") {
-      auto item = arg<std::string>(args, "item", command);
-      if (!item) {
-        call.reject(item.error());
-        return;
-      }
-      call.resolve(activate_tray_item(id.value(), item.value()));
-      return;
-    }
-    call.reject(not_found(call.name()));
+    call.resolve({{"title", s.title}, {"tooltip", s.tooltip}, {"menu", menu}});
     return;
   }
-  if (group == "updater") {
-    // Network and file work: off the main thread, on the pool.
-    UpdaterEnv env;
-    env.config = m_ctx.updater;
-    env.current_version = m_ctx.identity.version;
-    env.emit = [this](const std::string& event, const Json& payload) { emit(event, payload); };
-    spawn([this, name, call, env = std::move(env)] {
-      answer_or_not_found(call, m_updater.run(name.command, call.args(), env));
-    });
+  if (command == "activate_tray_item") {
+    auto item = arg<std::string>(args, "item", command);
+    if (!item) {
+      call.reject(item.error());
+      return;
+    }
+    call.resolve(activate_tray_item(id.value(), item.value()));
     return;
   }
-  call.reject("command " + call.name() + " is not supported");
+  call.reject(not_found(call.name()));
+}
+
+void ShellApp::run_updater_plugin(const std::string& command, const Invocation& call) {
+  // Network and file work: off the main thread, on the pool.
+  UpdaterEnv env;
+  env.config = m_ctx.updater;
+  env.current_version = m_ctx.identity.version;
+  env.emit = [this](const std::string& event, const Json& payload) { emit(event, payload); };
+  spawn([this, command, call, env = std::move(env)] {
+    answer_errors(call,
+                  [&] { answer_or_not_found(call, m_updater.run(command, call.args(), env)); });
+  });
 }
 
 } // namespace tessivo::shell::detail

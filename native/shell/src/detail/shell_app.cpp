@@ -4,6 +4,7 @@
 #include "../bridge_message.h"
 #include "../csp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,8 +35,7 @@ std::string random_token() {
 }
 
 gboolean run_posted(gpointer data) {
-  auto* fn = static_cast<std::function<void()>*>(data);
-  (*fn)();
+  log_failures(*static_cast<std::function<void()>*>(data));
   return G_SOURCE_REMOVE;
 }
 
@@ -44,6 +44,16 @@ void free_posted(gpointer data) {
 }
 
 } // namespace
+
+void log_failures(const std::function<void()>& fn) noexcept {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[shell] work on the main thread failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "[shell] work on the main thread failed\n");
+  }
+}
 
 Options options_from_env() {
   return Options{env_flag("TESSIVO_AUTOMATION"), env_flag("TESSIVO_DEV"),
@@ -288,7 +298,7 @@ void on_tray_item_activate(GtkMenuItem* item, gpointer data) {
   const char* tray_id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tray-id"));
   const char* item_id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "item-id"));
   if (tray_id != nullptr && item_id != nullptr) {
-    app->activate_tray_item(tray_id, item_id);
+    log_failures([&] { app->activate_tray_item(tray_id, item_id); });
   }
 }
 

@@ -40,6 +40,9 @@ Options options_from_env();
 /** Runs `fn` on the main loop soon. Needs no ShellApp, so that an answer given after the window
  *  has gone (by a thread that outlived the loop) touches nothing that was freed. */
 void post_to_main(std::function<void()> fn);
+/** Runs `fn` from a GLib callback, where no exception may unwind through the loop's C frames: a
+ *  failure is logged and the loop goes on. */
+void log_failures(const std::function<void()>& fn) noexcept;
 
 class ShellApp final : public App {
 public:
@@ -124,7 +127,15 @@ private:
   };
 
   void dispatch_plugin(const PluginName& name, const Invocation& call);
-  void run_main_plugin(const PluginName& name, const Invocation& call, const ScopeChecker& scope);
+  void run_main_plugin(const PluginName& name, const Invocation& call);
+  void run_path_plugin(const std::string& command, const Invocation& call);
+  void run_app_plugin(const std::string& command, const Invocation& call);
+  void run_event_plugin(const std::string& command, const Invocation& call);
+  void run_process_plugin(const std::string& command, const Invocation& call);
+  void run_dialog_plugin(const std::string& command, const Invocation& call);
+  void run_window_plugin(const std::string& command, const Invocation& call);
+  void run_automation_plugin(const std::string& command, const Invocation& call);
+  void run_updater_plugin(const std::string& command, const Invocation& call);
   Result<void> build_tray_indicator(Tray& tray);
 
   Context m_ctx;

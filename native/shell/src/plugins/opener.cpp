@@ -63,12 +63,10 @@ std::optional<Result<Json>> run_opener_command(const std::string& command, const
   }
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(checked.value().c_str()),
                    nullptr};
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                      &error)) {
-    std::string text = error != nullptr ? error->message : "failed to start xdg-open";
-    g_clear_error(&error);
-    return Result<Json>(make_error(text));
+    return Result<Json>(make_error(error != nullptr ? error->message : "failed to start xdg-open"));
   }
   return Json(nullptr);
 }
