@@ -21,6 +21,7 @@ import {
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useBoardStore } from "../boardStore";
 import { useGraphStore } from "../graphStore";
+import { useViewportCulling } from "./useViewportCulling";
 import type { BoardViewport, GraphEdge, GraphNode, NodeTrigger, TopicRecord } from "../types";
 import {
   crossedMilestone,
@@ -643,6 +644,7 @@ function CanvasInner(props: LiveCanvasProps) {
   const isEmpty = nodes.every((n) => n.data.isLive || n.data.isSticker);
   // A large board (an imported log, say) draws only what the viewport shows.
   const onlyVisible = drawnNodes.length > VISIBLE_ONLY_ABOVE;
+  const culled = useViewportCulling(drawnNodes, drawnEdges, onlyVisible);
   const hand = canvasMode === "hand";
 
   return (
@@ -654,8 +656,8 @@ function CanvasInner(props: LiveCanvasProps) {
     >
       <ReactFlow
         onInit={onFlowInit}
-        nodes={drawnNodes}
-        edges={drawnEdges as never}
+        nodes={culled.nodes}
+        edges={culled.edges as never}
         nodeTypes={nodeTypes}
         edgeTypes={edgeTypes}
         onNodesChange={onNodesChange}
