@@ -213,11 +213,17 @@ export async function events(driver, event) {
   return driver.executeScript("return (window.__e2eEvents || {})[arguments[0]] || []", event);
 }
 
-/** Polls `fn` until it returns a truthy value (which is returned) or the time runs out. */
+/** Polls `fn` until it returns a truthy value (which is returned) or the time runs out. An element
+ *  that went away while `fn` looked at it (the page re-rendered) counts as not yet. */
 export async function waitFor(fn, { timeoutMs = 5000, intervalMs = 50, message = "condition" } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = await fn();
+    let value;
+    try {
+      value = await fn();
+    } catch (e) {
+      if (e?.name !== "StaleElementReferenceError" || Date.now() > deadline) throw e;
+    }
     if (value) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${message}`);
     await sleep(intervalMs);

@@ -209,11 +209,12 @@ test("after onboarding with a microphone, Ctrl+K runs the palette: a new graph b
       },
       { timeoutMs: 10_000, message: "the sample's board file" },
     );
+    // The layout keeps the nodes sorted by place (top to bottom, then left to right).
     assert.deepEqual(
-      data.nodes.map((n) => n.id),
+      data.nodes.map((n) => n.id).sort((a, b) => a.localeCompare(b, "en", { numeric: true })),
       Array.from({ length: 16 }, (_, i) => `sample-node-${i + 1}`),
     );
-    assert.equal(data.nodes[0].data.label, "AIレコメンド機能 — Q3リリース計画");
+    assert.equal(data.nodes.find((n) => n.id === "sample-node-1").data.label, "AIレコメンド機能 — Q3リリース計画");
     assert.equal(data.edges.length, 15);
     assert.ok(data.edges.some((e) => e.id === "e-sample-node-1-sample-node-2"));
     assert.deepEqual(

@@ -11,6 +11,8 @@ function fakeWindow(reduce = false) {
   return {
     win: win as unknown as Window,
     input: (type = "pointermove") => win.dispatchEvent(new Event(type)),
+    pointerAt: (x: number, y: number) =>
+      win.dispatchEvent(Object.assign(new Event("pointermove"), { screenX: x, screenY: y })),
     hide: (hidden: boolean) => {
       doc.visibilityState = hidden ? "hidden" : "visible";
       doc.dispatchEvent(new Event("visibilitychange"));
@@ -45,6 +47,18 @@ describe("ambient motion", () => {
     w.input("wheel");
     expect(motion.lively()).toBe(true);
     expect(seen).toEqual([false, true]);
+  });
+
+  it("a pointermove that does not move the pointer is not input", () => {
+    const w = fakeWindow();
+    motion = createAmbientMotion(w.win, { idleMs: 1000 });
+    w.pointerAt(10, 20);
+    vi.advanceTimersByTime(1100);
+    expect(motion.lively()).toBe(false);
+    w.pointerAt(10, 20);
+    expect(motion.lively()).toBe(false);
+    w.pointerAt(11, 20);
+    expect(motion.lively()).toBe(true);
   });
 
   it("keeps playing while busy and for the idle time after", () => {

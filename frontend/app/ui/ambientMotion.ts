@@ -57,7 +57,17 @@ export function createAmbientMotion(win: Window, options: AmbientMotionOptions =
     }, wait + 1);
   };
 
-  const onInput = () => {
+  // WebKit sends a pointermove without movement when the page changes under a resting
+  // pointer; that is not the user at work.
+  let lastPointer: { x: number; y: number } | null = null;
+  const onInput = (e: Event) => {
+    if (e.type === "pointermove") {
+      const { screenX: x, screenY: y } = e as PointerEvent;
+      if (typeof x === "number" && typeof y === "number") {
+        if (lastPointer && lastPointer.x === x && lastPointer.y === y) return;
+        lastPointer = { x, y };
+      }
+    }
     lastInput = now();
     arm();
     if (!current) update();
