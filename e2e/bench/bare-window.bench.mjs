@@ -9,6 +9,8 @@
 //   BENCH_RUNS         runs of every paired figure (default 3)
 //   BENCH_IDLE_S       seconds of each idle CPU reading (default 8)
 //   BENCH_IMPORT_RUNS  runs of the 10,000-line import (default 1; it may take a minute)
+//   BENCH_ONLY         a comma list of the parts to take: paired, transcription, consolidation,
+//                      import (default: all)
 //   BENCH_OUT          the figures as JSON (default: tessivo-bench-bare-window.json in the temp folder)
 //
 // How each figure is taken:
@@ -45,6 +47,8 @@ const tinyModelTool = path.join(build, "native/tests/whisper/write_tiny_model");
 const runs = Number(process.env.BENCH_RUNS || 3);
 const idleSeconds = Number(process.env.BENCH_IDLE_S || 8);
 const importRuns = Number(process.env.BENCH_IMPORT_RUNS || 1);
+const only = process.env.BENCH_ONLY ? new Set(process.env.BENCH_ONLY.split(",").map((s) => s.trim())) : null;
+const taken = (part) => !only || only.has(part);
 const out = process.env.BENCH_OUT || path.join(os.tmpdir(), "tessivo-bench-bare-window.json");
 const CLK_TCK = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
 
@@ -272,7 +276,7 @@ const note = (key, side, value) => {
 
 test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, async () => {
   assert.ok(fs.existsSync(bareBin), `${bareBin} is missing: bash scripts/build.sh`);
-  for (let run = 0; run < runs; run++) {
+  for (let run = 0; run < (taken("paired") ? runs : 0); run++) {
     // The bare window: first paint, idle and memory at its static page, then its 300-box page.
     let bare = await start("bare");
     try {
@@ -341,6 +345,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     ["consolidation", async () => consolidation()],
     ["import", textImport],
   ]) {
+    if (!taken(name)) continue;
     try {
       await step();
     } catch (e) {

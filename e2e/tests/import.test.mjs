@@ -5,6 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
+import { ink, screenshot } from "../lib/screens.mjs";
 import { queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
 const LOG = [
@@ -82,6 +83,49 @@ test("a text file imported from the log panel becomes the board's graph and file
       data.entries.map((e) => [e.id, e.nodeIds]),
       [1, 2, 3, 4, 5].map((k) => [`imp-${k}`, [`imp-node-${k}`]]),
     );
+  } finally {
+    await stopAndClean(app);
+  }
+});
+
+test("a long log draws only the entries and nodes near the view", async () => {
+  const lines = Array.from({ length: 3_000 }, (_, k) => `${LOG.split("\n")[1 + (k % 6)] || "議題の確認"} ${k + 1}`);
+  const app = await startTessivo({
+    prepare: async (a) => {
+      fs.mkdirSync(a.home, { recursive: true });
+      fs.writeFileSync(path.join(a.home, "long.txt"), lines.join("\n"));
+      fs.mkdirSync(a.dataDir, { recursive: true });
+      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+    },
+  });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await (await find(driver, ".tvo-hero-kind")).click();
+    await find(driver, ".react-flow__pane");
+    await queueDialogAnswers(driver, [path.join(app.home, "long.txt")]);
+    await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
+    await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
+
+    // The list follows its end: the last line is drawn, and only a screenful or so around it.
+    await find(driver, '.tvo-logs-entry[data-entry-id="imp-3000"]', 30_000);
+    await sleep(1500);
+    const counts = await driver.executeScript(`return {
+      rows: document.querySelectorAll(".tvo-logs-entry").length,
+      nodes: document.querySelectorAll(".react-flow__node").length,
+      edges: document.querySelectorAll(".react-flow__edge path").length,
+      spacer: document.querySelector(".tvo-logs-spacer")?.getBoundingClientRect().height ?? 0,
+      scroll: document.querySelector(".tvo-logs-list").scrollHeight }`);
+    assert.ok(counts.rows > 5 && counts.rows < 120, `log rows drawn: ${counts.rows}`);
+    assert.ok(counts.nodes > 0 && counts.nodes < 400, `nodes drawn: ${counts.nodes}`);
+    assert.ok(counts.edges > 0, `edges drawn between the nodes in view: ${counts.edges}`);
+    assert.ok(counts.spacer > 10_000 && counts.scroll > 3_000 * 30, `the list keeps the height of all entries: ${JSON.stringify(counts)}`);
+
+    const shot = await screenshot(driver, "import-long-log");
+    const list = await (await driver.findElement(By.css(".tvo-logs-list"))).getRect();
+    assert.ok(ink(shot, list) > 0.004, "the log list shows its entries");
+    const pane = await (await driver.findElement(By.css(".react-flow__pane"))).getRect();
+    assert.ok(ink(shot, pane) > 0.004, "the canvas shows nodes");
   } finally {
     await stopAndClean(app);
   }

@@ -143,6 +143,32 @@ describe("slide-in", () => {
   });
 });
 
+describe("a long log", () => {
+  it("draws only the entries near the view of a 10,000-entry log, following its end until scrolled", () => {
+    useGraphStore.setState({ nodes: Array.from({ length: 10_000 }, (_, i) => node(`n${i + 1}`, { speakerId: "s0" })) });
+    useBoardStore.setState({ activeBoardId: "board-1", snapshots: { "board-1": emptySnapshot() } });
+    const entries = Array.from({ length: 10_000 }, (_, i) => entry(`imp-${i + 1}`, `行${i + 1}`, { nodeIds: [`n${i + 1}`] }));
+    show({ entries });
+    const drawn = () => [...document.querySelectorAll(".tvo-logs-entry")].map((el) => el.getAttribute("data-entry-id"));
+    expect(drawn().length).toBeLessThan(60);
+    expect(drawn().at(-1)).toBe("imp-10000");
+    expect(document.querySelectorAll(".tvo-logs-speaker").length).toBe(drawn().length);
+
+    const list = screen.getByRole("list");
+    Object.defineProperty(list, "clientHeight", { value: 600, configurable: true });
+    Object.defineProperty(list, "scrollHeight", { value: 10_000 * 43, configurable: true });
+    list.scrollTop = 5_000 * 43;
+    fireEvent.scroll(list);
+    expect(drawn().length).toBeLessThan(60);
+    expect(drawn()).toContain("imp-5001");
+    const spacers = [...document.querySelectorAll<HTMLElement>(".tvo-logs-spacer")].map((el) => parseFloat(el.style.height));
+    expect(spacers).toHaveLength(2);
+    // Each spacer stands for its rows and their gaps, less the gap the list puts after it.
+    const first = Number(drawn()[0]!.slice("imp-".length)) - 1;
+    expect(spacers).toEqual([first * 43 - 3, (10_000 - first - drawn().length) * 43 - 3]);
+  });
+});
+
 describe("take off and put back", () => {
   const g = () => useGraphStore.getState();
   const entries = [entry("u-1", "予算を確認する", { nodeIds: ["a", "b"] })];

@@ -1,6 +1,6 @@
 // The meeting's log beside the canvas: entries coloured by trigger, linked both ways to their
 // nodes, copied, taken off the board and put back, or dragged onto the canvas as new nodes.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useGraphStore } from "./graphStore";
 import { LogEntryRow } from "./LogSidebarEntry";
 import { CheckIcon, CloseIcon, CopyIcon, ImportIcon } from "./LogSidebarIcons";
@@ -21,6 +21,7 @@ import {
   slideInIds,
   type LogDropDetail,
 } from "./LogSidebarModel";
+import { LOG_ROW_ESTIMATE_PX, LOG_ROW_GAP_PX, LOG_WINDOW_ABOVE, logRowSpan, logWindow } from "./logWindow";
 import type { BoardKind, GraphEdge, GraphNode, LogEntry } from "./types";
 import "./LogSidebar.css";
 
@@ -128,25 +129,99 @@ export function LogSidebar(props: LogSidebarProps) {
     shownIds.current = new Set(entries.map((e) => e.id));
   }, [entries]);
 
+  // A long log draws only the entries near the view; drawn entries report their heights.
+  const windowed = entries.length > LOG_WINDOW_ABOVE;
+  const measured = useRef(new Map<string, number>());
+  const [measureVersion, setMeasureVersion] = useState(0);
+  // Until the user scrolls away, the list follows its end.
+  const [view, setView] = useState({ top: 0, height: 0, atEnd: true });
+  const observer = useRef<ResizeObserver | null>(null);
+  const observedIds = useRef(new WeakMap<Element, string>());
+  if (observer.current === null && typeof ResizeObserver !== "undefined") {
+    observer.current = new ResizeObserver((records) => {
+      let changed = false;
+      for (const r of records) {
+        const id = observedIds.current.get(r.target);
+        const height = (r.target as HTMLElement).offsetHeight;
+        if (id === undefined || height === 0 || measured.current.get(id) === height) continue;
+        measured.current.set(id, height);
+        changed = true;
+      }
+      if (changed) setMeasureVersion((v) => v + 1);
+    });
+  }
+  useEffect(() => () => observer.current?.disconnect(), []);
+
+  const heights = useMemo(
+    () => (windowed ? entries.map((e) => measured.current.get(e.id) ?? LOG_ROW_ESTIMATE_PX) : []),
+    // A new measurement changes the heights.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [windowed, entries, measureVersion],
+  );
+  const range = windowed ? logWindow(heights, view.atEnd ? Infinity : view.top, view.height) : { start: 0, end: entries.length, before: 0, after: 0 };
+  const heightsRef = useRef(heights);
+  useLayoutEffect(() => {
+    heightsRef.current = heights;
+  });
+
   const setElement = useCallback((id: string, el: HTMLElement | null) => {
-    if (el) elements.current.set(id, el);
-    else elements.current.delete(id);
+    const prior = elements.current.get(id);
+    if (prior && prior !== el) observer.current?.unobserve(prior);
+    if (el) {
+      elements.current.set(id, el);
+      observedIds.current.set(el, id);
+      observer.current?.observe(el);
+    } else elements.current.delete(id);
   }, []);
+
+  const readView = useCallback(() => {
+    const el = listRef.current;
+    if (!el) return;
+    nearBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight <= NEAR_BOTTOM_PX;
+    const next = { top: el.scrollTop, height: el.clientHeight, atEnd: nearBottom.current };
+    setView((v) => (v.top === next.top && v.height === next.height && v.atEnd === next.atEnd ? v : next));
+  }, []);
+  useEffect(() => {
+    const el = listRef.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver(() => readView());
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [readView]);
 
   useEffect(() => {
     if (nearBottom.current) endRef.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
   }, [entries.length, interimText]);
 
+  // Measured heights move the end; a list that was at its end stays there.
+  useLayoutEffect(() => {
+    const el = listRef.current;
+    if (!windowed || !el || !nearBottom.current) return;
+    if (el.scrollHeight - el.scrollTop - el.clientHeight > 1) el.scrollTop = el.scrollHeight;
+  }, [windowed, measureVersion]);
+
   useEffect(() => {
     if (!activeId || !nearBottom.current) return;
-    const entry = callbacks.current.entries.find((e) => isEntryActive(e, activeId));
-    if (entry) elements.current.get(entry.id)?.scrollIntoView?.({ behavior: "smooth", block: "nearest" });
+    const list = callbacks.current.entries;
+    const index = list.findIndex((e) => isEntryActive(e, activeId));
+    if (index < 0) return;
+    const drawn = elements.current.get(list[index].id);
+    if (drawn) {
+      drawn.scrollIntoView?.({ behavior: "smooth", block: "nearest" });
+      return;
+    }
+    const el = listRef.current;
+    if (!el) return;
+    const span = logRowSpan(heightsRef.current, index);
+    // The list has no top padding: an entry's offset is its place in the scroll.
+    const top = span.top;
+    if (top < el.scrollTop) el.scrollTo?.({ top, behavior: "smooth" });
+    else if (top + span.height > el.scrollTop + el.clientHeight) {
+      el.scrollTo?.({ top: top + span.height - el.clientHeight, behavior: "smooth" });
+    }
   }, [activeId]);
 
-  const onScroll = () => {
-    const el = listRef.current;
-    if (el) nearBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight <= NEAR_BOTTOM_PX;
-  };
+  const onScroll = readView;
 
   const onEnter = useCallback((entry: LogEntry) => {
     setHoveredId(entry.id);
@@ -300,7 +375,8 @@ export function LogSidebar(props: LogSidebarProps) {
             )}
           </div>
         )}
-        {entries.map((entry) => {
+        {range.start > 0 && <div className="tvo-logs-spacer" style={{ height: range.before - LOG_ROW_GAP_PX }} />}
+        {(windowed ? entries.slice(range.start, range.end) : entries).map((entry) => {
           const active = isEntryActive(entry, activeId);
           return (
             <LogEntryRow
@@ -321,6 +397,7 @@ export function LogSidebar(props: LogSidebarProps) {
             />
           );
         })}
+        {range.end < entries.length && <div className="tvo-logs-spacer" style={{ height: range.after - LOG_ROW_GAP_PX }} />}
         {interimText && (
           <div className="tvo-logs-interim">
             <div className="tvo-logs-interim-label">

@@ -42,6 +42,9 @@ class UnionFind {
     }
     return r;
   }
+  same(a: number, b: number): boolean {
+    return this.find(a) === this.find(b);
+  }
   /** The root of a comes to point at the root of b. */
   join(a: number, b: number): void {
     const ra = this.find(a);
@@ -98,6 +101,8 @@ function joinSimilarByPrefix(tokenSets: readonly Set<string>[], threshold: numbe
       for (const j of byToken.get(t) ?? []) {
         if (seenBy[j] === i) continue;
         seenBy[j] = i;
+        // Already one group: comparing them again joins nothing.
+        if (uf.same(i, j)) continue;
         const theirs = tokenSets[j];
         let shared = 0;
         for (const u of mine) if (theirs.has(u)) shared++;
@@ -137,7 +142,7 @@ function joinIndexedPairs(labels: readonly string[], threshold: number, uf: Unio
       if (!rarest || list.length < rarest.length) rarest = list;
     }
     for (const j of rarest!) {
-      if (j !== i && labels[j].length > label.length && labels[j].includes(label)) uf.join(i, j);
+      if (j !== i && labels[j].length > label.length && !uf.same(i, j) && labels[j].includes(label)) uf.join(i, j);
     }
   });
 }

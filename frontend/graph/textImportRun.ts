@@ -74,9 +74,10 @@ export async function runTextImport(deps: TextImportDeps): Promise<boolean> {
   apply({ nodes: [], edges: [], logIdToNodeId: {} });
   deps.setImporting(true);
   try {
-    const graph = await buildImportGraphInSlices(lines, deps.pause ?? nextTask, (done, total) =>
-      deps.setProgress?.({ done, total }),
-    );
+    const pause = deps.pause ?? nextTask;
+    const graph = await buildImportGraphInSlices(lines, pause, (done, total) => deps.setProgress?.({ done, total }));
+    // Laying out and drawing a long log are each a long task: the window paints between them.
+    await pause();
     apply(graph);
     deps.setEntries(graph.entries);
     deps.onLogReset();

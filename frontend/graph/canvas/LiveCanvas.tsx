@@ -33,6 +33,7 @@ import { useMilestones } from "./useMilestones";
 import { useNodeDrag, useNodePointer } from "./useNodeGestures";
 import { useProgrammaticMoves } from "./useProgrammaticMoves";
 import { useRootOperations } from "./useRootOperations";
+import { useViewportCulling } from "./useViewportCulling";
 import { useFollowMode, useViewportFollow } from "./useViewportFollow";
 import { DriftFrame } from "./views/DriftFrame";
 import { ElegantEdge } from "./views/ElegantEdge";
@@ -177,6 +178,9 @@ function CanvasInner(props: LiveCanvasProps) {
   );
 
   const isEmpty = nodes.every((n) => n.data.isLive || n.data.isSticker);
+  // A large board (an imported log, say) draws only what the viewport shows.
+  const onlyVisible = shownNodes.length > VISIBLE_ONLY_ABOVE;
+  const culled = useViewportCulling(shownNodes, shownEdges, onlyVisible);
   const hand = canvasMode === "hand";
   return (
     <div
@@ -187,8 +191,8 @@ function CanvasInner(props: LiveCanvasProps) {
       <ReactFlow
         {...FLOW_SETTINGS}
         onInit={onFlowInit}
-        nodes={shownNodes}
-        edges={shownEdges as never}
+        nodes={culled.nodes}
+        edges={culled.edges as never}
         onNodesChange={changes.onNodesChange}
         onEdgesChange={changes.onEdgesChange as never}
         onBeforeDelete={deletion.onBeforeDelete as never}
@@ -201,8 +205,7 @@ function CanvasInner(props: LiveCanvasProps) {
         {...pointer}
         onMoveStart={follow.onMoveStart}
         onMoveEnd={follow.onMoveEnd}
-        // A large board (an imported log, say) draws only what the viewport shows.
-        onlyRenderVisibleElements={shownNodes.length > VISIBLE_ONLY_ABOVE}
+        onlyRenderVisibleElements={onlyVisible}
         selectionOnDrag={!hand}
         panOnDrag={hand ? true : [1, 2]}
         edgesFocusable={canvasMode === "select"}
