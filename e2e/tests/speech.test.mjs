@@ -122,7 +122,9 @@ test("outside development mode a missing model opens the speech tab with its mes
       timeoutMs: 10_000,
       message: "the missing-model message in the speech tab",
     });
-    assert.equal(await (await find(driver, ".tvo-set-dialog [role=tab][aria-selected=true]")).getText(), "音声");
+    await waitFor(async () => (await text(driver, ".tvo-set-dialog [role=tab][aria-selected=true]")) === "音声", {
+      message: "the speech tab selected",
+    });
     const status = await find(driver, "[data-testid=whisper-status]");
     await waitFor(async () => /Whisper small model is not installed yet/.test(await status.getText()), { message: "not installed" });
     const shown = await pageText(driver);
