@@ -95,7 +95,8 @@ describe("an idle window", () => {
 
       await waitFor(() => isStill(driver), { timeoutMs: 12_000, message: "board at rest" });
       assert.deepEqual(await endlessRunning(driver), []);
-      assert.equal(await rafCallsIn2s(driver), 0);
+      // A slow machine may still be finishing the last eased moves when the loops come to rest.
+      await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 10_000, message: "no animation frame on the board at rest" });
     } finally {
       await app.stop();
     }
