@@ -7,7 +7,7 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { Builder } from "selenium-webdriver";
+import { Builder, By } from "selenium-webdriver";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, "../..");
@@ -228,6 +228,31 @@ export async function waitFor(fn, { timeoutMs = 5000, intervalMs = 50, message =
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${message}`);
     await sleep(intervalMs);
   }
+}
+
+/** The text of the first element matching `css`, or null when there is none. */
+export const textOf = (driver, css) =>
+  driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);
+
+/** Waits until the text of the element matching `css` matches `pattern`. */
+export async function waitText(driver, css, pattern, timeoutMs = 8000) {
+  return waitFor(async () => pattern.test((await textOf(driver, css)) ?? ""), { timeoutMs, message: `${css} ${pattern}` });
+}
+
+/** The button labelled `label` inside the element matching `scope`: text found elsewhere on the
+ *  page (the home view under a dialog) is never taken. */
+export async function button(driver, scope, label, timeoutMs = 8000) {
+  const xpath = `.//button[normalize-space(.)=${JSON.stringify(label)}]`;
+  return waitFor(
+    async () => {
+      for (const root of await driver.findElements(By.css(scope))) {
+        const found = await root.findElements(By.xpath(xpath));
+        if (found[0]) return found[0];
+      }
+      return null;
+    },
+    { timeoutMs, message: `${scope} button ${label}` },
+  );
 }
 
 /** The tray item's title, tooltip and menu as the shell holds them (automation only). */

@@ -9,7 +9,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { brightness, ink, RENDER_ENV, screenshot } from "../lib/screens.mjs";
-import { evalAsync, invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { button, evalAsync, invoke, sleep, startTessivo, textOf, waitFor, waitText } from "../lib/tessivo.mjs";
 
 const SLOW = { timeout: 240_000 };
 
@@ -29,29 +29,11 @@ function fakeOllama() {
 async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 }
-async function button(driver, scope, label, timeoutMs = 8000) {
-  const xpath = `.//button[normalize-space(.)=${JSON.stringify(label)}]`;
-  return waitFor(
-    async () => {
-      for (const root of await driver.findElements(By.css(scope))) {
-        const found = await root.findElements(By.xpath(xpath));
-        if (found[0]) return found[0];
-      }
-      return null;
-    },
-    { timeoutMs, message: `${scope} button ${label}` },
-  );
-}
-const textOf = (driver, css) =>
-  driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);
 const rectOf = (driver, css) =>
   driver.executeScript(
     "const e = document.querySelector(arguments[0]); if (!e) return null; const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };",
     css,
   );
-async function waitText(driver, css, pattern, timeoutMs = 8000) {
-  return waitFor(async () => pattern.test((await textOf(driver, css)) ?? ""), { timeoutMs, message: `${css} ${pattern}` });
-}
 
 /** Saves a screenshot; the element `css` is drawn light or dark as the theme says, and carries
  *  ink (text, lines) rather than an empty box. */

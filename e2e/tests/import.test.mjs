@@ -6,7 +6,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { ink, screenshot } from "../lib/screens.mjs";
-import { queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const LOG = [
   "# 料金プランの打ち合わせ",
@@ -34,8 +34,7 @@ test("a text file imported from the log panel becomes the board's graph and file
     prepare: async (a) => {
       fs.mkdirSync(a.home, { recursive: true });
       fs.writeFileSync(path.join(a.home, "meeting.txt"), LOG);
-      fs.mkdirSync(a.dataDir, { recursive: true });
-      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+      withSettings()(a);
     },
   });
   try {
@@ -94,8 +93,7 @@ test("a long log draws only the entries and nodes near the view", async () => {
     prepare: async (a) => {
       fs.mkdirSync(a.home, { recursive: true });
       fs.writeFileSync(path.join(a.home, "long.txt"), lines.join("\n"));
-      fs.mkdirSync(a.dataDir, { recursive: true });
-      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+      withSettings()(a);
     },
   });
   try {

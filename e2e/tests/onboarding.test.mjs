@@ -8,7 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { occupyEnginePort } from "../lib/fakeOllama.mjs";
-import { queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { button, queueDialogAnswers, sleep, startTessivo, textOf, waitFor, waitText } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 // Under Xvfb WebKit's DMA-BUF renderer never delivers a frame; the shared-memory path draws.
@@ -33,27 +33,6 @@ function holdEnginePort(waitMs = 120_000) {
     net.createServer((s) => s.destroy()),
     waitMs,
   );
-}
-
-/** The button labelled `label` inside the element matching `scope`: text found elsewhere on the
- *  page (the home view under a dialog) is never taken. */
-async function button(driver, scope, label, timeoutMs = 8000) {
-  const xpath = `.//button[normalize-space(.)=${JSON.stringify(label)}]`;
-  return waitFor(
-    async () => {
-      for (const root of await driver.findElements(By.css(scope))) {
-        const found = await root.findElements(By.xpath(xpath));
-        if (found[0]) return found[0];
-      }
-      return null;
-    },
-    { timeoutMs, message: `${scope} button ${label}` },
-  );
-}
-const textOf = (driver, css) =>
-  driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);
-async function waitText(driver, css, pattern, timeoutMs = 8000) {
-  return waitFor(async () => pattern.test((await textOf(driver, css)) ?? ""), { timeoutMs, message: `${css} ${pattern}` });
 }
 
 const WIZARD = ".tvo-onb-card";

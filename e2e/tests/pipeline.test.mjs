@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { evalAsync, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { evalAsync, sleep, startTessivo, textOf, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { occupyEnginePort, startFakeOllama } from "../lib/fakeOllama.mjs";
@@ -174,8 +174,6 @@ test("with a model on 127.0.0.1:11434 the replay takes the model's nodes and pla
 });
 
 const ENGINE_NOTICE = "AI エンジンに接続できませんでした。AI なしでグラフを続けます。";
-const textOf = (driver, css) =>
-  driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);
 const dotClass = (driver) => driver.executeScript("return document.querySelector('.tvo-ai-dot')?.className ?? null");
 
 test("with the model on and nothing answering at the engine's address the replay grows rule-based nodes with a Japanese notice; banner and dot clear once the engine answers", async () => {
