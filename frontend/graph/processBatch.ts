@@ -3,14 +3,14 @@
 // (and may move) a node that says the same, or becomes a new node with a
 // trigger, a parent and the batch's topic. The only place live speech makes nodes.
 import { nodeForCode, treeCodes } from "../ai/outline";
-import { LIVE_NODE_ID, randomSuffix } from "./ids";
-import { useBoardStore } from "./boardStore";
+import { LIVE_NODE_ID, randomSuffix } from "../model/ids";
+import { useBoardStore } from "../session/boardStore";
 import { useGraphStore } from "./graphStore";
 import { extractNodesForBatch, type ExtractionResult } from "./processBatchExtract";
 import { findMatchingNode } from "./processBatchMatch";
-import { isUsableLabel, isWeakLabel } from "./storage";
+import { isUsableLabel, isWeakLabel } from "../text";
 import { topicNodeCount } from "./topics";
-import type { GraphNode, LogEntry } from "./types";
+import type { GraphNode, LogEntry } from "../model/types";
 
 export interface BufferedUtterance {
   id: string;

@@ -2,7 +2,7 @@
 // the rule-based analysis when the model is switched off or could not give them.
 import { isAiEnabled, isLocalProvider, loadAiConfig } from "../ai/aiConfig";
 import { batchScoreUtterances, type BatchScoreResult } from "../ai/extraction";
-import { isUsableLabel, segmentUtterance } from "./storage";
+import { isUsableLabel, segmentUtterance } from "../text";
 
 export interface ExtractionResult {
   nodes: BatchScoreResult["nodes"];

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { emptySnapshot } from "./boards";
-import { resetBoardStore, useBoardStore } from "./boardStore";
+import { emptySnapshot } from "../model/boards";
+import { resetBoardStore, useBoardStore } from "../session/boardStore";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { createTopicTracker } from "./topicTracker";
-import type { GraphNode, TopicRecord } from "./types";
+import type { GraphNode, TopicRecord } from "../model/types";
 
 const BOARD = "board-1-abcde";
 
