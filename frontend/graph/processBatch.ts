@@ -9,32 +9,11 @@ import { useGraphStore } from "./graphStore";
 import { extractNodesForBatch, type ExtractionResult } from "./processBatchExtract";
 import { findMatchingNode } from "./processBatchMatch";
 import { isUsableLabel, isWeakLabel } from "../text";
-import { topicNodeCount } from "./topics";
-import type { GraphNode, LogEntry } from "../model/types";
+import { topicNodeCount } from "../session/topics";
+import type { GraphNode } from "../model/types";
+import type { BatchHost, BufferedUtterance } from "../session/types";
 
-export interface BufferedUtterance {
-  id: string;
-  text: string;
-  /** The current topic when it was buffered. */
-  topicId: string | null;
-}
-
-/** What a batch needs of the pipeline that runs it. */
-export interface BatchHost {
-  currentTopicId(): string | null;
-  /** The batch's topic reached two nodes (the pipeline decides whether that still counts). */
-  markTopicReady(topicId: string): void;
-  upsertLogEntry(entry: LogEntry): void;
-  countAiUse(): void;
-  showAiError(text: string): void;
-  /** After a call to the local engine: whether it answered. */
-  reportEngine?(answered: boolean): void;
-  countCreated(): void;
-  beginAnalysis(): void;
-  endAnalysis(): void;
-  /** Tests and benchmarks put another extraction in its place. */
-  extract?: (batchText: string, outlineText: string) => Promise<ExtractionResult>;
-}
+export type { BatchHost, BufferedUtterance };
 
 export const BOOST_ON_MATCH = 0.2;
 

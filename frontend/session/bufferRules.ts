@@ -1,5 +1,5 @@
 // When the utterance buffer goes to the extraction, and how it is cut into batches.
-import type { BufferedUtterance } from "../graph/processBatch";
+import type { BufferedUtterance } from "./types";
 
 /** A buffer this old is flushed by the next text that arrives. */
 export const BUFFER_MAX_AGE_MS = 12000;

@@ -1,24 +1,21 @@
-// The recording on the active board: interim texts become the live node and are
-// soft-committed once they settle, final texts are logged and routed by board
-// kind, graph-board texts wait in a buffer that is flushed after a pause as
-// batches of one topic each, and a stop runs the closing steps. A plain object
-// with its own timers, so the React hook stays thin and tests need no renderer.
+// The recording on the active board: interims and finals are logged and handed
+// to the board kind's sink, final statements open topics and feed the quips, and
+// a stop runs the closing steps. A plain object with its own timers, so the React
+// hook stays thin and tests need no renderer.
 import { suggestBoardTitle, type BoardTitle } from "../ai/boardTitle";
+import { boardKindOf } from "../model/boards";
 import { replayTimedSegments as replaySegments, type ReplayOptions } from "../speech/replay";
 import { readSetting } from "../settings/settingsStore";
-import { getTuneParams } from "../settings/tuneParams";
-import { boardKindOf } from "../model/boards";
-import { useBoardStore } from "./boardStore";
-import { useGraphStore } from "../graph/graphStore";
-import { LIVE_NODE_ID } from "../model/ids";
-import { processBatch, type BatchHost, type BufferedUtterance } from "../graph/processBatch";
 import { isMeaningfulUtterance } from "../text";
-import { createTopicTracker, SILENCE_CHECK_INTERVAL_MS, type TopicTracker } from "../graph/topicTracker";
-import type { LogEntry, RawSegment } from "../model/types";
-import { BUFFER_MAX_AGE_MS, bufferSize, flushDelay, topicRuns } from "./bufferRules";
+import type { LogEntry } from "../model/types";
+import type { BoardSink, BoardSinks, GraphSink, SinkContext } from "./boardSink";
+import { useBoardStore } from "./boardStore";
+import { createViewState } from "./pipelineView";
 import { currentQuipStep } from "./quipHook";
 import { DEFAULT_BOARD_NAME_PATTERN, titleLabels } from "./stopLabels";
+import { createTopicTracker, SILENCE_CHECK_INTERVAL_MS, type TopicTracker } from "./topicTracker";
 import type {
+  BatchHost,
   FinalUtterance,
   InterimUtterance,
   PipelineMode,
@@ -29,25 +26,23 @@ import type {
   StopOptions,
 } from "./types";
 
+export { AI_ERROR_SHOWN_MS } from "./pipelineView";
 export const RESET_CONFIRM_MESSAGE = "このボードのセッションをリセットしますか？\nノードとログがすべて消去されます。";
 export const PIPELINE_MODE_KEY = "tessivo_pipeline_mode";
 export const HONNE_ENABLED_KEY = "tessivo_honne_enabled";
 export const RECENT_STATEMENTS = 6;
-export const AI_ERROR_SHOWN_MS = 6000;
 export const TOPIC_COLLAPSE_AFTER_STOP_MS = 800;
 export const STOP_SUMMARY_AFTER_STOP_MS = 900;
 export const TITLE_AFTER_STOP_MS = 2500;
-/** Raw segments of a minutes board start this long before their final arrived. */
-export const SEGMENT_LEAD_MS = 500;
 export const NO_ENGINE_TEXT = "音声エンジンを読み込めませんでした";
 
 export interface PipelineDeps {
   engine: () => SpeechEngineControls | null;
   params: () => PipelineParams;
+  /** What each board kind makes of the statements. */
+  sinks: BoardSinks;
   /** Read once, when the pipeline is made. */
   pipelineMode?: PipelineMode;
-  /** The batch runner; tests put a recording one in its place. */
-  runBatch?: (batch: readonly BufferedUtterance[], host: BatchHost) => Promise<void>;
   extract?: BatchHost["extract"];
   suggestTitle?: (labels: readonly string[]) => Promise<BoardTitle | null>;
 }
@@ -103,51 +98,55 @@ function activeBoard() {
   return s.boards.find((b) => b.id === s.activeBoardId);
 }
 
+interface Sinks {
+  graph: GraphSink;
+  /** The sink of the active board's kind; a graph board in transcript mode keeps minutes-style statements. */
+  current(): BoardSink;
+}
+
+function bindSinks(factories: BoardSinks, ctx: SinkContext, pipelineMode: PipelineMode): Sinks {
+  const graph = factories.graph(ctx);
+  const minutes = factories.minutes(ctx);
+  const celestial = factories.celestial(ctx);
+  const transcriptGraph: BoardSink = { usesGraph: true, summarises: true, interim: minutes.interim, commit: minutes.commit };
+  return {
+    graph,
+    current() {
+      const kind = boardKindOf(activeBoard());
+      if (kind === "celestial") return celestial;
+      if (kind === "transcript") return minutes;
+      return pipelineMode === "transcript" ? transcriptGraph : graph;
+    },
+  };
+}
+
+// eslint-disable-next-line max-lines-per-function -- one closure owns the recording's state; its steps are the inner functions
 export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
   const pipelineMode: PipelineMode = deps.pipelineMode ?? "incremental";
-  const runBatch = deps.runBatch ?? processBatch;
   const suggestTitle = deps.suggestTitle ?? suggestBoardTitle;
-  const topics = createTopicTracker();
-
-  let view: PipelineView = {
-    recordingState: "idle",
-    errorMsg: null,
-    entries: [],
-    interimText: "",
-    activeId: null,
-    aiUsedCount: 0,
-    totalCount: 0,
-    aiErrorMsg: null,
-    isAnalyzing: false,
-    importing: false,
-    importProgress: null,
-  };
-  const listeners = new Set<() => void>();
-  const patch = (p: Partial<PipelineView>) => {
-    view = { ...view, ...p };
-    for (const l of [...listeners]) l();
-  };
-
+  const view = createViewState();
+  const { patch, logPlain } = view;
   const longestInterim = new Map<string, string>();
-  const softCommitted = new Set<string>();
-  let softCommitTimer: Timer | null = null;
-  let liveNodeTimer: { timer: Timer; id: string } | null = null;
-  let buffer: BufferedUtterance[] = [];
-  let bufferStartedAt = 0;
-  let flushTimer: Timer | null = null;
   let recordingStartedAt = 0;
   let recentStatements: string[] = [];
-  let analyzingCount = 0;
   let silenceTimer: ReturnType<typeof setInterval> | null = null;
-  let aiErrorTimer: Timer | null = null;
   const stopTimers = new Set<Timer>();
-  let inFlight: Promise<void> = Promise.resolve();
 
-  const kind = () => boardKindOf(activeBoard());
-  const isMinutesBoard = () => kind() === "transcript";
-  const isCelestial = () => kind() === "celestial";
-  const treatsAsMinutes = () => isMinutesBoard() || (pipelineMode === "transcript" && !isCelestial());
-  const graph = () => useGraphStore.getState();
+  // The topic tracker counts the graph's nodes, so it reads them through the graph sink made below.
+  const topics = createTopicTracker(() => sinks.graph.nodes());
+  const ctx: SinkContext = {
+    patch,
+    logPlain,
+    commit: (id, text, final) => commitUtterance(id, text, final),
+    currentTopicId: () => topics.state.currentTopicId,
+    engine: deps.engine,
+    params: deps.params,
+    recordingStartedAt: () => recordingStartedAt,
+    longestInterim,
+    host: view.host(topics, deps.params, deps.extract),
+  };
+  const sinks = bindSinks(deps.sinks, ctx, pipelineMode);
+  const isMinutesBoard = () => boardKindOf(activeBoard()) === "transcript";
 
   const later = (ms: number, fn: () => void) => {
     const t = setTimeout(() => {
@@ -170,106 +169,10 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     }
   };
 
-  const upsertLogEntry = (entry: LogEntry) => {
-    const clean: LogEntry = { ...entry };
-    if (clean.batchId === undefined) delete clean.batchId;
-    const i = view.entries.findIndex((e) => e.id === entry.id);
-    const entries = view.entries.slice();
-    if (i < 0) entries.push(clean);
-    else entries[i] = clean;
-    patch({ entries });
-  };
-  const logPlain = (id: string, text: string) =>
-    upsertLogEntry({ id, text, trigger: null, nodeIds: [], provisional: false });
-
-  /** Removes the live node unless it shows another utterance; true when it was removed. */
-  const clearLiveNodeOf = (id: string) => {
-    const live = graph().nodes.find((n) => n.id === LIVE_NODE_ID || n.data.isLive);
-    if (live && live.data.utteranceId !== undefined && live.data.utteranceId !== id) return false;
-    graph().clearLiveNode();
-    return true;
-  };
-
-  const cancelSoftCommitTimer = () => {
-    if (softCommitTimer !== null) clearTimeout(softCommitTimer);
-    softCommitTimer = null;
-  };
-  const cancelLiveNodeTimer = () => {
-    if (liveNodeTimer !== null) clearTimeout(liveNodeTimer.timer);
-    liveNodeTimer = null;
-  };
-  const cancelFlushTimer = () => {
-    if (flushTimer !== null) clearTimeout(flushTimer);
-    flushTimer = null;
-  };
-
   const resetPipelineState = () => {
-    softCommitted.clear();
+    sinks.graph.resetTracking();
     longestInterim.clear();
     recentStatements = [];
-    cancelLiveNodeTimer();
-  };
-
-  const host: BatchHost = {
-    currentTopicId: () => topics.state.currentTopicId,
-    markTopicReady: (topicId) => topics.markReady(topicId),
-    upsertLogEntry,
-    countAiUse: () => patch({ aiUsedCount: view.aiUsedCount + 1 }),
-    showAiError: (text) => {
-      if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
-      patch({ aiErrorMsg: text });
-      aiErrorTimer = setTimeout(() => {
-        aiErrorTimer = null;
-        patch({ aiErrorMsg: null });
-      }, AI_ERROR_SHOWN_MS);
-    },
-    reportEngine: (answered) => deps.params().onEngineAnswer?.(answered),
-    countCreated: () => patch({ totalCount: view.totalCount + 1 }),
-    beginAnalysis: () => {
-      analyzingCount += 1;
-      if (!view.isAnalyzing) patch({ isAnalyzing: true });
-    },
-    endAnalysis: () => {
-      analyzingCount = Math.max(0, analyzingCount - 1);
-      if (analyzingCount === 0 && view.isAnalyzing) patch({ isAnalyzing: false });
-    },
-    extract: deps.extract,
-  };
-
-  const flushUtteranceBuffer = (): Promise<void> => {
-    if (buffer.length === 0) return inFlight;
-    const taken = buffer;
-    buffer = [];
-    bufferStartedAt = 0;
-    const run = (async () => {
-      for (const batch of topicRuns(taken)) {
-        try {
-          await runBatch(batch, host);
-        } catch (e) {
-          console.error("batch failed", e);
-        }
-      }
-    })();
-    inFlight = Promise.all([inFlight, run]).then(() => undefined);
-    return run;
-  };
-
-  const scheduleFlush = () => {
-    cancelFlushTimer();
-    const now = Date.now();
-    if (buffer.length > 0 && bufferStartedAt === 0) bufferStartedAt = now;
-    const age = bufferStartedAt === 0 ? 0 : now - bufferStartedAt;
-    if (age >= BUFFER_MAX_AGE_MS) {
-      bufferStartedAt = 0;
-      void flushUtteranceBuffer();
-      return;
-    }
-    const delay = flushDelay(bufferSize(buffer), getTuneParams().BUFFER_SILENCE_MS);
-    flushTimer = setTimeout(() => {
-      flushTimer = null;
-      bufferStartedAt = 0;
-      void flushUtteranceBuffer();
-    }, delay);
   };
 
   const feedQuips = (text: string, id: string) => {
@@ -288,92 +191,20 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
   const commitUtterance = (id: string, raw: string, final: boolean) => {
     const text = raw.trim();
     if (text === "") return;
-
     if (!isMeaningfulUtterance(text)) {
       logPlain(id, text);
       patch({ activeId: id });
       if (final) {
-        if (clearLiveNodeOf(id)) patch({ interimText: "" });
+        if (sinks.graph.clearLiveOf(id)) patch({ interimText: "" });
         longestInterim.delete(id);
       }
       return;
     }
-
     if (final) {
       topics.step(text);
       feedQuips(text, id);
     }
-
-    if (isCelestial()) {
-      if (!final) {
-        patch({ interimText: text });
-        return;
-      }
-      deps.params().onCelestialCommit?.(id, text);
-      logPlain(id, text);
-      patch({ activeId: id });
-      return;
-    }
-
-    if (treatsAsMinutes()) {
-      if (!final) {
-        patch({ interimText: text });
-        return;
-      }
-      const now = Date.now();
-      const elapsed = now - recordingStartedAt;
-      const boardState = useBoardStore.getState();
-      const speaker = boardState.snapshots[boardState.activeBoardId]?.activeSpeakerId;
-      const segment = { id, startMs: Math.max(0, elapsed - SEGMENT_LEAD_MS), endMs: elapsed, text, finalized: true, createdAt: now } as RawSegment;
-      // Usually no speaker is set; the minutes then show the text without a name.
-      if (speaker !== undefined) segment.speakerId = speaker;
-      boardState.appendRawSegment(boardState.activeBoardId, segment);
-      patch({ interimText: "" });
-      logPlain(id, text);
-      patch({ activeId: id });
-      return;
-    }
-
-    if (!final) {
-      if (softCommitted.has(id)) return;
-      softCommitted.add(id);
-      graph().clearLiveNode();
-      patch({ interimText: "" });
-      buffer.push({ id, text, topicId: topics.state.currentTopicId });
-      logPlain(id, text);
-      patch({ activeId: id });
-      scheduleFlush();
-      return;
-    }
-
-    if (clearLiveNodeOf(id)) patch({ interimText: "" });
-    cancelSoftCommitTimer();
-    patch({ activeId: id });
-    if (softCommitted.has(id)) {
-      const i = buffer.findIndex((u) => u.id === id);
-      // Still waiting: the final text replaces the soft-committed one. Already
-      // flushed: the final text only goes to the log.
-      if (i >= 0) buffer[i] = { ...buffer[i], text };
-    } else {
-      buffer.push({ id, text, topicId: topics.state.currentTopicId });
-    }
-    logPlain(id, text);
-    softCommitted.delete(id);
-    longestInterim.delete(id);
-    scheduleFlush();
-  };
-
-  const softCommit = (id: string, text: string) => {
-    cancelLiveNodeTimer();
-    cancelSoftCommitTimer();
-    deps.engine()?.bumpAndResetBuffer();
-    commitUtterance(id, text, false);
-  };
-
-  const softCommitIfWaiting = (id: string) => {
-    if (softCommitted.has(id)) return;
-    const text = longestInterim.get(id);
-    if (text !== undefined) softCommit(id, text);
+    sinks.current().commit(id, text, final);
   };
 
   const handleInterim = ({ id, text: raw }: InterimUtterance) => {
@@ -381,38 +212,17 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     if (text === "") return;
     const stored = longestInterim.get(id);
     if (stored === undefined || text.length >= stored.length) longestInterim.set(id, text);
-    const longest = longestInterim.get(id)!;
-    if (isCelestial() || treatsAsMinutes()) {
-      patch({ interimText: longest });
-      return;
-    }
-    if (softCommitted.has(id)) return;
-    patch({ interimText: longest });
-    graph().setLiveNodeText(longest, id);
-    if (liveNodeTimer?.id !== id) {
-      cancelLiveNodeTimer();
-      const timer = setTimeout(() => {
-        liveNodeTimer = null;
-        softCommitIfWaiting(id);
-      }, getTuneParams().LIVE_NODE_MAX_MS);
-      liveNodeTimer = { timer, id };
-    }
-    cancelSoftCommitTimer();
-    softCommitTimer = setTimeout(() => {
-      softCommitTimer = null;
-      softCommitIfWaiting(id);
-    }, getTuneParams().SOFT_COMMIT_MS);
+    sinks.current().interim(id, longestInterim.get(id)!);
   };
 
   const handleFinal = (u: FinalUtterance) => {
-    cancelSoftCommitTimer();
-    if (liveNodeTimer?.id === u.id) cancelLiveNodeTimer();
+    sinks.graph.beforeFinal(u.id);
     commitUtterance(u.id, u.text ?? "", true);
   };
 
   const handleEngineError = (text: string) => {
     setRecordingState("error", { errorMsg: text });
-    graph().clearLiveNode();
+    sinks.graph.clearLive();
   };
 
   const handleStart = async () => {
@@ -433,7 +243,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     if (!board || useBoardStore.getState().activeBoardId !== boardId) return;
     const askedName = board.name;
     if (!DEFAULT_BOARD_NAME_PATTERN.test(askedName)) return;
-    const labels = titleLabels(graph().nodes);
+    const labels = titleLabels(sinks.graph.nodes());
     if (labels.length < 2) return;
     void suggestTitle(labels)
       .then((answer) => {
@@ -452,19 +262,20 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
   const handleStop = (options: StopOptions = {}) => {
     deps.engine()?.stop();
     setRecordingState("idle", { interimText: "" });
-    graph().clearLiveNode();
+    sinks.graph.clearLive();
     longestInterim.clear();
-    if (isMinutesBoard()) return;
-    cancelFlushTimer();
-    void flushUtteranceBuffer();
+    const sink = sinks.current();
+    if (!sink.usesGraph) return;
+    void sinks.graph.flushNow();
     later(TOPIC_COLLAPSE_AFTER_STOP_MS, () => topics.collapseOnStop());
+    if (!sink.summarises) return;
     const board = activeBoard();
-    if (options.summary === true && !isCelestial()) {
+    if (options.summary === true) {
       later(STOP_SUMMARY_AFTER_STOP_MS, () => {
-        if (!isMinutesBoard() && !isCelestial()) deps.params().onStopSummary?.();
+        if (sinks.current().summarises) deps.params().onStopSummary?.();
       });
     }
-    if (board && !isCelestial() && DEFAULT_BOARD_NAME_PATTERN.test(board.name)) {
+    if (board && DEFAULT_BOARD_NAME_PATTERN.test(board.name)) {
       later(TITLE_AFTER_STOP_MS, () => requestTitle(board.id));
     }
   };
@@ -479,15 +290,13 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     const yes = await deps.params().askConfirm(RESET_CONFIRM_MESSAGE);
     if (!yes) return;
     clearRecording();
-    if (!isMinutesBoard()) graph().replaceGraph({});
+    if (!isMinutesBoard()) sinks.graph.clear();
     deps.params().onLogReset();
   };
 
   const clearSession = () => {
     clearRecording();
-    cancelFlushTimer();
-    buffer = [];
-    bufferStartedAt = 0;
+    sinks.graph.dropBuffer();
   };
 
   // The development hook's replay: a fresh recording without an engine, fed as finals.
@@ -496,7 +305,7 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
       beginReplay: () => {
         clearRecording();
         recordingStartedAt = Date.now();
-        graph().replaceGraph({});
+        sinks.graph.clear();
         deps.params().onLogReset();
         setRecordingState("recording");
       },
@@ -504,17 +313,13 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
       endReplay: async () => {
         setRecordingState("idle");
         if (isMinutesBoard()) return;
-        cancelFlushTimer();
-        await flushUtteranceBuffer();
+        await sinks.graph.flushNow();
       },
     });
 
   return {
-    getView: () => view,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getView: view.get,
+    subscribe: view.subscribe,
     pipelineMode,
     topics,
     isTranscriptMode: isMinutesBoard,
@@ -530,20 +335,17 @@ export function createSpeechPipeline(deps: PipelineDeps): SpeechPipeline {
     setImportProgress: (importProgress) => patch({ importProgress }),
     replayTimedSegments,
     commitUtterance,
-    flushUtteranceBuffer,
+    flushUtteranceBuffer: () => sinks.graph.flush(),
     setEntries: (entries) => patch({ entries }),
     setActiveId: (id) => patch({ activeId: id }),
-    idle: () => inFlight,
+    idle: () => sinks.graph.idle(),
     dispose() {
-      cancelSoftCommitTimer();
-      cancelLiveNodeTimer();
-      cancelFlushTimer();
+      sinks.graph.dispose();
       for (const t of stopTimers) clearTimeout(t);
       stopTimers.clear();
       if (silenceTimer !== null) clearInterval(silenceTimer);
       silenceTimer = null;
-      if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
-      aiErrorTimer = null;
+      view.dispose();
     },
   };
 }

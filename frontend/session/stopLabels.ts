@@ -1,7 +1,7 @@
 // What the stop sequence reads off the graph: the labels for the title request
 // and the words of the stop summary.
 import type { GraphNode } from "../model/types";
-import { isCountedNode } from "../graph/topics";
+import { isCountedNode } from "./topics";
 
 /** Names that new boards get; only such a board is retitled after a stop. */
 export const DEFAULT_BOARD_NAME_PATTERN = /^(ボード|議事録|天体) \d+$/;

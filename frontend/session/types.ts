@@ -1,4 +1,5 @@
 // Records and interfaces of the live utterance pipeline.
+import type { BatchScoreResult } from "../ai/extraction";
 import type { BoardKind, LogEntry, NodeTrigger } from "../model/types";
 
 export interface InterimUtterance {
@@ -15,6 +16,40 @@ export interface FinalUtterance {
 }
 
 /** What the pipeline uses of the speech engine. */
+export interface BufferedUtterance {
+  id: string;
+  text: string;
+  /** The current topic when it was buffered. */
+  topicId: string | null;
+}
+
+/** The nodes of one batch, from the language model or the rule-based analysis. */
+export interface ExtractionResult {
+  nodes: BatchScoreResult["nodes"];
+  usedAI: boolean;
+  /** The notice the board shows for a failed model call. */
+  aiError?: string;
+  /** Set after a call to the local engine: whether it answered at all. */
+  engineAnswered?: boolean;
+}
+
+/** What a batch needs of the pipeline that runs it. */
+export interface BatchHost {
+  currentTopicId(): string | null;
+  /** The batch's topic reached two nodes (the pipeline decides whether that still counts). */
+  markTopicReady(topicId: string): void;
+  upsertLogEntry(entry: LogEntry): void;
+  countAiUse(): void;
+  showAiError(text: string): void;
+  /** After a call to the local engine: whether it answered. */
+  reportEngine?(answered: boolean): void;
+  countCreated(): void;
+  beginAnalysis(): void;
+  endAnalysis(): void;
+  /** Tests and benchmarks put another extraction in its place. */
+  extract?: (batchText: string, outlineText: string) => Promise<ExtractionResult>;
+}
+
 export interface SpeechEngineControls {
   start(): Promise<unknown>;
   stop(): void;

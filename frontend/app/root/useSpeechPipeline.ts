@@ -3,16 +3,17 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import "../../graph/honne/quipStep";
 import { runTextImport } from "../../graph/textImportRun";
-import { createSpeechPipeline, readPipelineMode } from "../../session/speechPipeline";
+import { readPipelineMode } from "../../session/speechPipeline";
 import { useSpeechEngine } from "../../session/speechEngine";
 import type { PipelineParams, SpeechEngineControls, StopOptions } from "../../session/types";
+import { createBoardPipeline } from "./boardPipeline";
 
 export function useSpeechPipeline(params: PipelineParams) {
   const paramsRef = useRef(params);
   paramsRef.current = params;
   const engineRef = useRef<SpeechEngineControls | null>(null);
   const [pipeline] = useState(() =>
-    createSpeechPipeline({
+    createBoardPipeline({
       engine: () => engineRef.current,
       params: () => paramsRef.current,
       pipelineMode: readPipelineMode(),

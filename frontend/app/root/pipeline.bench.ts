@@ -2,15 +2,15 @@
 // From a final text to its nodes in the graph store, with the buffer flushed at once
 // (the pause the flush rules wait for, 3,000 to 5,500 ms, is by design and not counted).
 // Rule-based, and through the real extraction client against a loopback Ollama that
-// answers at once. Run: npx vitest bench graph/pipeline
+// answers at once. Run: npx vitest bench app/root/pipeline
 import { afterAll, bench, describe } from "vitest";
-import { resetExtractionStateForTesting } from "../ai/extraction";
-import { installFakeSettings } from "../ai/testing/fakeSettings";
-import { startFakeServer } from "../ai/testing/fakeServer";
-import { meetingGraph } from "../test/bench/graphs";
-import { useBoardStore } from "./boardStore";
-import { useGraphStore } from "../graph/graphStore";
-import { createSpeechPipeline } from "./speechPipeline";
+import { resetExtractionStateForTesting } from "../../ai/extraction";
+import { installFakeSettings } from "../../ai/testing/fakeSettings";
+import { startFakeServer } from "../../ai/testing/fakeServer";
+import { meetingGraph } from "../../test/bench/graphs";
+import { useBoardStore } from "../../session/boardStore";
+import { useGraphStore } from "../../graph/graphStore";
+import { createBoardPipeline } from "./boardPipeline";
 
 const BOARD = "board-1-abcde";
 const TEXT = "来月のリリース日程を確定したい。ただしテスト工程が足りないので品質が心配です";
@@ -44,7 +44,7 @@ function freshBoard() {
 }
 
 function pipeline() {
-  return createSpeechPipeline({
+  return createBoardPipeline({
     engine: () => null,
     params: () => ({ askConfirm: async () => true, onLogReset: () => {}, boardKind: "board" }),
   });

@@ -2,11 +2,10 @@
 // finished ones in the active board's snapshot, and the silence prompt. One set
 // serves the page; a board switch does not reset it.
 import { emptySnapshot } from "../model/boards";
-import { useBoardStore } from "../session/boardStore";
-import { useGraphStore } from "./graphStore";
+import { useBoardStore } from "./boardStore";
 import { makeTopicId } from "../model/ids";
 import { fallbackTopicLabel, isTopicStart, topicLabelFromText, topicNodeCount } from "./topics";
-import type { BoardSnapshot, TopicRecord } from "../model/types";
+import type { BoardSnapshot, GraphNode, TopicRecord } from "../model/types";
 
 export const SILENCE_PROMPT_MS = 8000;
 export const SILENCE_CHECK_INTERVAL_MS = 1000;
@@ -43,9 +42,9 @@ function activeTopics(): TopicRecord[] {
   return s.snapshots[s.activeBoardId]?.topics ?? [];
 }
 
-const nodeCount = (topicId: string) => topicNodeCount(useGraphStore.getState().nodes, topicId);
-
-export function createTopicTracker(): TopicTracker {
+/** `nodes` reads the board's graph, whose topic node counts open and collapse topics. */
+export function createTopicTracker(nodes: () => readonly GraphNode[]): TopicTracker {
+  const nodeCount = (topicId: string) => topicNodeCount(nodes(), topicId);
   const state: TopicState = { currentTopicId: null, topicReady: false, lastFinalAt: 0, silencePromptShown: false };
 
   const open = (text: string, now: number) => {

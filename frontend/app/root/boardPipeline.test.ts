@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetTuneCacheForTesting, setTuneParam } from "../settings/tuneParams";
-import { resetBoardStore, useBoardStore } from "./boardStore";
-import { resetGraphStore, useGraphStore } from "../graph/graphStore";
-import type { BatchHost, BufferedUtterance } from "../graph/processBatch";
-import type { BoardKind, GraphNode } from "../model/types";
-import { createSpeechPipeline, RESET_CONFIRM_MESSAGE, type PipelineDeps, type SpeechPipeline } from "./speechPipeline";
-import type { PipelineParams } from "./types";
+import { resetTuneCacheForTesting, setTuneParam } from "../../settings/tuneParams";
+import { resetBoardStore, useBoardStore } from "../../session/boardStore";
+import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
+import type { BatchHost, BufferedUtterance } from "../../session/types";
+import type { BoardKind, GraphNode } from "../../model/types";
+import { RESET_CONFIRM_MESSAGE, type SpeechPipeline } from "../../session/speechPipeline";
+import { createBoardPipeline, type BoardPipelineDeps } from "./boardPipeline";
+import type { PipelineParams } from "../../session/types";
 
 const BOARD = "board-1-abcde";
 const START = 1_000_000;
@@ -18,7 +19,7 @@ interface Rig {
   batches: { at: number; texts: string[]; topicIds: (string | null)[] }[];
 }
 
-function rig(options: { kind?: BoardKind; name?: string; deps?: Partial<PipelineDeps>; params?: Partial<PipelineParams> } = {}): Rig {
+function rig(options: { kind?: BoardKind; name?: string; deps?: Partial<BoardPipelineDeps>; params?: Partial<PipelineParams> } = {}): Rig {
   useBoardStore.setState({
     boards: [{ id: BOARD, name: options.name ?? "ボード 3", kind: options.kind ?? "board", createdAt: 1, updatedAt: 1 }],
     openTabIds: [BOARD],
@@ -36,7 +37,7 @@ function rig(options: { kind?: BoardKind; name?: string; deps?: Partial<Pipeline
     onStopSummary: vi.fn(),
     ...options.params,
   };
-  const p = createSpeechPipeline({
+  const p = createBoardPipeline({
     engine: () => engine,
     params: () => params,
     runBatch: async (batch: readonly BufferedUtterance[]) => {

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { emptySnapshot } from "../model/boards";
-import { resetBoardStore, useBoardStore } from "../session/boardStore";
-import { resetGraphStore, useGraphStore } from "./graphStore";
+import { resetBoardStore, useBoardStore } from "./boardStore";
 import { createTopicTracker } from "./topicTracker";
 import type { GraphNode, TopicRecord } from "../model/types";
 
 const BOARD = "board-1-abcde";
+let graphNodes: GraphNode[] = [];
 
 function node(id: string, topicId: string, extra: Partial<GraphNode["data"]> = {}): GraphNode {
   return { id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: id, trigger: null, topicId, ...extra } };
@@ -14,7 +14,7 @@ function node(id: string, topicId: string, extra: Partial<GraphNode["data"]> = {
 const topics = (): TopicRecord[] => useBoardStore.getState().snapshots[BOARD]?.topics ?? [];
 
 beforeEach(() => {
-  resetGraphStore();
+  graphNodes = [];
   resetBoardStore();
   useBoardStore.setState({
     boards: [{ id: BOARD, name: "ボード 1", kind: "board", createdAt: 1, updatedAt: 1 }],
@@ -25,14 +25,14 @@ beforeEach(() => {
 
 describe("opening topics", () => {
   it("opens the first topic on the first final, labelled from its words, even without a snapshot", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("えーと、では予算の話をしましょう", 1000);
     expect(topics()).toEqual([{ id: t.state.currentTopicId, label: "予算", createdAt: 1000 }]);
     expect(t.state.currentTopicId).toMatch(/^topic-1000-[0-9a-z]{5}$/);
   });
 
   it("opens on a shift phrase or 10 s of silence, and otherwise continues", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("予算の件です", 1000);
     t.step("予算はまだ足りません", 5000);
     expect(topics()).toHaveLength(1);
@@ -50,27 +50,27 @@ describe("opening topics", () => {
         { id: "topic-2-bbbbb", label: "人員", createdAt: 2 },
       ],
     });
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("話は変わるけど", 1000);
     expect(topics()[2].label).toBe("話題 3");
   });
 
   it("collapses the previous topic only when it has two counted nodes", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("予算の件です", 1000);
     const first = t.state.currentTopicId!;
     // A live node and a sticker do not count.
-    useGraphStore.setState({ nodes: [node("a", first), node("live-node", first, { isLive: true }), node("s", first, { isSticker: true })] });
+    graphNodes = [node("a", first), node("live-node", first, { isLive: true }), node("s", first, { isSticker: true })];
     t.step("ところで人員の件", 2000);
     expect(topics()[0].collapsed).toBeUndefined();
     const second = t.state.currentTopicId!;
-    useGraphStore.setState({ nodes: [node("b", second), node("c", second)] });
+    graphNodes = [node("b", second), node("c", second)];
     t.step("ところで品質の件", 3000);
     expect(topics().map((x) => x.collapsed)).toEqual([undefined, true, undefined]);
   });
 
   it("opens a new topic after the current one is marked ready, but a late batch of an older topic does not", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("予算の件です", 1000);
     const first = t.state.currentTopicId!;
     t.step("ところで人員の件", 2000);
@@ -86,16 +86,16 @@ describe("opening topics", () => {
 
 describe("collapse after a stop", () => {
   it("collapses a current topic with a node and leaves no topic current", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("予算の件です", 1000);
-    useGraphStore.setState({ nodes: [node("a", t.state.currentTopicId!)] });
+    graphNodes = [node("a", t.state.currentTopicId!)];
     t.collapseOnStop();
     expect(topics()[0].collapsed).toBe(true);
     expect(t.state.currentTopicId).toBeNull();
   });
 
   it("keeps an empty current topic open and current, so the next recording continues it", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("予算の件です", 1000);
     const id = t.state.currentTopicId;
     t.collapseOnStop();
@@ -107,7 +107,7 @@ describe("collapse after a stop", () => {
 
 describe("silence prompt", () => {
   it("is due once 8 s after the last final, and again only after the next final", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     expect(t.silencePromptDue(20000)).toBeNull();
     t.step("予算の件です", 1000);
     expect(t.silencePromptDue(8999)).toBeNull();
@@ -118,7 +118,7 @@ describe("silence prompt", () => {
   });
 
   it("needs a current topic with a label on the active board", () => {
-    const t = createTopicTracker();
+    const t = createTopicTracker(() => graphNodes);
     t.step("話は変わるけど", 1000);
     useBoardStore.getState().saveSnapshot(BOARD, { ...emptySnapshot(), topics: [{ id: t.state.currentTopicId!, label: "", createdAt: 1 }] });
     expect(t.silencePromptDue(10000)).toBeNull();
