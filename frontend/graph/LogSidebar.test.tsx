@@ -2,9 +2,9 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetBoardStore, useBoardStore } from "../session/boardStore";
 import { emptySnapshot } from "../model/boards";
-import { resetGraphStore, useGraphStore } from "./graphStore";
+import { resetGraphStore, useGraphStore, type LogDrop } from "./graphStore";
 import { LogSidebar, type LogSidebarProps } from "./LogSidebar";
-import { copyAllText, LOG_DROP_EVENT, putBack, SLIDE_IN_MAX } from "./LogSidebarModel";
+import { copyAllText, putBack, SLIDE_IN_MAX } from "./LogSidebarModel";
 import type { GraphEdge, GraphNode, LogEntry } from "../model/types";
 
 const node = (id: string, extra: Partial<GraphNode["data"]> = {}): GraphNode => ({
@@ -228,18 +228,20 @@ describe("take off and put back", () => {
 
 describe("dragging an entry", () => {
   let canvas: HTMLElement;
-  let drops: CustomEvent[];
-  const onDrop = (e: Event) => drops.push(e as CustomEvent);
+  let drops: LogDrop[];
+  let stop: () => void;
   beforeEach(() => {
     canvas = document.createElement("div");
     canvas.className = "tvo-canvas";
     document.body.appendChild(canvas);
     drops = [];
-    window.addEventListener(LOG_DROP_EVENT, onDrop);
+    stop = useGraphStore.subscribe((state, before) => {
+      if (state.logDrop && state.logDrop !== before.logDrop) drops.push(state.logDrop);
+    });
     document.elementFromPoint = (x: number) => (x >= 500 ? canvas : document.body);
   });
   afterEach(() => {
-    window.removeEventListener(LOG_DROP_EVENT, onDrop);
+    stop();
     canvas.remove();
   });
 
@@ -272,7 +274,7 @@ describe("dragging an entry", () => {
     expect(props.onEntryClick).not.toHaveBeenCalled();
     expect(document.querySelector(".tvo-logs-ghost")).toBeNull();
     expect(document.body.style.cursor).toBe("");
-    expect(drops.map((d) => d.detail)).toEqual([{ text: "予算を確認する", trigger: "summary", clientX: 600, clientY: 240 }]);
+    expect(drops).toEqual([{ text: "予算を確認する", trigger: "summary", clientX: 600, clientY: 240 }]);
   });
 
   it("does nothing when dropped outside the canvas", () => {

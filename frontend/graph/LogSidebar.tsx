@@ -15,11 +15,9 @@ import {
   hasDragStarted,
   isEntryActive,
   isEntryRemoved,
-  LOG_DROP_EVENT,
   NEAR_BOTTOM_PX,
   putBack,
   slideInIds,
-  type LogDropDetail,
 } from "./LogSidebarModel";
 import { LOG_ROW_ESTIMATE_PX, LOG_ROW_GAP_PX, LOG_WINDOW_ABOVE, logRowSpan, logWindow } from "./logWindow";
 import type { BoardKind, GraphEdge, GraphNode, LogEntry } from "../model/types";
@@ -319,8 +317,7 @@ export function LogSidebar(props: LogSidebarProps) {
       swallowClicksUntil.current = performance.now() + CLICK_SWALLOW_MS;
       const target = document.elementFromPoint?.(e.clientX, e.clientY);
       if (!target?.closest(CANVAS_SELECTOR)) return;
-      const detail: LogDropDetail = { text: d.entry.text, trigger: d.entry.trigger, clientX: e.clientX, clientY: e.clientY };
-      window.dispatchEvent(new CustomEvent(LOG_DROP_EVENT, { detail }));
+      useGraphStore.getState().dropLogEntry({ text: d.entry.text, trigger: d.entry.trigger, clientX: e.clientX, clientY: e.clientY });
     };
     const cancel = () => void end();
     window.addEventListener("pointermove", move);

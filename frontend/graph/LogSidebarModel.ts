@@ -1,7 +1,6 @@
 // What the log sidebar shows and does, apart from drawing it.
 import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "../model/types";
 
-export const LOG_DROP_EVENT = "tessivo:log-drop";
 /** Where a dropped entry counts as dropped on the canvas. */
 export const CANVAS_SELECTOR = ".tvo-canvas, .react-flow";
 export const DRAG_START_PX = 8;
@@ -9,13 +8,6 @@ export const CLICK_SWALLOW_MS = 120;
 export const NEAR_BOTTOM_PX = 80;
 export const COPY_ALL_FEEDBACK_MS = 1_800;
 export const COPY_FEEDBACK_MS = 1_600;
-
-export interface LogDropDetail {
-  text: string;
-  trigger: NodeTrigger | null;
-  clientX: number;
-  clientY: number;
-}
 
 export function triggerColor(trigger: NodeTrigger | null | undefined): string {
   return trigger ? `var(--node-${trigger}-border)` : "var(--text-tertiary)";

@@ -124,15 +124,11 @@ describe("captureNode", () => {
 
   it("announces a node with an emoji 120 ms later", () => {
     vi.useFakeTimers();
-    const seen: unknown[] = [];
-    const on = (e: Event) => seen.push((e as CustomEvent).detail);
-    window.addEventListener("tessivo:emoji-node", on);
     const id = g().captureNode("祝", "b1", "", "🎉");
     vi.advanceTimersByTime(119);
-    expect(seen).toEqual([]);
+    expect(g().emojiBurst).toBeNull();
     vi.advanceTimersByTime(1);
-    expect(seen).toEqual([{ emoji: "🎉", nodeId: id }]);
-    window.removeEventListener("tessivo:emoji-node", on);
+    expect(g().emojiBurst).toEqual({ emoji: "🎉", nodeId: id });
   });
 });
 

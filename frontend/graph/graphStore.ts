@@ -12,10 +12,10 @@ import { liveNodeActions } from "./store/liveNode";
 import { nodeDataActions } from "./store/nodeData";
 import { treeActions } from "./store/treeActions";
 
-export type { ConsolidationResult, GraphState } from "./store/graphState";
+export type { ConsolidationResult, EmojiBurst, GraphState, LogDrop } from "./store/graphState";
 export { NODE_TYPE, STICKY_EDGE_STYLE, TREE_EDGE_STYLE } from "./store/graphRecords";
 export { UNDO_LIMIT } from "./store/history";
-export { EMOJI_EVENT, EMOJI_EVENT_DELAY_MS, MAX_CAPTURED_LABEL } from "./store/addNodes";
+export { EMOJI_BURST_DELAY_MS, MAX_CAPTURED_LABEL } from "./store/addNodes";
 export { registerLabelSimilarity } from "./store/treeActions";
 
 export const useGraphStore = create<GraphState>()((set, get) => {

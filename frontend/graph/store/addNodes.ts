@@ -7,15 +7,7 @@ import type { GraphState, StoreAccess } from "./graphState";
 import { baseData, liveOf, NODE_TYPE, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
 
 export const MAX_CAPTURED_LABEL = 40;
-export const EMOJI_EVENT = "tessivo:emoji-node";
-export const EMOJI_EVENT_DELAY_MS = 120;
-
-function emitEmojiLater(emoji: string, nodeId: string): void {
-  setTimeout(() => {
-    if (typeof window === "undefined") return;
-    window.dispatchEvent(new CustomEvent(EMOJI_EVENT, { detail: { emoji, nodeId } }));
-  }, EMOJI_EVENT_DELAY_MS);
-}
+export const EMOJI_BURST_DELAY_MS = 120;
 
 /** A knowledge note right of its node (at (224, -8) for a missing one), tied to it by a sticky edge. */
 function knowledgeNote(
@@ -52,7 +44,7 @@ function knowledgeNote(
   return { note, edge };
 }
 
-type AddNodeActions = Pick<GraphState, "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode">;
+type AddNodeActions = Pick<GraphState, "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode" | "dropLogEntry">;
 
 export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActions {
   return {
@@ -76,7 +68,7 @@ export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActi
         nodes.push({ ...live, position: { x: last.position.x, y: last.position.y + 90 } });
       }
       set({ nodes, edges: laid.edges, logIdToNodeId: { ...s.logIdToNodeId, [logId]: id } });
-      if (emoji) emitEmojiLater(emoji, id);
+      if (emoji) setTimeout(() => set({ emojiBurst: { emoji, nodeId: id } }), EMOJI_BURST_DELAY_MS);
       return id;
     },
 
@@ -117,6 +109,11 @@ export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActi
       };
       set({ nodes: [...get().nodes, node] });
       return id;
+    },
+
+    // The canvas turns the drop into a manual node where it landed.
+    dropLogEntry(drop) {
+      set({ logDrop: { ...drop } });
     },
   };
 }

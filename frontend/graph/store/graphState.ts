@@ -7,6 +7,20 @@ export interface ConsolidationResult {
   merged: number;
 }
 
+/** An emoji to burst over a node, as the store announced it. */
+export interface EmojiBurst {
+  emoji: string;
+  nodeId: string;
+}
+
+/** A log entry dropped on the canvas at a point of the window. */
+export interface LogDrop {
+  text: string;
+  trigger: NodeTrigger | null;
+  clientX: number;
+  clientY: number;
+}
+
 export interface GraphFields {
   nodes: GraphNode[];
   edges: GraphEdge[];
@@ -15,6 +29,10 @@ export interface GraphFields {
   editingNodeId: string | null;
   undoStack: GraphSnapshot[];
   redoStack: GraphSnapshot[];
+  /** The latest announcement; the canvas reacts to each new record, not to the one it finds on mounting. */
+  emojiBurst: EmojiBurst | null;
+  /** The latest drop from the log sidebar, read the same way. */
+  logDrop: LogDrop | null;
 }
 
 export interface GraphState extends GraphFields {
@@ -29,6 +47,7 @@ export interface GraphState extends GraphFields {
   addManualNode(position: { x: number; y: number }, label?: string, trigger?: NodeTrigger | null, large?: boolean): string;
   addKnowledgeSticky(nodeId: string, label: string, sourceUrl?: string, thumbnailUrl?: string, facts?: string[]): string;
   addImageNode(position: { x: number; y: number }, imageData: string): string;
+  dropLogEntry(drop: LogDrop): void;
   setLiveNodeText(text: string, utteranceId?: string): void;
   clearLiveNode(): void;
   updateNodeLabel(id: string, label: string): void;
@@ -63,7 +82,7 @@ export interface GraphState extends GraphFields {
 
 /** A fresh copy each time: the page's start and every reset begin from the same empty graph. */
 export function initialGraphFields(): GraphFields {
-  return { nodes: [], edges: [], logIdToNodeId: {}, liveNodeId: null, editingNodeId: null, undoStack: [], redoStack: [] };
+  return { nodes: [], edges: [], logIdToNodeId: {}, liveNodeId: null, editingNodeId: null, undoStack: [], redoStack: [], emojiBurst: null, logDrop: null };
 }
 
 type Setter = (patch: Partial<GraphState>) => void;
