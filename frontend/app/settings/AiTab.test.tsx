@@ -14,7 +14,8 @@ vi.mock("../../ai/testConnection", () => test);
 const apple = vi.hoisted(() => ({ appleAvailability: vi.fn(async () => ({ available: false, reason: "unavailable: deviceNotEligible" })) }));
 vi.mock("../../ai/appleLlm", () => apple);
 
-import AiTab, { RECHECK_MS } from "./AiTab";
+import AiTab from "./AiTab";
+import { RECHECK_MS } from "./useEngineReadiness";
 
 function Harness({ initial, dev = false }: { initial: AiConfig; dev?: boolean }) {
   return <AiTab edit={initial} onChange={() => {}} catalog={null} dev={dev} />;

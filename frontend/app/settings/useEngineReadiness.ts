@@ -1,0 +1,48 @@
+// Whether the local engine is installed and answering, looked at again every few seconds while "local" is chosen.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import type { ProviderId } from "../../ai/aiConfig";
+import { ensureEngineRunning, getEngineStatus } from "../../ai/engine";
+import { checkReadiness, startOnce } from "./aiTabState";
+
+export const RECHECK_MS = 3000;
+
+export interface EngineReadiness {
+  /** null while the first check runs. */
+  ready: boolean | null;
+  installed: boolean;
+  check: () => Promise<boolean>;
+}
+
+export function useEngineReadiness(provider: ProviderId, givenStart?: () => Promise<boolean>): EngineReadiness {
+  const [ready, setReady] = useState<boolean | null>(null);
+  const [installed, setInstalled] = useState(false);
+
+  // The checks repeat every few seconds; the engine is started by the first of them only.
+  const ownStart = useMemo(() => startOnce(ensureEngineRunning), []);
+  const startEngine = givenStart ?? ownStart;
+  const check = useCallback(async () => {
+    const r = await checkReadiness({ getEngineStatus, ensureEngineRunning: startEngine });
+    setInstalled(r.installed);
+    setReady(r.ready);
+    return r.ready;
+  }, [startEngine]);
+
+  // While "local" is chosen and not ready, look again every 3 s.
+  useEffect(() => {
+    if (provider !== "local") return;
+    let alive = true;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    setReady(null);
+    const loop = async () => {
+      const ok = await check();
+      if (alive && !ok) timer = setTimeout(() => void loop(), RECHECK_MS);
+    };
+    void loop();
+    return () => {
+      alive = false;
+      if (timer) clearTimeout(timer);
+    };
+  }, [provider, check]);
+
+  return { ready, installed, check };
+}
