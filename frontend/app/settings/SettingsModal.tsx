@@ -1,6 +1,6 @@
 // The settings dialog: four tabs editing copies, one ordered save.
-import { useEffect, useRef, useState, type ReactNode } from "react";
-import { loadAiConfig, loadUserContext, saveAiConfig, saveUserContext, setAiEnabled, type AiConfig } from "../../ai/aiConfig";
+import { useEffect, useState, type ReactNode } from "react";
+import { loadAiConfig, loadUserContext, type AiConfig } from "../../ai/aiConfig";
 import { fetchModelCatalog, type ModelCatalog } from "../../ai/catalog";
 import { ensureEngineRunning } from "../../ai/engine";
 import { isDev } from "../devMode";
@@ -8,18 +8,15 @@ import { IconBubble, IconChip, IconFolder, IconMic } from "../../ui/icons";
 import { speakersOf } from "../../model/boards";
 import { useBoardStore } from "../../session/boardStore";
 import type { Speaker } from "../../model/types";
-import { loadSttConfig, saveSttConfig, type SttConfig } from "../../speech/sttConfig";
+import { loadSttConfig, type SttConfig } from "../../speech/sttConfig";
 import AiTab from "./AiTab";
 import { loadAiEdit, startOnce } from "./aiTabState";
 import ContextTab from "./ContextTab";
 import ExportTab from "./ExportTab";
-import { saveSettings } from "./settingsSave";
 import SpeechTab, { listMicrophones, type MicDevice } from "./SpeechTab";
+import { useSettingsSave } from "./useSettingsSave";
 import "./SettingsModal.css";
 
-export const SAVED_FLAG_MS = 1600;
-export const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした。キーリングを確認してください";
-export const SAVE_FAILED = "⚠ 保存に失敗しました";
 
 type TabId = "ai" | "speech" | "context" | "export";
 const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
@@ -28,6 +25,26 @@ const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
   { id: "context", label: "文脈", icon: <IconBubble /> },
   { id: "export", label: "保存先", icon: <IconFolder /> },
 ];
+
+/** The catalogue and the microphones, fetched once, and Escape closing the dialog. */
+function useDialogData(onClose: () => void, setCatalog: (c: ModelCatalog) => void, setMics: (m: MicDevice[]) => void): void {
+  useEffect(() => {
+    let alive = true;
+    void fetchModelCatalog().then((c) => alive && setCatalog(c), () => {});
+    void listMicrophones().then((m) => alive && setMics(m));
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") {
+        e.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      alive = false;
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [onClose, setCatalog, setMics]);
+}
 
 export interface SettingsModalProps {
   onClose: () => void;
@@ -52,52 +69,8 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
   });
   const [mics, setMics] = useState<MicDevice[]>([]);
   const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
-  const [saved, setSaved] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-
-  useEffect(() => {
-    let alive = true;
-    void fetchModelCatalog().then((c) => alive && setCatalog(c), () => {});
-    void listMicrophones().then((m) => alive && setMics(m));
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
-        e.preventDefault();
-        onClose();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      alive = false;
-      window.removeEventListener("keydown", onKey);
-      if (savedTimer.current) clearTimeout(savedTimer.current);
-    };
-  }, [onClose]);
-
-  const save = async () => {
-    const outcome = await saveSettings(
-      { ai, userContext: context, stt, speakers },
-      {
-        setAiEnabled,
-        saveAiConfig,
-        saveUserContext,
-        saveSttConfig,
-        setSpeakers: (list) => {
-          const b = useBoardStore.getState();
-          if (b.activeBoardId) b.setSpeakers(b.activeBoardId, list);
-        },
-      },
-    );
-    if (savedTimer.current) clearTimeout(savedTimer.current);
-    if (outcome !== "saved") {
-      setSaved(false);
-      setFailure(outcome === "key-failed" ? KEY_SAVE_FAILED : SAVE_FAILED);
-      return;
-    }
-    setFailure(null);
-    setSaved(true);
-    savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
-  };
+  const { saved, failure, save } = useSettingsSave({ ai, userContext: context, stt, speakers });
+  useDialogData(onClose, setCatalog, setMics);
 
   return (
     <div className="tvo-set-backdrop" data-no-drag onClick={onClose}>

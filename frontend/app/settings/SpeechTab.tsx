@@ -52,6 +52,37 @@ export interface SpeechTabProps {
   onSpeakers: (s: Speaker[]) => void;
 }
 
+/** The board's speakers: names, removal down to two and addition up to the limit. */
+function SpeakersSection({ speakers, onSpeakers }: Pick<SpeechTabProps, "speakers" | "onSpeakers">) {
+  return (
+    <SettingsSection title="話者">
+      {speakers.map((s, i) => (
+        <div key={s.id} className="tvo-set-row">
+          <span style={{ width: 20, height: 20, borderRadius: "50%", background: speakerColor(speakers, s.id), flex: "none" }} />
+          <input
+            className="tvo-set-input"
+            aria-label={`話者 ${i + 1}`}
+            value={s.label}
+            placeholder={`Speaker ${i + 1}`}
+            onChange={(e) => onSpeakers(speakers.map((x) => (x.id === s.id ? { ...x, label: e.target.value } : x)))}
+          />
+          {speakers.length > 2 && (
+            <button type="button" className="tvo-set-btn" title="話者を削除" onClick={() => onSpeakers(speakers.filter((x) => x.id !== s.id))}>
+              ×
+            </button>
+          )}
+        </div>
+      ))}
+      {speakers.length < MAX_SPEAKERS && (
+        <button type="button" className="tvo-set-btn" onClick={() => onSpeakers(addSpeaker(speakers))}>
+          + 話者を追加
+        </button>
+      )}
+      <div className="tvo-set-section-hint">録音中に BottomToolbar の話者ボタンで切り替えできます（最大5人）</div>
+    </SettingsSection>
+  );
+}
+
 export default function SpeechTab({ dev, notice, stt, onStt, mics, speakers, onSpeakers }: SpeechTabProps) {
   const device = stt.deviceId ?? "";
   const chosen = mics.find((m) => m.deviceId === device);
@@ -112,33 +143,7 @@ export default function SpeechTab({ dev, notice, stt, onStt, mics, speakers, onS
         {mics.length === 0 && <div className="tvo-set-section-hint">録音を一度開始するとデバイス一覧が表示されます</div>}
         {device && mics.length > 0 && <div className="tvo-set-ok">✓ {chosen ? chosen.label : device}</div>}
       </SettingsSection>
-      {dev && (
-        <SettingsSection title="話者">
-          {speakers.map((s, i) => (
-            <div key={s.id} className="tvo-set-row">
-              <span style={{ width: 20, height: 20, borderRadius: "50%", background: speakerColor(speakers, s.id), flex: "none" }} />
-              <input
-                className="tvo-set-input"
-                aria-label={`話者 ${i + 1}`}
-                value={s.label}
-                placeholder={`Speaker ${i + 1}`}
-                onChange={(e) => onSpeakers(speakers.map((x) => (x.id === s.id ? { ...x, label: e.target.value } : x)))}
-              />
-              {speakers.length > 2 && (
-                <button type="button" className="tvo-set-btn" title="話者を削除" onClick={() => onSpeakers(speakers.filter((x) => x.id !== s.id))}>
-                  ×
-                </button>
-              )}
-            </div>
-          ))}
-          {speakers.length < MAX_SPEAKERS && (
-            <button type="button" className="tvo-set-btn" onClick={() => onSpeakers(addSpeaker(speakers))}>
-              + 話者を追加
-            </button>
-          )}
-          <div className="tvo-set-section-hint">録音中に BottomToolbar の話者ボタンで切り替えできます（最大5人）</div>
-        </SettingsSection>
-      )}
+      {dev && <SpeakersSection speakers={speakers} onSpeakers={onSpeakers} />}
     </>
   );
 }
