@@ -1,3 +1,4 @@
+/* eslint-disable max-lines -- data table: the built-in prompt texts, one constant each */
 // Every built-in prompt text of the model calls, kept as data in one module so
 // the build can put them in a chunk of their own. Lines are joined with "\n".
 
