@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { estimateNodeSize, layoutTree, nodeSize, resolveOverlaps } from "./layout";
+import { estimateNodeSize, layoutTree, nodeSize } from "./layout";
+import { resolveOverlaps } from "./layoutOverlaps";
 import type { EdgeKind, GraphEdge, GraphNode, GraphNodeData } from "../model/types";
 
 const NOW = 1_800_000_000_000;
