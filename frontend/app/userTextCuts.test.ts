@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { resetGraphStore, useGraphStore } from "../graph/graphStore";
 import { addKnowledgeNote } from "../graph/knowledgeActions";
 import { firstSentence, sentenceFacts } from "../graph/knowledgeLookup";
-import { PARSE_FAILED_CHARS, parseFailedText, recentMarkdownTail, TAIL_CHARS } from "../minutes/minutesFormatter";
+import { PARSE_FAILED_CHARS, parseFailedText, recentMarkdownTail, TAIL_CHARS } from "../minutes/formatterRules";
 
 describe("every cut of user text keeps an emoji whole", () => {
   const EMOJI = "😀";

@@ -1,92 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AiConfig } from "../ai/aiConfig";
-import { withTimeout } from "../ai/http";
-import type { MinutesStep } from "../ai/minutesCall";
-import { emptySnapshot } from "../model/boards";
-import { resetBoardStore, useBoardStore } from "../session/boardStore";
-import type { RawSegment } from "../model/types";
-import {
-  AI_OFF_TEXT,
-  createMinutesFormatter,
-  POLISH_APPLIED,
-  POLISH_DISCARDED,
-  STOPPED_AFTER_ERRORS,
-  STOPPED_NO_REPLY,
-  STOPPED_REPEATING,
-  UNREACHABLE_POLISH,
-  UNREACHABLE_REALTIME,
-  type MinutesFormatter,
-} from "./minutesFormatter";
+import { describe, expect, it, vi } from "vitest";
+import { useBoardStore } from "../session/boardStore";
+import { AI_OFF_TEXT, STOPPED_AFTER_ERRORS, STOPPED_NO_REPLY, STOPPED_REPEATING } from "./formatterRules";
+import { append, BOARD, client, ed, f, flush, minutes, ops, segment, segmentCount, setUpFormatterTests, speak, transcript, turnAiOff } from "./testing/formatterHarness";
 
-const BOARD = "board-1-abcde";
-const CONFIG: AiConfig = { provider: "ollama", model: "m", apiKey: "" };
-
-interface Call {
-  step: MinutesStep;
-  user: Record<string, unknown>;
-  resolve(reply: string): void;
-  reject(e: Error): void;
-}
-
-/** A minutes client whose calls stay open until the test answers them. */
-function fakeClient() {
-  const calls: Call[] = [];
-  const call = (_c: AiConfig, step: MinutesStep, userText: string) =>
-    new Promise<string>((resolve, reject) => calls.push({ step, user: JSON.parse(userText), resolve, reject }));
-  return { calls, call };
-}
-
-const ops = (...list: { type: string; markdown: string }[]) => JSON.stringify({ operations: list });
-const append = (markdown: string) => ops({ type: "append", markdown });
-
-let n = 0;
-function segment(text: string): RawSegment {
-  n++;
-  return { id: `u-${n}`, startMs: 0, endMs: 0, text, speakerId: "", finalized: true, createdAt: 0 };
-}
-const speak = (...texts: string[]) => {
-  for (const t of texts) useBoardStore.getState().appendRawSegment(BOARD, segment(t));
-};
-const minutes = () => useBoardStore.getState().snapshots[BOARD]?.transcript?.markdown ?? "";
-const transcript = () => useBoardStore.getState().snapshots[BOARD]?.transcript;
-
-/** The editor's callbacks as far as the store sees them. */
-function editor() {
-  const raw: string[] = [];
-  return {
-    raw,
-    callbacks: {
-      applyFn(markdown: string, isAppend: boolean) {
-        const cur = minutes();
-        const next = !isAppend ? markdown : cur === "" ? markdown : cur.endsWith("\n") ? cur + markdown : `${cur}\n${markdown}`;
-        useBoardStore.getState().updateTranscriptMarkdown(BOARD, next);
-      },
-      appendRawFn: (t: string) => raw.push(t),
-    },
-  };
-}
-
-const flush = () => vi.advanceTimersByTimeAsync(0);
-
-let client: ReturnType<typeof fakeClient>;
-let ed: ReturnType<typeof editor>;
-let aiOn: boolean;
-let f: MinutesFormatter;
-
-beforeEach(() => {
-  vi.useFakeTimers({ now: 1_000_000 });
-  resetBoardStore();
-  useBoardStore.setState({ snapshots: { [BOARD]: emptySnapshot() }, activeBoardId: BOARD });
-  client = fakeClient();
-  ed = editor();
-  aiOn = true;
-  f = createMinutesFormatter({ boardId: BOARD, callbacks: () => ed.callbacks, call: client.call, aiConfig: () => CONFIG, aiEnabled: () => aiOn });
-});
-
-afterEach(() => {
-  f.dispose();
-  vi.useRealTimers();
-});
+setUpFormatterTests();
 
 describe("realtime passes", () => {
   it("start 4 s after the last change with fewer than three new segments, at once with three", async () => {
@@ -102,7 +19,7 @@ describe("realtime passes", () => {
     client.calls[0].resolve(append("予算の話です。来月に決めます。"));
     await flush();
     expect(minutes()).toBe("予算の話です。来月に決めます。");
-    expect(transcript()?.lastFormattedRawId).toBe(`u-${n}`);
+    expect(transcript()?.lastFormattedRawId).toBe(`u-${segmentCount}`);
     expect(transcript()?.lastFormattedAt).toBe(Date.now());
     expect(f.getView().formatterState).toBe("idle");
 
@@ -216,7 +133,7 @@ describe("review guard", () => {
 
 describe("failures", () => {
   it("with the model off, three passes each show the off text, then the stop message; the polish fails the same way", async () => {
-    aiOn = false;
+    turnAiOff();
     f.startRecording();
     const banners: string[] = [];
     let last: unknown = null;
@@ -290,128 +207,5 @@ describe("failures", () => {
     client.calls[1].reject(new Error("Ollama error 500: boom"));
     await flush();
     expect(f.getView().formatterBanner?.message).toBe("Ollama error 500: boom");
-  });
-});
-
-/** The error the timed minutes call rejects with when its limit runs out. */
-async function timeoutError(): Promise<Error> {
-  const caught = withTimeout(new Promise<never>(() => {}), 1, "formatTranscript timeout after 20000ms").catch((e: Error) => e);
-  await vi.advanceTimersByTimeAsync(1);
-  return caught;
-}
-
-describe("engine failures", () => {
-  it.each([
-    ["nothing listens at the engine's address", async () => new TypeError("Load failed"), UNREACHABLE_REALTIME, UNREACHABLE_POLISH],
-    ["the engine does not answer in time", timeoutError, UNREACHABLE_REALTIME, UNREACHABLE_POLISH],
-    ["the engine answers with an error status", async () => new Error("Ollama error 500: boom"), "Ollama error 500: boom", "Ollama error 500: boom"],
-  ])("when %s the banner says so, the raw text stays and the next segment retries", async (_name, makeError, realtimeText, polishText) => {
-    f.startRecording();
-    speak("a", "b", "c");
-    await flush();
-    client.calls[0].reject(await makeError());
-    await flush();
-    expect(f.getView().formatterBanner).toEqual({ kind: "error", message: realtimeText });
-    expect(ed.raw).toEqual(["a", "b", "c"]);
-    expect(transcript()?.lastFormattedRawId ?? null).toBeNull();
-
-    // The next segment brings a pass that carries the unformatted ones again.
-    await vi.advanceTimersByTimeAsync(6000);
-    speak("d");
-    await vi.advanceTimersByTimeAsync(4000);
-    expect(client.calls).toHaveLength(2);
-    expect(client.calls[1].user.new_segs).toBe("a\nb\nc\nd");
-    client.calls[1].reject(await makeError());
-    await flush();
-
-    f.stopRecording();
-    await flush();
-    client.calls[2].reject(await makeError());
-    await flush();
-    expect(f.getView().formatterBanner).toEqual({ kind: "error", message: polishText });
-    expect(useBoardStore.getState().snapshots[BOARD].rawSegments).toHaveLength(4);
-    expect(minutes()).toBe("");
-  });
-});
-
-describe("final polish", () => {
-  async function stopWithProposal(markdown: string) {
-    f.startRecording();
-    speak(...Array.from({ length: 12 }, (_, i) => `発言${i}`));
-    await flush();
-    client.calls[0].resolve(append("整形済み"));
-    await flush();
-    f.stopRecording();
-    await flush();
-    const polish = client.calls[client.calls.length - 1];
-    expect(polish.step).toBe("polish");
-    polish.resolve(ops({ type: "replaceFull", markdown }));
-    await flush();
-  }
-
-  it("accepting applies the cleaned proposal and marks the twelfth segment formatted", async () => {
-    await stopWithProposal("# 議事録\n==3回==の会議");
-    const pending = f.getView().pendingPolish!;
-    expect(pending.proposedMarkdown).toBe("# 議事録\n3回の会議");
-    pending.accept();
-    expect(minutes()).toBe("# 議事録\n3回の会議");
-    expect(transcript()?.lastFormattedRawId).toBe(`u-${n}`);
-    expect(f.getView()).toMatchObject({ pendingPolish: null, formatterBanner: { kind: "success", message: POLISH_APPLIED } });
-  });
-
-  it("rejecting keeps the minutes", async () => {
-    await stopWithProposal("# 別物");
-    f.getView().pendingPolish!.reject();
-    expect(minutes()).toBe("整形済み");
-    expect(f.getView()).toMatchObject({ pendingPolish: null, formatterBanner: { kind: "success", message: POLISH_DISCARDED } });
-  });
-
-  it("sends the whole minutes with the unformatted texts and waits for a pass in flight", async () => {
-    f.startRecording();
-    speak("a", "b", "c");
-    await flush();
-    speak("えっと 残り");
-    f.stopRecording();
-    expect(f.getView().formatterState).toBe("polishing");
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(client.calls).toHaveLength(1);
-    client.calls[0].resolve(append("ABC"));
-    await vi.advanceTimersByTimeAsync(200);
-    expect(client.calls[1].step).toBe("polish");
-    expect(client.calls[1].user).toEqual({ current: "ABC", raw_tail: "残り" });
-  });
-
-  it.each([
-    ["no replaceFull", ops({ type: "append", markdown: "x" }), "no replaceFull op in response"],
-    ["an unreadable reply", "nope", "JSON parse failed: nope"],
-    ["a long unreadable reply", "y".repeat(119) + "😀" + "y", "JSON parse failed: " + "y".repeat(119)],
-  ])("fails with %s", async (_name, reply, text) => {
-    f.startRecording();
-    speak("a");
-    f.stopRecording();
-    await flush();
-    client.calls[0].resolve(reply);
-    await flush();
-    expect(f.getView()).toMatchObject({ formatterState: "idle", pendingPolish: null, formatterBanner: { kind: "error", message: text } });
-  });
-
-  it("a new recording drops the answer of a polish still running", async () => {
-    f.startRecording();
-    speak("a");
-    f.stopRecording();
-    await flush();
-    f.startRecording();
-    expect(f.getView().formatterState).toBe("idle");
-    client.calls[0].resolve(ops({ type: "replaceFull", markdown: "遅い" }));
-    await flush();
-    expect(f.getView().pendingPolish).toBeNull();
-  });
-
-  it("does nothing for a board with no minutes and no segments", async () => {
-    f.startRecording();
-    f.stopRecording();
-    await flush();
-    expect(client.calls).toHaveLength(0);
-    expect(f.getView().formatterState).toBe("idle");
   });
 });

@@ -2,47 +2,32 @@
 // recording, an occasional review of the whole document, and the final polish on
 // stop. A plain object with its own timers; the React hook only hosts it.
 import { isAiEnabled, loadAiConfig, type AiConfig } from "../ai/aiConfig";
-import { isNoAnswer, messageOf } from "../ai/http";
 import { runMinutesCall, type MinutesStep } from "../ai/minutesCall";
-import {
-  isOnDeviceRefusal,
-  MINUTES_REFUSAL_TEXTS,
-  parseMinutesOps,
-  polishUserText,
-  realtimeUserText,
-  reviewUserText,
-  type MinutesOperation,
-} from "../ai/minutesPrompts";
+import { parseMinutesOps, realtimeUserText, reviewUserText } from "../ai/minutesPrompts";
 import { useBoardStore } from "../session/boardStore";
-import { cutTail, cutText } from "../model/textCut";
 import type { BoardSnapshot, RawSegment } from "../model/types";
 import { applyMinutesOps } from "./applyMinutesOps";
-import { cleanMinutesText } from "./cleanMinutesText";
+import { polishProposal, realtimeOps } from "./formatterCalls";
+import {
+  MAX_FAILURES,
+  PASS_BATCH,
+  PASS_DELAY_MS,
+  PASS_GAP_MS,
+  POLISH_APPLIED,
+  POLISH_DISCARDED,
+  POLISH_FAILED,
+  POLISH_WAIT_STEP_MS,
+  POLISH_WAIT_STEPS,
+  recentMarkdownTail,
+  REVIEW_EVERY_PASSES,
+  REVIEW_GAP_MS,
+  REVIEW_MIN_CHARS,
+  STOP_TEXTS,
+  topHeadings,
+  type Failure,
+} from "./formatterRules";
+import { createViewEmitter } from "./formatterView";
 import { segmentLine, unformattedSegments } from "./normalizeSegment";
-
-export const PASS_DELAY_MS = 4000;
-export const PASS_BATCH = 3;
-export const PASS_GAP_MS = 6000;
-export const TAIL_CHARS = 1500;
-export const PARSE_FAILED_CHARS = 120;
-export const MAX_FAILURES = 3;
-export const REVIEW_EVERY_PASSES = 5;
-export const REVIEW_GAP_MS = 30000;
-export const REVIEW_MIN_CHARS = 200;
-export const POLISH_WAIT_STEP_MS = 200;
-export const POLISH_WAIT_STEPS = 30;
-export const BANNER_MS = 5000;
-
-export const AI_OFF_TEXT = "AI が未設定またはオフです";
-export const STOPPED_AFTER_ERRORS = "リアルタイム整形を停止しました。録音停止後に最終整形を実行します。";
-export const STOPPED_NO_REPLY = "AI が応答していません。録音停止後の最終整形に切替。";
-export const STOPPED_REPEATING = "AI が同じ内容を繰り返しています。録音停止後の最終整形に切替。";
-export const POLISH_FAILED = "最終整形に失敗しました";
-export const POLISH_APPLIED = "最終整形を適用しました";
-export const POLISH_DISCARDED = "最終整形を破棄しました";
-export const NO_REPLACE_OP = "no replaceFull op in response";
-export const UNREACHABLE_REALTIME = "AI エンジンに接続できませんでした。話した内容はそのまま残し、次の発言で整形を再試行します。";
-export const UNREACHABLE_POLISH = "AI エンジンに接続できませんでした。話した内容は整形せずにそのまま残します。";
 
 export type FormatterState = "idle" | "running" | "reviewing" | "polishing";
 
@@ -92,45 +77,9 @@ export interface MinutesFormatter {
   dispose(): void;
 }
 
-type Failure = "error" | "empty" | "rejected";
-
-const STOP_TEXTS: Record<Failure, string> = {
-  error: STOPPED_AFTER_ERRORS,
-  empty: STOPPED_NO_REPLY,
-  rejected: STOPPED_REPEATING,
-};
-
-/** The end of the minutes that travels with a realtime pass. */
-export function recentMarkdownTail(minutes: string): string {
-  return cutTail(minutes, TAIL_CHARS);
-}
-
-/** The banner text for a reply that does not parse: its start, never half an emoji. */
-export function parseFailedText(reply: string): string {
-  return "JSON parse failed: " + cutText(reply, PARSE_FAILED_CHARS);
-}
-
-/** Level-2 heading lines of the minutes, trimmed, in order. */
-export function topHeadings(markdown: string): string[] {
-  return markdown
-    .split("\n")
-    .filter((line) => /^##\s/.test(line))
-    .map((line) => line.trim());
-}
-
-/**
- * The banner text of a failed call. When nothing answered (no connection, time-out) the
- * request facility's own text says nothing to the user; a service that answered keeps its error.
- */
-export function callErrorText(provider: string, step: "realtime" | "polish", e: unknown): string {
-  const message = messageOf(e);
-  if (isOnDeviceRefusal(provider, message)) return MINUTES_REFUSAL_TEXTS[step];
-  if (isNoAnswer(e)) return step === "realtime" ? UNREACHABLE_REALTIME : UNREACHABLE_POLISH;
-  return message;
-}
-
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+// eslint-disable-next-line max-lines-per-function -- one closure owning the recording state machine (passes, review, polish) and its timers
 export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
   const call = deps.call ?? runMinutesCall;
   const aiConfig = deps.aiConfig ?? loadAiConfig;
@@ -138,23 +87,8 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
   const now = deps.now ?? Date.now;
   const { boardId } = deps;
 
-  let view: FormatterView = { formatterState: "idle", formatterBanner: null, pendingPolish: null };
-  const listeners = new Set<() => void>();
-  const patch = (p: Partial<FormatterView>) => {
-    view = { ...view, ...p };
-    for (const l of listeners) l();
-  };
-  const setState = (formatterState: FormatterState) => patch({ formatterState });
-  const bannerTimers = new Set<ReturnType<typeof setTimeout>>();
-  const showBanner = (kind: FormatterBanner["kind"], message: string) => {
-    patch({ formatterBanner: { kind, message } });
-    // Every banner clears the area after its time, a newer one included.
-    const t = setTimeout(() => {
-      bannerTimers.delete(t);
-      patch({ formatterBanner: null });
-    }, BANNER_MS);
-    bannerTimers.add(t);
-  };
+  const shown = createViewEmitter();
+  const { patch, setState, showBanner } = shown;
 
   // Working memory of the view.
   let disposed = false;
@@ -241,19 +175,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       segments.map((s) => segmentLine(s.segment, s.text)).join("\n"),
       topHeadings(minutes),
     );
-    const config = configOrNull();
-    let ops: MinutesOperation[] | null = null;
-    let error: string | null = null;
-    if (!config) error = AI_OFF_TEXT;
-    else {
-      try {
-        const reply = await call(config, "realtime", userText);
-        ops = parseMinutesOps(reply);
-        if (ops === null) error = parseFailedText(reply);
-      } catch (e) {
-        error = callErrorText(config.provider, "realtime", e);
-      }
-    }
+    const { ops, error } = await realtimeOps(call, configOrNull(), userText);
     passInFlight = false;
     if (disposed) return;
     lastPassEnd = now();
@@ -330,22 +252,8 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
     const minutes = minutesOf(snap);
     const lastRawAtStop = raw.length > 0 ? raw[raw.length - 1].id : null;
     const segments = unformattedSegments(raw, snap?.transcript?.lastFormattedRawId ?? null);
-    const config = configOrNull();
-    let proposal: string | null = null;
-    let error = "";
-    if (!config) error = AI_OFF_TEXT;
-    else {
-      try {
-        const reply = await call(config, "polish", polishUserText(minutes, segments.map((s) => s.text).join(" ")));
-        const ops = parseMinutesOps(reply);
-        const op = ops?.find((o) => o.type === "replaceFull" && o.markdown.trim() !== "");
-        if (ops === null) error = parseFailedText(reply);
-        else if (!op) error = NO_REPLACE_OP;
-        else proposal = cleanMinutesText(op.markdown);
-      } catch (e) {
-        error = callErrorText(config.provider, "polish", e);
-      }
-    }
+    const unformatted = segments.map((s) => s.text).join(" ");
+    const { proposal, error } = await polishProposal(call, configOrNull(), minutes, unformatted);
     if (generation !== polishGeneration) return;
     if (proposal === null) {
       setState("idle");
@@ -355,7 +263,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
     const proposedMarkdown = proposal;
     let open = true;
     const close = () => {
-      const wasOpen = open && view.pendingPolish === pending;
+      const wasOpen = open && shown.get().pendingPolish === pending;
       open = false;
       if (wasOpen) patch({ pendingPolish: null });
       return wasOpen;
@@ -393,15 +301,12 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
   };
 
   return {
-    getView: () => view,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getView: shown.get,
+    subscribe: shown.subscribe,
     startRecording() {
       if (disposed || recording) return;
       polishGeneration++;
-      if (view.formatterState === "polishing") setState("idle");
+      if (shown.get().formatterState === "polishing") setState("idle");
       const s = snapshot();
       recording = true;
       handedOver = finalizedCount(s);
@@ -433,9 +338,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       cancelTimer();
       unsubscribe?.();
       unsubscribe = null;
-      for (const t of bannerTimers) clearTimeout(t);
-      bannerTimers.clear();
-      listeners.clear();
+      shown.dispose();
     },
   };
 }
