@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeAudio, type FakeAudio } from "../test/fakeAudio";
-import { createNativeSpeechRecognition, ensureSpeechRecognition, samplesToBase64, type RecognitionAudio } from "./speechRecognition";
+import { samplesToBase64, type RecognitionAudio } from "./recognitionAudio";
+import { createNativeSpeechRecognition, ensureSpeechRecognition } from "./speechRecognition";
 import { installFakeIpc, type FakeIpc } from "./testing";
 
 interface Rig {

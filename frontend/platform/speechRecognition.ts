@@ -3,6 +3,8 @@
 // frames to it; interim and final results come back as events.
 import { micFailure, rms } from "./audioInput";
 import { errorText, hasNativeBridge, invoke, listen, type UnlistenFn } from "./ipc";
+import { browserAudio, emptyCapture, releaseCapture, samplesToBase64, type Capture, type RecognitionAudio } from "./recognitionAudio";
+import { Alternative, RecognitionResult, RecognitionResultList } from "./recognitionResults";
 
 export const SPEECH_RESULT_EVENT = "tessivo://speech-result";
 export const SPEECH_ERROR_EVENT = "tessivo://speech-error";
@@ -39,97 +41,6 @@ interface SessionPayload {
   sessionId: number;
 }
 
-// The few audio facilities used here, so tests can stand in for them.
-interface Track {
-  stop(): void;
-}
-interface Stream {
-  getTracks(): Track[];
-}
-interface Node {
-  connect(destination: Node): unknown;
-  disconnect(): void;
-}
-interface Processor extends Node {
-  onaudioprocess: ((event: { inputBuffer: { getChannelData(channel: number): Float32Array } }) => void) | null;
-}
-interface Context {
-  readonly state: string;
-  readonly destination: Node;
-  resume(): Promise<void>;
-  close(): Promise<void>;
-  createMediaStreamSource(stream: Stream): Node;
-  createScriptProcessor(bufferSize: number, inputs: number, outputs: number): Processor;
-  createGain(): Node & { gain: { value: number } };
-}
-
-export interface RecognitionAudio {
-  getUserMedia(constraints: MediaStreamConstraints): Promise<Stream>;
-  createAudioContext(options: { sampleRate: number }): Context;
-}
-
-function browserAudio(): RecognitionAudio {
-  return {
-    getUserMedia: (c) => {
-      const devices = typeof navigator !== "undefined" ? navigator.mediaDevices : undefined;
-      if (!devices?.getUserMedia) return Promise.reject(new DOMException("no media devices", "NotFoundError"));
-      return devices.getUserMedia(c);
-    },
-    createAudioContext: (options) => new AudioContext(options) as unknown as Context,
-  };
-}
-
-const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
-
-/** Base64 of the samples as little-endian 32-bit floats. */
-export function samplesToBase64(samples: Float32Array): string {
-  let bytes: Uint8Array;
-  if (LITTLE_ENDIAN) {
-    bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
-  } else {
-    const view = new DataView(new ArrayBuffer(samples.length * 4));
-    samples.forEach((s, i) => view.setFloat32(i * 4, s, true));
-    bytes = new Uint8Array(view.buffer);
-  }
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
-}
-
-class Alternative {
-  constructor(
-    readonly transcript: string,
-    readonly confidence: number,
-  ) {}
-}
-
-/** One result with its single alternative, indexable like the browser's. */
-class RecognitionResult {
-  readonly length = 1;
-  readonly [index: number]: Alternative;
-  constructor(
-    readonly isFinal: boolean,
-    alternative: Alternative,
-  ) {
-    Object.defineProperty(this, 0, { value: alternative, enumerable: true });
-  }
-  item(index: number): Alternative | null {
-    return index === 0 ? this[0] : null;
-  }
-}
-
-class RecognitionResultList {
-  readonly length: number;
-  readonly [index: number]: RecognitionResult;
-  constructor(results: readonly RecognitionResult[]) {
-    this.length = results.length;
-    results.forEach((r, i) => Object.defineProperty(this, i, { value: r, enumerable: true }));
-  }
-  item(index: number): RecognitionResult | null {
-    return this[index] ?? null;
-  }
-}
-
 type Handler = ((this: NativeSpeechRecognitionBase, event: Event) => unknown) | null;
 
 interface Run {
@@ -137,7 +48,7 @@ interface Run {
   early: (() => void)[];
   results: RecognitionResult[];
   unlisten: UnlistenFn[];
-  capture: { stream: Stream | null; context: Context | null; nodes: Node[]; processor: Processor | null };
+  capture: Capture;
   requested: "stop" | "abort" | null;
   finished: boolean;
 }
@@ -179,6 +90,7 @@ function documentLanguage(): string {
 }
 
 /** A SpeechRecognition class on the native recognizer, capturing through `audio`. */
+// eslint-disable-next-line max-lines-per-function -- one class: the browser's SpeechRecognition interface over one native session at a time
 export function createNativeSpeechRecognition(audio: RecognitionAudio = browserAudio()) {
   return class NativeSpeechRecognition extends EventTarget implements NativeSpeechRecognitionBase {
     /** Recognition here needs a downloaded whisper model. */
@@ -225,7 +137,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         early: [],
         results: [],
         unlisten: [],
-        capture: { stream: null, context: null, nodes: [], processor: null },
+        capture: emptyCapture(),
         requested: null,
         finished: false,
       };
@@ -347,18 +259,8 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
     }
 
     private closeCapture(run: Run): void {
-      const capture = run.capture;
-      if (capture.processor) capture.processor.onaudioprocess = null;
-      for (const node of capture.nodes) {
-        try {
-          node.disconnect();
-        } catch {
-          // Already disconnected.
-        }
-      }
-      if (capture.context && capture.context.state !== "closed") void capture.context.close().catch(() => undefined);
-      for (const track of capture.stream?.getTracks() ?? []) track.stop();
-      run.capture = { stream: null, context: null, nodes: [], processor: null };
+      releaseCapture(run.capture);
+      run.capture = emptyCapture();
     }
 
     private dropSession(run: Run): void {

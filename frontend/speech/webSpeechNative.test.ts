@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { createNativeSpeechRecognition, type RecognitionAudio } from "../platform/speechRecognition";
+import type { RecognitionAudio } from "../platform/recognitionAudio";
+import { createNativeSpeechRecognition } from "../platform/speechRecognition";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
