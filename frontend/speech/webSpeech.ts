@@ -1,6 +1,5 @@
 // The web view's speech recognition in continuous Japanese mode: stuttered endings trimmed,
-// final pieces glued into one final text after a short pause.
-import { ruleTrigger } from "../text/triggers";
+// final pieces glued into one final text after a short pause (./recognizedPieces).
 import { errorNameOrText } from "../platform/audioInput";
 import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";
@@ -8,7 +7,7 @@ import type { AudioPlatform } from "./audioPlatform";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import type { SttConfig } from "./sttConfig";
-import { dropStutterTail } from "./stutter";
+import { createRecognizedPieces } from "./recognizedPieces";
 import type { SttCallbacks } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
 
@@ -19,8 +18,6 @@ export const RECOGNITION_START_FAILED = "音声認識の開始に失敗しまし
 export const RECOGNITION_DENIED_TEXT = "マイクへのアクセスが拒否されました";
 export const RECOGNITION_ERROR_TEXT = "音声認識エラー: ";
 
-const SENTENCE_END = /[。！？!?]$/;
-const PIECE_SEPARATOR = "\u3000";
 // Errors that the next start would only repeat: recognition is not restarted after them.
 const LASTING_ERRORS = new Set(["not-allowed", "service-not-allowed", "language-not-supported", "audio-capture"]);
 
@@ -94,64 +91,25 @@ function recognitionErrorText(code: string, message: string | undefined): string
   return RECOGNITION_ERROR_TEXT + (cause || code);
 }
 
+/** A continuous Japanese recognizer with interim results; a whisper-backed one gets its model, tuning and level cell. */
+function newRecognizer(Recognition: RecognitionConstructor, config: SttConfig | undefined, level: { current: number } | undefined): RecognitionLike {
+  const rec = new Recognition();
+  rec.lang = "ja-JP";
+  rec.continuous = true;
+  rec.interimResults = true;
+  rec.maxAlternatives = 1;
+  if ("whisperModel" in rec) {
+    rec.whisperModel = config?.model ?? "";
+    rec.whisperTuning = whisperTuning();
+    rec.whisperLevel = level ?? null;
+  }
+  return rec;
+}
+
 export function createWebSpeech(host: WebSpeechHost): WebSpeech {
-  let pieces: string[] = [];
-  let flushTimer: ReturnType<typeof setTimeout> | null = null;
-  let lastInterimPiece = "";
-  let interimOwnerId: string | null = null;
   let recognizer: RecognitionLike | null = null;
-
   const cb = () => host.callbacks();
-
-  const cancelFlush = () => {
-    if (flushTimer !== null) clearTimeout(flushTimer);
-    flushTimer = null;
-  };
-
-  const flush = () => {
-    cancelFlush();
-    const taken = pieces;
-    pieces = [];
-    if (taken.length === 0) return;
-    const text = taken.join(PIECE_SEPARATOR);
-    cb().onResult({ id: host.utterance.current(), text, trigger: ruleTrigger(text), isFinal: true });
-    host.utterance.clear();
-  };
-
-  const takeInterimPiece = () => {
-    if (lastInterimPiece.length >= 2) pieces.push(lastInterimPiece);
-    lastInterimPiece = "";
-    interimOwnerId = null;
-  };
-
-  const onResults = (event: RecognitionResultEventLike) => {
-    for (let i = Math.max(0, event.resultIndex); i < event.results.length; i++) {
-      const result = event.results[i];
-      const raw = result?.[0]?.transcript;
-      let piece = typeof raw === "string" ? raw.trim() : "";
-      if (!piece) continue;
-      piece = dropStutterTail(piece);
-      const id = host.utterance.current();
-      if (result.isFinal) {
-        if (interimOwnerId === id) {
-          lastInterimPiece = "";
-          interimOwnerId = null;
-        }
-        pieces.push(piece);
-        const { FLUSH_MAX_CHARS, FLUSH_DELAY } = getTuneParams();
-        if (cb().isTranscriptMode() || SENTENCE_END.test(piece) || pieces.join("").length >= FLUSH_MAX_CHARS) {
-          flush();
-        } else {
-          cancelFlush();
-          flushTimer = setTimeout(flush, FLUSH_DELAY);
-        }
-      } else {
-        lastInterimPiece = piece;
-        interimOwnerId = id;
-        cb().onInterim({ id, text: piece });
-      }
-    }
-  };
+  const pieces = createRecognizedPieces(cb, host.utterance);
 
   const forgetRecognizer = () => {
     const old = recognizer;
@@ -182,25 +140,13 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       }
     }
     forgetRecognizer();
-    pieces = [];
+    pieces.clear();
     host.utterance.clear();
-    cancelFlush();
-    lastInterimPiece = "";
-    interimOwnerId = null;
 
-    const rec = new Recognition();
-    rec.lang = "ja-JP";
-    rec.continuous = true;
-    rec.interimResults = true;
-    rec.maxAlternatives = 1;
-    if ("whisperModel" in rec) {
-      rec.whisperModel = config?.model ?? "";
-      rec.whisperTuning = whisperTuning();
-      rec.whisperLevel = host.level ?? null;
-    }
+    const rec = newRecognizer(Recognition, config, host.level);
     let restart = true;
     rec.onresult = (event) => {
-      if (rec === recognizer) onResults(event);
+      if (rec === recognizer) pieces.onResults(event);
     };
     rec.onerror = (event) => {
       if (rec !== recognizer) return;
@@ -211,12 +157,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     };
     rec.onend = () => {
       if (rec !== recognizer) return;
-      if (lastInterimPiece.length >= 2) {
-        pieces.push(lastInterimPiece);
-        flush();
-      }
-      lastInterimPiece = "";
-      interimOwnerId = null;
+      pieces.endRun();
       if (!restart) {
         recognizer = null;
         return;
@@ -237,17 +178,14 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   };
 
   const stop = () => {
-    takeInterimPiece();
-    flush();
+    pieces.takeInterimPiece();
+    pieces.flush();
     forgetRecognizer();
   };
 
   const halt = () => {
     forgetRecognizer();
-    cancelFlush();
-    pieces = [];
-    lastInterimPiece = "";
-    interimOwnerId = null;
+    pieces.clear();
   };
 
   return { start, stop, halt };
