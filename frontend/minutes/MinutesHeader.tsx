@@ -11,13 +11,59 @@ export interface MinutesHeaderProps {
   onDownload: () => void;
 }
 
+/** The title; a click turns it into a field, Enter or leaving renames, Escape keeps the name. */
+function TitleField({ boardId, name, canRename }: { boardId: string; name: string; canRename: boolean }) {
+  const [editing, setEditing] = useState(false);
+  const [draft, setDraft] = useState(name);
+  const cancelled = useRef(false);
+  const commit = () => {
+    setEditing(false);
+    if (cancelled.current) return;
+    const next = renamedTo(draft, name);
+    if (next !== null && canRename) useBoardStore.getState().renameBoard(boardId, next);
+  };
+  if (editing) {
+    return (
+      <input
+        className="tvo-minutes-title-input"
+        value={draft}
+        autoFocus
+        aria-label="タイトル"
+        onChange={(e) => setDraft(e.target.value)}
+        onBlur={commit}
+        onKeyDown={(e) => {
+          e.stopPropagation();
+          if (e.nativeEvent.isComposing) return;
+          if (e.key === "Enter") {
+            cancelled.current = false;
+            e.currentTarget.blur();
+          } else if (e.key === "Escape") {
+            cancelled.current = true;
+            e.currentTarget.blur();
+          }
+        }}
+      />
+    );
+  }
+  return (
+    <h1
+      className="tvo-minutes-title"
+      title="クリックして編集"
+      onClick={() => {
+        cancelled.current = false;
+        setDraft(name);
+        setEditing(true);
+      }}
+    >
+      {name}
+    </h1>
+  );
+}
+
 export function MinutesHeader({ boardId, isRecording, formatterState, onDownload }: MinutesHeaderProps) {
   const board = useBoardStore((s) => s.boards.find((b) => b.id === boardId));
   const markdown = useBoardStore((s) => s.snapshots[boardId]?.transcript?.markdown ?? "");
   const name = board?.name ?? "議事録";
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(name);
-  const cancelled = useRef(false);
   const [seconds, setSeconds] = useState(0);
 
   useEffect(() => {
@@ -26,50 +72,11 @@ export function MinutesHeader({ boardId, isRecording, formatterState, onDownload
     return () => clearInterval(t);
   }, [isRecording]);
 
-  const commit = () => {
-    setEditing(false);
-    if (cancelled.current) return;
-    const next = renamedTo(draft, name);
-    if (next !== null && board) useBoardStore.getState().renameBoard(boardId, next);
-  };
-
   const stateLabel = STATE_LABELS[formatterState];
   return (
     <header className="tvo-minutes-header">
       <div className="tvo-minutes-titlebox">
-        {editing ? (
-          <input
-            className="tvo-minutes-title-input"
-            value={draft}
-            autoFocus
-            aria-label="タイトル"
-            onChange={(e) => setDraft(e.target.value)}
-            onBlur={commit}
-            onKeyDown={(e) => {
-              e.stopPropagation();
-              if (e.nativeEvent.isComposing) return;
-              if (e.key === "Enter") {
-                cancelled.current = false;
-                e.currentTarget.blur();
-              } else if (e.key === "Escape") {
-                cancelled.current = true;
-                e.currentTarget.blur();
-              }
-            }}
-          />
-        ) : (
-          <h1
-            className="tvo-minutes-title"
-            title="クリックして編集"
-            onClick={() => {
-              cancelled.current = false;
-              setDraft(name);
-              setEditing(true);
-            }}
-          >
-            {name}
-          </h1>
-        )}
+        <TitleField boardId={boardId} name={name} canRename={board !== undefined} />
         <div className="tvo-minutes-meta ts-caption">
           {board && <span>{boardDate(board.createdAt)}</span>}
           {(isRecording || seconds > 0) && (
