@@ -5,6 +5,7 @@ import { useOnSelectionChange, useReactFlow } from "@xyflow/react";
 import { useGraphStore } from "./graphStore";
 import { addKnowledgeNote, addKnowledgeTree, type KnowledgeOutcome } from "./knowledgeActions";
 import { isEdgeDashed, selectionAnchor, sizeIsLarge, styleForEdgeOption, swatchChoice, TRIGGER_OPTIONS } from "./nodeToolbarModel";
+import type { GraphEdge, GraphNode } from "../model/types";
 import "./NodeToolbar.css";
 
 export interface NodeToolbarProps {
@@ -13,11 +14,17 @@ export interface NodeToolbarProps {
 }
 
 type Busy = { note: boolean; tree: boolean };
+type TriggerChoice = (typeof TRIGGER_OPTIONS)[number]["id"];
+type GraphStore = ReturnType<typeof useGraphStore.getState>;
 
-export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarProps) {
-  const nodes = useGraphStore((s) => s.nodes);
-  const edges = useGraphStore((s) => s.edges);
-  const flow = useReactFlow();
+interface KnowledgeRuns {
+  busy: Busy;
+  error: string | null;
+  run: (which: keyof Busy, nodeId: string, action: (id: string) => Promise<KnowledgeOutcome | null>) => void;
+}
+
+/** The two knowledge lookups of one node, one at a time each, with their error shown for 3 s. */
+function useKnowledgeRuns(): KnowledgeRuns {
   const [busy, setBusy] = useState<Busy>({ note: false, tree: false });
   const [error, setError] = useState<string | null>(null);
   const alive = useRef(true);
@@ -27,6 +34,103 @@ export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarPro
     const t = setTimeout(() => setError(null), 3000);
     return () => clearTimeout(t);
   }, [error]);
+  const run: KnowledgeRuns["run"] = (which, nodeId, action) => {
+    if (busy[which]) return;
+    setError(null);
+    setBusy((b) => ({ ...b, [which]: true }));
+    void action(nodeId).then((outcome) => {
+      if (!alive.current) return;
+      setBusy((b) => ({ ...b, [which]: false }));
+      if (outcome && !outcome.ok) setError(outcome.error);
+    });
+  };
+  return { busy, error, run };
+}
+
+function Swatches({ marked, onPick }: { marked: string | null | undefined; onPick: (id: TriggerChoice) => void }) {
+  return TRIGGER_OPTIONS.map((o) => (
+    <button
+      key={String(o.id)}
+      type="button"
+      className={marked === o.id ? "tvo-tb-swatch tvo-tb-swatch-on" : "tvo-tb-swatch"}
+      title={o.label}
+      aria-label={o.label}
+      style={{ background: o.color }}
+      onClick={() => onPick(o.id)}
+    />
+  ));
+}
+
+function KnowledgeButtons({ nodeId, runs }: { nodeId: string; runs: KnowledgeRuns }) {
+  const { busy, error, run } = runs;
+  return (
+    <>
+      <span className="tvo-tb-sep" />
+      <button
+        type="button"
+        className="tvo-tb-btn"
+        disabled={busy.note}
+        title={busy.note ? "調査中…" : "付箋として調べる（定義 1 行をポストイットに）"}
+        onClick={() => run("note", nodeId, addKnowledgeNote)}
+      >
+        {busy.note ? "⟳" : "📌"}
+      </button>
+      <button
+        type="button"
+        className="tvo-tb-btn"
+        disabled={busy.tree}
+        title={busy.tree ? "調査中…" : "Web で調べてノード化（Wikipedia + AI）"}
+        onClick={() => run("tree", nodeId, addKnowledgeTree)}
+      >
+        {busy.tree ? "⟳" : "🌐"}
+      </button>
+      {error && <span className="tvo-tb-error">{error}</span>}
+    </>
+  );
+}
+
+function NodeTools({ selNodes, store, runs }: { selNodes: GraphNode[]; store: GraphStore; runs: KnowledgeRuns }) {
+  const large = sizeIsLarge(selNodes[0]);
+  return (
+    <>
+      <Swatches marked={swatchChoice(selNodes[0])} onPick={(id) => selNodes.forEach((n) => store.updateNodeAccent(n.id, id))} />
+      <span className="tvo-tb-sep" />
+      <button
+        type="button"
+        className="tvo-tb-btn"
+        title={large ? "通常サイズに戻す" : "大きくする"}
+        onClick={() => selNodes.forEach((n) => store.updateNodeSize(n.id, !large))}
+      >
+        {large ? "A" : "a"}
+      </button>
+      {selNodes.length === 1 && <KnowledgeButtons nodeId={selNodes[0].id} runs={runs} />}
+    </>
+  );
+}
+
+function EdgeTools({ selEdges, store }: { selEdges: GraphEdge[]; store: GraphStore }) {
+  const dashed = isEdgeDashed(selEdges[0]);
+  return (
+    <>
+      <Swatches marked={undefined} onPick={(id) => selEdges.forEach((e) => store.updateEdgeStyle(e.id, styleForEdgeOption(id)))} />
+      <span className="tvo-tb-sep" />
+      <button
+        type="button"
+        className="tvo-tb-btn"
+        title={dashed ? "実線にする" : "破線にする"}
+        onClick={() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, { ...e.style, strokeDasharray: dashed ? "none" : "5 4" }))}
+      >
+        {dashed ? "─" : "╌"}
+      </button>
+    </>
+  );
+}
+
+export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarProps) {
+  const nodes = useGraphStore((s) => s.nodes);
+  const edges = useGraphStore((s) => s.edges);
+  const flow = useReactFlow();
+  const runs = useKnowledgeRuns();
 
   const selNodes = nodes.filter((n) => selectedNodeIds.includes(n.id) && !n.data.isLive && n.id !== "live-node");
   const selEdges = edges.filter((e) => selectedEdgeIds.includes(e.id));
@@ -34,90 +138,6 @@ export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarPro
   if (!anchor) return null;
   const screen = flow.flowToScreenPosition({ x: anchor.x, y: anchor.y });
   const store = useGraphStore.getState();
-
-  const run = (which: keyof Busy, action: (id: string) => Promise<KnowledgeOutcome | null>) => {
-    if (busy[which] || selNodes.length !== 1) return;
-    const id = selNodes[0].id;
-    setError(null);
-    setBusy((b) => ({ ...b, [which]: true }));
-    void action(id).then((outcome) => {
-      if (!alive.current) return;
-      setBusy((b) => ({ ...b, [which]: false }));
-      if (outcome && !outcome.ok) setError(outcome.error);
-    });
-  };
-
-  const swatches = (marked: string | null | undefined, onPick: (id: (typeof TRIGGER_OPTIONS)[number]["id"]) => void) =>
-    TRIGGER_OPTIONS.map((o) => (
-      <button
-        key={String(o.id)}
-        type="button"
-        className={marked === o.id ? "tvo-tb-swatch tvo-tb-swatch-on" : "tvo-tb-swatch"}
-        title={o.label}
-        aria-label={o.label}
-        style={{ background: o.color }}
-        onClick={() => onPick(o.id)}
-      />
-    ));
-
-  let body: React.ReactNode;
-  if (selNodes.length > 0) {
-    const large = sizeIsLarge(selNodes[0]);
-    body = (
-      <>
-        {swatches(swatchChoice(selNodes[0]), (id) => selNodes.forEach((n) => store.updateNodeAccent(n.id, id)))}
-        <span className="tvo-tb-sep" />
-        <button
-          type="button"
-          className="tvo-tb-btn"
-          title={large ? "通常サイズに戻す" : "大きくする"}
-          onClick={() => selNodes.forEach((n) => store.updateNodeSize(n.id, !large))}
-        >
-          {large ? "A" : "a"}
-        </button>
-        {selNodes.length === 1 && (
-          <>
-            <span className="tvo-tb-sep" />
-            <button
-              type="button"
-              className="tvo-tb-btn"
-              disabled={busy.note}
-              title={busy.note ? "調査中…" : "付箋として調べる（定義 1 行をポストイットに）"}
-              onClick={() => run("note", addKnowledgeNote)}
-            >
-              {busy.note ? "⟳" : "📌"}
-            </button>
-            <button
-              type="button"
-              className="tvo-tb-btn"
-              disabled={busy.tree}
-              title={busy.tree ? "調査中…" : "Web で調べてノード化（Wikipedia + AI）"}
-              onClick={() => run("tree", addKnowledgeTree)}
-            >
-              {busy.tree ? "⟳" : "🌐"}
-            </button>
-            {error && <span className="tvo-tb-error">{error}</span>}
-          </>
-        )}
-      </>
-    );
-  } else {
-    const dashed = isEdgeDashed(selEdges[0]);
-    body = (
-      <>
-        {swatches(undefined, (id) => selEdges.forEach((e) => store.updateEdgeStyle(e.id, styleForEdgeOption(id))))}
-        <span className="tvo-tb-sep" />
-        <button
-          type="button"
-          className="tvo-tb-btn"
-          title={dashed ? "実線にする" : "破線にする"}
-          onClick={() => selEdges.forEach((e) => store.updateEdgeStyle(e.id, { ...e.style, strokeDasharray: dashed ? "none" : "5 4" }))}
-        >
-          {dashed ? "─" : "╌"}
-        </button>
-      </>
-    );
-  }
 
   const stop = (e: React.SyntheticEvent) => e.stopPropagation();
   return createPortal(
@@ -130,7 +150,7 @@ export function NodeToolbar({ selectedNodeIds, selectedEdgeIds }: NodeToolbarPro
       onClick={stop}
       onDoubleClick={stop}
     >
-      {body}
+      {selNodes.length > 0 ? <NodeTools selNodes={selNodes} store={store} runs={runs} /> : <EdgeTools selEdges={selEdges} store={store} />}
     </div>,
     document.body,
   );
