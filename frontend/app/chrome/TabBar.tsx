@@ -117,6 +117,102 @@ function ExportMenuButton({ onJson, onPng }: { onJson: () => void; onPng: () => 
   );
 }
 
+interface TabProps {
+  board: BoardMeta;
+  active: boolean;
+  showClose: boolean;
+  renaming: boolean;
+  onHover: (on: boolean) => void;
+  onClick: () => void;
+  onContextMenu: (e: React.MouseEvent) => void;
+  onStartRename: () => void;
+  onRenamed: (text: string | null) => void;
+  onClose: () => void;
+}
+
+function Tab({ board: b, active, showClose, renaming, onHover, onClick, onContextMenu, onStartRename, onRenamed, onClose }: TabProps) {
+  return (
+    <div
+      data-no-drag
+      role="tab"
+      aria-selected={active}
+      className={"tvo-tab" + (active ? " active" : "")}
+      onMouseEnter={() => onHover(true)}
+      onMouseLeave={() => onHover(false)}
+      onClick={onClick}
+      onContextMenu={onContextMenu}
+      title={b.name}
+    >
+      <span className="tvo-tab-icon">{b.emoji ? <span className="tvo-tab-emoji">{b.emoji}</span> : <KindIcon kind={b.kind} size={12} />}</span>
+      {renaming ? (
+        <RenameInput name={b.name} onDone={onRenamed} />
+      ) : (
+        <span
+          className="tvo-tab-name"
+          onDoubleClick={(e) => {
+            e.stopPropagation();
+            onStartRename();
+          }}
+        >
+          {b.name}
+        </span>
+      )}
+      <button
+        type="button"
+        className={"tvo-tab-close" + (showClose ? " shown" : "")}
+        aria-label={`${b.name} を閉じる`}
+        tabIndex={showClose ? 0 : -1}
+        onClick={(e) => {
+          e.stopPropagation();
+          if (showClose) onClose();
+        }}
+      >
+        ×
+      </button>
+    </div>
+  );
+}
+
+/** Right of the tabs: recording state, AI status, export and picture-in-picture, settings. */
+function BarRight(p: TabBarProps) {
+  return (
+    <div className="tvo-bar-right">
+      {p.recordingError && (
+        <button type="button" data-no-drag className="tvo-retry" onClick={p.onRetryRecording} title={p.recordingError}>
+          再試行
+        </button>
+      )}
+      {p.recordingPhase === "listening" && (
+        <span className="tvo-pill-status rec" data-no-drag>
+          <span className="tvo-rec-dot" />
+          録音中
+        </span>
+      )}
+      {p.recordingPhase === "analyzing" && (
+        <span className="tvo-pill-status analyzing" data-no-drag>
+          <span className="tvo-ring-spin" />
+          解析中
+        </span>
+      )}
+      <button type="button" data-no-drag className="tvo-ai-status" title="AI 設定を開く" aria-label="AI 設定を開く" onClick={p.onOpenSettings}>
+        <span className={"tvo-ai-dot " + p.aiStatus} />
+      </button>
+      {!p.showHome && (
+        <>
+          <span className="tvo-bar-divider" />
+          <ExportMenuButton onJson={p.onExportJson} onPng={p.onExportPng} />
+          <button type="button" data-no-drag className="tvo-icon-btn" title={`PiP モード (${modHint("P", true)})`} aria-label="PiP モード" onClick={p.onTogglePip}>
+            <span className="tvo-pip-glyph">⤢</span>
+          </button>
+        </>
+      )}
+      <button type="button" data-no-drag className="tvo-icon-btn" title={`設定 (${modHint(",")})`} aria-label="設定" onClick={p.onOpenSettings}>
+        <IconGear size={16} />
+      </button>
+    </div>
+  );
+}
+
 export function TabBar(p: TabBarProps) {
   const [renaming, setRenaming] = useState<string | null>(null);
   const [hovered, setHovered] = useState<string | null>(null);
@@ -161,51 +257,22 @@ export function TabBar(p: TabBarProps) {
             const active = !p.showHome && b.id === p.activeBoardId;
             const showClose = active || hovered === b.id;
             return (
-              <div
+              <Tab
                 key={b.id}
-                data-no-drag
-                role="tab"
-                aria-selected={active}
-                className={"tvo-tab" + (active ? " active" : "")}
-                onMouseEnter={() => setHovered(b.id)}
-                onMouseLeave={() => setHovered((h) => (h === b.id ? null : h))}
+                board={b}
+                active={active}
+                showClose={showClose}
+                renaming={renaming === b.id}
+                onHover={(on) => setHovered((h) => (on ? b.id : h === b.id ? null : h))}
                 onClick={() => p.onTabClick(b.id)}
                 onContextMenu={(e) => openMenu(e, b)}
-                title={b.name}
-              >
-                <span className="tvo-tab-icon">{b.emoji ? <span className="tvo-tab-emoji">{b.emoji}</span> : <KindIcon kind={b.kind} size={12} />}</span>
-                {renaming === b.id ? (
-                  <RenameInput
-                    name={b.name}
-                    onDone={(text) => {
-                      setRenaming(null);
-                      if (text !== null && text.trim()) p.onRename(b.id, text.trim());
-                    }}
-                  />
-                ) : (
-                  <span
-                    className="tvo-tab-name"
-                    onDoubleClick={(e) => {
-                      e.stopPropagation();
-                      setRenaming(b.id);
-                    }}
-                  >
-                    {b.name}
-                  </span>
-                )}
-                <button
-                  type="button"
-                  className={"tvo-tab-close" + (showClose ? " shown" : "")}
-                  aria-label={`${b.name} を閉じる`}
-                  tabIndex={showClose ? 0 : -1}
-                  onClick={(e) => {
-                    e.stopPropagation();
-                    if (showClose) p.onTabClose(b.id);
-                  }}
-                >
-                  ×
-                </button>
-              </div>
+                onStartRename={() => setRenaming(b.id)}
+                onRenamed={(text) => {
+                  setRenaming(null);
+                  if (text !== null && text.trim()) p.onRename(b.id, text.trim());
+                }}
+                onClose={() => p.onTabClose(b.id)}
+              />
             );
           })}
           <button type="button" data-no-drag className="tvo-new-tab" title="新しいボード" aria-label="新しいボード" onClick={p.onNewBoard}>
@@ -213,40 +280,7 @@ export function TabBar(p: TabBarProps) {
           </button>
         </div>
       </div>
-      <div className="tvo-bar-right">
-        {p.recordingError && (
-          <button type="button" data-no-drag className="tvo-retry" onClick={p.onRetryRecording} title={p.recordingError}>
-            再試行
-          </button>
-        )}
-        {p.recordingPhase === "listening" && (
-          <span className="tvo-pill-status rec" data-no-drag>
-            <span className="tvo-rec-dot" />
-            録音中
-          </span>
-        )}
-        {p.recordingPhase === "analyzing" && (
-          <span className="tvo-pill-status analyzing" data-no-drag>
-            <span className="tvo-ring-spin" />
-            解析中
-          </span>
-        )}
-        <button type="button" data-no-drag className="tvo-ai-status" title="AI 設定を開く" aria-label="AI 設定を開く" onClick={p.onOpenSettings}>
-          <span className={"tvo-ai-dot " + p.aiStatus} />
-        </button>
-        {!p.showHome && (
-          <>
-            <span className="tvo-bar-divider" />
-            <ExportMenuButton onJson={p.onExportJson} onPng={p.onExportPng} />
-            <button type="button" data-no-drag className="tvo-icon-btn" title={`PiP モード (${modHint("P", true)})`} aria-label="PiP モード" onClick={p.onTogglePip}>
-              <span className="tvo-pip-glyph">⤢</span>
-            </button>
-          </>
-        )}
-        <button type="button" data-no-drag className="tvo-icon-btn" title={`設定 (${modHint(",")})`} aria-label="設定" onClick={p.onOpenSettings}>
-          <IconGear size={16} />
-        </button>
-      </div>
+      <BarRight {...p} />
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menu.items} onClose={() => setMenu(null)} />}
     </div>
   );
