@@ -1,19 +1,19 @@
 // The first-run wizard: microphone, notes folder, and the local engine's state.
 // It cannot be dismissed; it ends only by finishing.
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { saveAiConfig, setAiEnabled } from "../../ai/aiConfig";
-import { defaultCatalogModel, fetchModelCatalog, type CatalogModel } from "../../ai/catalog";
-import { ensureEngineRunning, getEngineStatus, isModelInstalled } from "../../ai/engine";
+import type { CatalogModel } from "../../ai/catalog";
 import { ollamaDownloadUrl } from "../../ai/hosts";
 import { openUrl } from "../../platform/opener";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "../../speech/micErrors";
 import { writeSetting } from "../../settings/settingsStore";
-import { chooseVaultFolder, defaultVaultPath, ensureFolder, getVaultPath, setVaultPath } from "../../vault/vaultFolder";
+import { chooseVaultFolder, defaultVaultPath, ensureFolder, setVaultPath } from "../../vault/vaultFolder";
 import { IconCheckCircle, IconFolder, IconMic } from "../../ui/icons";
 import { MascotFigure } from "../../ui/MascotFigure";
-import { finishOnboarding, probeEngine, requestMicrophone, type EngineState, type MicStatus } from "./onboardingSteps";
+import { finishOnboarding, requestMicrophone, type EngineState, type MicStatus } from "./onboardingSteps";
 import { SpeechReadiness } from "./SpeechReadiness";
 import { StepDots } from "./StepDots";
+import { useOnboardingSetup } from "./useOnboardingSetup";
 import "./OnboardingModal.css";
 
 const ModelDownloadCard = lazy(() => import("../../ai/ModelDownloadCard"));
@@ -236,40 +236,9 @@ export interface OnboardingModalProps {
 export default function OnboardingModal({ onClose }: OnboardingModalProps) {
   const [step, setStep] = useState<Step>("mic");
   const [mic, setMic] = useState<MicStatus>("idle");
-  const [engine, setEngine] = useState<EngineState>("checking");
-  const [model, setModel] = useState<CatalogModel | null>(null);
-  const [modelReady, setModelReady] = useState(false);
-  const [vault, setVault] = useState("");
   const [finishing, setFinishing] = useState(false);
   const [folderError, setFolderError] = useState<string | null>(null);
-  const alive = useRef(true);
-
-  const probe = useCallback(async () => {
-    setEngine("checking");
-    const state = await probeEngine({ getEngineStatus, ensureEngineRunning });
-    if (alive.current) setEngine(state);
-  }, []);
-
-  useEffect(() => {
-    alive.current = true;
-    const stored = getVaultPath();
-    if (stored) setVault(stored);
-    else void defaultVaultPath().then((p) => alive.current && setVault((v) => v || p), () => {});
-    void (async () => {
-      await probe();
-      const catalog = await fetchModelCatalog();
-      const suggested = defaultCatalogModel(catalog) ?? null;
-      if (!alive.current) return;
-      setModel(suggested);
-      if (suggested) {
-        const present = await isModelInstalled(suggested.id).catch(() => false);
-        if (alive.current && present) setModelReady(true);
-      }
-    })();
-    return () => {
-      alive.current = false;
-    };
-  }, [probe]);
+  const { engine, model, modelReady, setModelReady, vault, setVault, probe, alive } = useOnboardingSetup();
 
   const askMic = async () => {
     setMic("requesting");
