@@ -18,6 +18,56 @@ export interface CommandPaletteProps {
   onClose: () => void;
 }
 
+interface PaletteItemProps {
+  command: PaletteCommand;
+  active: boolean;
+  index: number;
+  onHover: () => void;
+  onRun: () => void;
+}
+
+function PaletteItem({ command, active, index, onHover, onRun }: PaletteItemProps) {
+  return (
+    <div
+      id={`tvo-palette-${command.id}`}
+      role="option"
+      aria-selected={active}
+      data-index={index}
+      className={`tvo-palette-item${active ? " active" : ""}`}
+      onMouseEnter={onHover}
+      onClick={onRun}
+    >
+      <span className="tvo-palette-icon">{command.icon}</span>
+      <span className="tvo-palette-text">
+        <span className="tvo-palette-label">{command.label}</span>
+        {command.description && <span className="tvo-palette-desc">{command.description}</span>}
+      </span>
+      {command.shortcut && <kbd className="tvo-palette-hint">{command.shortcut}</kbd>}
+    </div>
+  );
+}
+
+/** Arrow keys move the highlight, Enter runs it (not while composing), Escape closes. */
+function paletteKeys(count: number, setActive: (f: (i: number) => number) => void, runActive: () => void, onClose: () => void) {
+  return (e: React.KeyboardEvent) => {
+    if (e.key === "ArrowDown") {
+      e.preventDefault();
+      setActive((i) => Math.min(i + 1, Math.max(count - 1, 0)));
+    } else if (e.key === "ArrowUp") {
+      e.preventDefault();
+      setActive((i) => Math.max(i - 1, 0));
+    } else if (e.key === "Enter") {
+      if (e.nativeEvent.isComposing) return;
+      e.preventDefault();
+      runActive();
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      onClose();
+    }
+  };
+}
+
 export default function CommandPalette({ commands, onClose }: CommandPaletteProps) {
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(0);
@@ -38,23 +88,7 @@ export default function CommandPalette({ commands, onClose }: CommandPaletteProp
     c.onExecute();
   };
 
-  const onKeyDown = (e: React.KeyboardEvent) => {
-    if (e.key === "ArrowDown") {
-      e.preventDefault();
-      setActive((i) => Math.min(i + 1, Math.max(filtered.length - 1, 0)));
-    } else if (e.key === "ArrowUp") {
-      e.preventDefault();
-      setActive((i) => Math.max(i - 1, 0));
-    } else if (e.key === "Enter") {
-      if (e.nativeEvent.isComposing) return;
-      e.preventDefault();
-      run(filtered[active]);
-    } else if (e.key === "Escape") {
-      e.preventDefault();
-      e.stopPropagation();
-      onClose();
-    }
-  };
+  const onKeyDown = paletteKeys(filtered.length, setActive, () => run(filtered[active]), onClose);
 
   const change = (text: string) => {
     setQuery(text);
@@ -89,23 +123,7 @@ export default function CommandPalette({ commands, onClose }: CommandPaletteProp
             <div key={g.group} role="group" aria-label={g.group || undefined}>
               {g.group && <div className="tvo-palette-group">{g.group}</div>}
               {g.items.map(({ command, index }) => (
-                <div
-                  key={command.id}
-                  id={`tvo-palette-${command.id}`}
-                  role="option"
-                  aria-selected={index === active}
-                  data-index={index}
-                  className={`tvo-palette-item${index === active ? " active" : ""}`}
-                  onMouseEnter={() => setActive(index)}
-                  onClick={() => run(command)}
-                >
-                  <span className="tvo-palette-icon">{command.icon}</span>
-                  <span className="tvo-palette-text">
-                    <span className="tvo-palette-label">{command.label}</span>
-                    {command.description && <span className="tvo-palette-desc">{command.description}</span>}
-                  </span>
-                  {command.shortcut && <kbd className="tvo-palette-hint">{command.shortcut}</kbd>}
-                </div>
+                <PaletteItem key={command.id} command={command} active={index === active} index={index} onHover={() => setActive(index)} onRun={() => run(command)} />
               ))}
             </div>
           ))}
