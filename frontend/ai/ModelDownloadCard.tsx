@@ -1,17 +1,12 @@
 // One catalog model as a card: its state, a download with live progress, and the
 // action to use it. Loaded as its own chunk by the settings and onboarding dialogs.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import type { CSSProperties } from "react";
 import type { CatalogModel } from "./catalog";
-import { isModelInstalled, pullModel, type PullProgress } from "./engine";
+import type { PullProgress } from "./engine";
 import { formatBytes } from "./formatBytes";
-import { messageOf } from "./http";
+import { useModelDownload, type CardState } from "./useModelDownload";
 
-export type CardState =
-  | { kind: "idle" }
-  | { kind: "checking" }
-  | { kind: "downloading"; progress: PullProgress }
-  | { kind: "done" }
-  | { kind: "error"; message: string };
+export type { CardState } from "./useModelDownload";
 
 export interface ModelDownloadCardProps {
   model: CatalogModel;
@@ -64,6 +59,61 @@ const buttonStyle: CSSProperties = {
   cursor: "pointer",
 };
 
+interface CardActionsProps {
+  state: CardState;
+  isActive: boolean;
+  onStart: () => void;
+  onActivate?: () => void;
+  onCancel: () => void;
+}
+
+function CardActions({ state, isActive, onStart, onActivate, onCancel }: CardActionsProps) {
+  return (
+    <>
+      {state.kind === "idle" && !isActive && (
+        <button type="button" style={buttonStyle} onClick={onStart}>
+          取得
+        </button>
+      )}
+      {state.kind === "done" && !isActive && onActivate && (
+        <button type="button" style={buttonStyle} onClick={onActivate}>
+          使う
+        </button>
+      )}
+      {state.kind === "downloading" && (
+        <button type="button" style={buttonStyle} onClick={onCancel}>
+          中断
+        </button>
+      )}
+      {state.kind === "error" && (
+        <button type="button" style={buttonStyle} onClick={onStart}>
+          再試行
+        </button>
+      )}
+    </>
+  );
+}
+
+function DownloadProgress({ progress }: { progress: PullProgress }) {
+  const percent = progress.percent;
+  return (
+    <>
+      <div
+        role="progressbar"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={Math.round(percent * 100)}
+        style={{ height: 4, borderRadius: 2, background: "var(--border, rgba(127,127,127,0.25))", overflow: "hidden" }}
+      >
+        <div style={{ width: `${percent * 100}%`, height: "100%", background: ACCENT }} />
+      </div>
+      <div style={{ fontSize: 11, color: GREY }}>
+        {Math.round(percent * 100)}% · {progress.status}
+      </div>
+    </>
+  );
+}
+
 export default function ModelDownloadCard({
   model,
   isActive,
@@ -72,59 +122,9 @@ export default function ModelDownloadCard({
   onActivate,
   compact = false,
 }: ModelDownloadCardProps) {
-  const [state, setState] = useState<CardState>(alreadyInstalled ? { kind: "done" } : { kind: "idle" });
-  const controllerRef = useRef<AbortController | null>(null);
-  const mounted = useRef(true);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    if (alreadyInstalled) setState((s) => (s.kind === "idle" ? { kind: "done" } : s));
-  }, [alreadyInstalled]);
-
-  const update = (next: CardState) => {
-    if (mounted.current) setState(next);
-  };
-
-  const start = async () => {
-    update({ kind: "checking" });
-    if (await isModelInstalled(model.id)) {
-      update({ kind: "done" });
-      onInstalled?.();
-      return;
-    }
-    const controller = new AbortController();
-    controllerRef.current = controller;
-    update({ kind: "downloading", progress: { status: "準備中", completed: 0, total: model.sizeBytes, percent: 0 } });
-    try {
-      await pullModel(model.id, (progress) => {
-        if (!controller.signal.aborted) update({ kind: "downloading", progress });
-      }, controller.signal);
-      if (controller.signal.aborted) return;
-      update({ kind: "done" });
-      onInstalled?.();
-    } catch (e) {
-      // A cancelled download goes back to idle without an error.
-      if (controller.signal.aborted) return;
-      update({ kind: "error", message: messageOf(e) });
-    } finally {
-      if (controllerRef.current === controller) controllerRef.current = null;
-    }
-  };
-
-  const cancel = () => {
-    controllerRef.current?.abort();
-    controllerRef.current = null;
-    update({ kind: "idle" });
-  };
+  const { state, start, cancel } = useModelDownload(model, alreadyInstalled, onInstalled);
 
   const showRecommended = model.recommended && !isActive && state.kind !== "done";
-  const percent = state.kind === "downloading" ? state.progress.percent : 0;
 
   return (
     <div
@@ -150,43 +150,9 @@ export default function ModelDownloadCard({
         <span style={{ fontSize: 11, color: GREY, flex: 1 }}>
           {model.publisher} · {formatBytes(model.sizeBytes)}
         </span>
-        {state.kind === "idle" && !isActive && (
-          <button type="button" style={buttonStyle} onClick={() => void start()}>
-            取得
-          </button>
-        )}
-        {state.kind === "done" && !isActive && onActivate && (
-          <button type="button" style={buttonStyle} onClick={onActivate}>
-            使う
-          </button>
-        )}
-        {state.kind === "downloading" && (
-          <button type="button" style={buttonStyle} onClick={cancel}>
-            中断
-          </button>
-        )}
-        {state.kind === "error" && (
-          <button type="button" style={buttonStyle} onClick={() => void start()}>
-            再試行
-          </button>
-        )}
+        <CardActions state={state} isActive={isActive} onStart={() => void start()} onActivate={onActivate} onCancel={cancel} />
       </div>
-      {state.kind === "downloading" && (
-        <>
-          <div
-            role="progressbar"
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={Math.round(percent * 100)}
-            style={{ height: 4, borderRadius: 2, background: "var(--border, rgba(127,127,127,0.25))", overflow: "hidden" }}
-          >
-            <div style={{ width: `${percent * 100}%`, height: "100%", background: ACCENT }} />
-          </div>
-          <div style={{ fontSize: 11, color: GREY }}>
-            {Math.round(percent * 100)}% · {state.progress.status}
-          </div>
-        </>
-      )}
+      {state.kind === "downloading" && <DownloadProgress progress={state.progress} />}
       {state.kind === "error" && <div style={{ fontSize: 11, color: RED, wordBreak: "break-all" }}>{state.message}</div>}
     </div>
   );

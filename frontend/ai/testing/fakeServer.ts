@@ -52,6 +52,42 @@ export interface FakeServerOptions {
   port?: number;
 }
 
+type Later = (ms: number, fn: () => void) => void;
+
+/** Writes one reply, after its delay, or streamed line by line at its interval. */
+function writeReply(res: ServerResponse, reply: Reply, later: Later): void {
+  switch (reply.kind) {
+    case "json":
+      later(reply.delayMs ?? 0, () => {
+        res.writeHead(reply.status ?? 200, { "Content-Type": "application/json" }).end(JSON.stringify(reply.body));
+      });
+      return;
+    case "text":
+      later(reply.delayMs ?? 0, () => res.writeHead(reply.status, { "Content-Type": "text/plain" }).end(reply.body));
+      return;
+    case "close":
+      res.socket?.destroy();
+      return;
+    case "hang":
+      return;
+    case "stream": {
+      res.writeHead(reply.status ?? 200, { "Content-Type": "application/x-ndjson" });
+      const chunks = [...reply.chunks];
+      const next = () => {
+        const chunk = chunks.shift();
+        if (chunk === undefined) {
+          res.end();
+          return;
+        }
+        res.write(chunk);
+        later(reply.intervalMs ?? 0, next);
+      };
+      next();
+      return;
+    }
+  }
+}
+
 export async function startFakeServer(options: FakeServerOptions = {}): Promise<FakeServer> {
   const routes = new Map<string, Route | Reply>();
   const requests: RecordedRequest[] = [];
@@ -94,40 +130,7 @@ export async function startFakeServer(options: FakeServerOptions = {}): Promise<
     requests.push(rec);
     const entry = routes.get(`${rec.method} ${path}`);
     const reply: Reply = entry === undefined ? { kind: "text", status: 404, body: "404 page not found" } : typeof entry === "function" ? entry(rec) : entry;
-    answer(res, reply);
-  };
-
-  const answer = (res: ServerResponse, reply: Reply) => {
-    switch (reply.kind) {
-      case "json":
-        later(reply.delayMs ?? 0, () => {
-          res.writeHead(reply.status ?? 200, { "Content-Type": "application/json" }).end(JSON.stringify(reply.body));
-        });
-        return;
-      case "text":
-        later(reply.delayMs ?? 0, () => res.writeHead(reply.status, { "Content-Type": "text/plain" }).end(reply.body));
-        return;
-      case "close":
-        res.socket?.destroy();
-        return;
-      case "hang":
-        return;
-      case "stream": {
-        res.writeHead(reply.status ?? 200, { "Content-Type": "application/x-ndjson" });
-        const chunks = [...reply.chunks];
-        const next = () => {
-          const chunk = chunks.shift();
-          if (chunk === undefined) {
-            res.end();
-            return;
-          }
-          res.write(chunk);
-          later(reply.intervalMs ?? 0, next);
-        };
-        next();
-        return;
-      }
-    }
+    writeReply(res, reply, later);
   };
 
   const server: Server = createServer((req, res) => {
