@@ -215,36 +215,19 @@ export interface FakeShellOptions {
   appData?: string;
 }
 
-/** Installs the fake bridge with the fs, store, credentials and path plugins answering. */
-export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
-  const ipc = installFakeIpc();
-  const fs: FakeFs = options.diskRoot ? new DiskFs(options.diskRoot) : new MemoryFs();
-  const appData = options.appData ?? "/home/user/.local/share/com.tessivo.app";
-  fs.mkdir(appData, true);
-  const secrets = new Map<string, string>();
-  const failures: { command: string; when: (a: Record<string, unknown>) => boolean; error: string }[] = [];
+type Args = Record<string, unknown>;
+type On = (command: string, fn: (args: Args) => unknown) => void;
 
-  const holds: { command: string; when: (a: Record<string, unknown>) => boolean; gate: Promise<void> }[] = [];
+const str = (args: Record<string, unknown>, key: string) => {
+  const v = args[key];
+  if (typeof v !== "string") throw `invalid args \`${key}\``;
+  return v;
+};
+const recursive = (args: Record<string, unknown>) =>
+  (args.options as { recursive?: boolean } | undefined)?.recursive === true;
 
-  const on = (command: string, fn: (args: Record<string, unknown>) => unknown) =>
-    ipc.on(command, (args) => {
-      const run = () => {
-        for (const f of failures) if (f.command === command && f.when(args)) throw f.error;
-        return fn(args);
-      };
-      const i = holds.findIndex((h) => h.command === command && h.when(args));
-      if (i < 0) return run();
-      const [hold] = holds.splice(i, 1);
-      return hold.gate.then(run);
-    });
-  const str = (args: Record<string, unknown>, key: string) => {
-    const v = args[key];
-    if (typeof v !== "string") throw `invalid args \`${key}\``;
-    return v;
-  };
-  const recursive = (args: Record<string, unknown>) =>
-    (args.options as { recursive?: boolean } | undefined)?.recursive === true;
-
+/** The fs plugin, the board scan and the path plugin over the fake files. */
+function answerFs(on: On, fs: FakeFs, appData: string): void {
   on("plugin:fs|exists", (a) => fs.exists(str(a, "path")));
   on("plugin:fs|mkdir", (a) => (fs.mkdir(str(a, "path"), recursive(a)), null));
   on("plugin:fs|read_dir", (a) => fs.list(str(a, "path")));
@@ -262,7 +245,10 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     if (dir === "home") return "/home/user";
     return `/home/user/${dir}`;
   });
+}
 
+/** The store plugin: JSON files under the app data folder, loaded once each. */
+function answerStore(on: On, fs: FakeFs, appData: string): void {
   const stores = new Map<number, { file: string; data: Record<string, unknown> }>();
   let nextRid = 1;
   const storeOf = (a: Record<string, unknown>) => {
@@ -308,10 +294,40 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     fs.write(s.file, enc.encode(JSON.stringify(s.data, null, 2)));
     return null;
   });
+}
 
+/** The credentials plugin over a plain map. */
+function answerCredentials(on: On, secrets: Map<string, string>): void {
   on("plugin:credentials|get", (a) => secrets.get(str(a, "name")) ?? null);
   on("plugin:credentials|set", (a) => (secrets.set(str(a, "name"), str(a, "value")), null));
   on("plugin:credentials|delete", (a) => (secrets.delete(str(a, "name")), null));
+}
+
+/** Installs the fake bridge with the fs, store, credentials and path plugins answering. */
+export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
+  const ipc = installFakeIpc();
+  const fs: FakeFs = options.diskRoot ? new DiskFs(options.diskRoot) : new MemoryFs();
+  const appData = options.appData ?? "/home/user/.local/share/com.tessivo.app";
+  fs.mkdir(appData, true);
+  const secrets = new Map<string, string>();
+  const failures: { command: string; when: (a: Record<string, unknown>) => boolean; error: string }[] = [];
+
+  const holds: { command: string; when: (a: Record<string, unknown>) => boolean; gate: Promise<void> }[] = [];
+
+  const on = (command: string, fn: (args: Record<string, unknown>) => unknown) =>
+    ipc.on(command, (args) => {
+      const run = () => {
+        for (const f of failures) if (f.command === command && f.when(args)) throw f.error;
+        return fn(args);
+      };
+      const i = holds.findIndex((h) => h.command === command && h.when(args));
+      if (i < 0) return run();
+      const [hold] = holds.splice(i, 1);
+      return hold.gate.then(run);
+    });
+  answerFs(on, fs, appData);
+  answerStore(on, fs, appData);
+  answerCredentials(on, secrets);
 
   return {
     ipc,
