@@ -5,7 +5,7 @@ import { isSunDrop, worldToScreen, type Point } from "../camera";
 import { celestialEngine, useCelestialStore } from "../celestial";
 import type { CelestialBody } from "../../model/celestialTypes";
 import { bodyTitle, isDimmed, labelSize } from "./bodyStyle";
-import { useFrame } from "./frame";
+import { useFrame, type Frame } from "./frame";
 
 export const LONG_PRESS_MS = 500;
 
@@ -37,6 +37,53 @@ interface Drag {
   timer: ReturnType<typeof setTimeout> | null;
 }
 
+/** Places one body for the frame, touching only what changed since `last`; returns what it drew. */
+function drawBody(el: HTMLDivElement, b: CelestialBody, f: Frame, last: Drawn | undefined, pinned: boolean): Drawn {
+  const zoom = f.camera.zoom;
+  const r = b.radius * zoom;
+  const s = worldToScreen(f.camera, f.size, b.x, b.y);
+  el.style.display = "";
+  el.style.transform = `translate3d(${(s.x - r).toFixed(2)}px, ${(s.y - r).toFixed(2)}px, 0)`;
+  const dim = isDimmed(b, f.lastSystemId);
+  if (!last || last.zoom !== zoom || last.radius !== b.radius) {
+    el.style.width = el.style.height = `${2 * r}px`;
+    const label = el.querySelector<HTMLElement>(".tvo-cel-label");
+    const size = labelSize(b.type, zoom);
+    if (label) {
+      label.style.display = size === null ? "none" : "";
+      if (size !== null) label.style.fontSize = `${size}px`;
+      label.style.maxWidth = `${0.85 * 2 * r}px`;
+    }
+  }
+  if (!last || last.opacity !== b.luminosity) el.style.opacity = String(b.luminosity);
+  if (!last || last.dim !== dim) el.style.filter = dim ? "saturate(0.5) brightness(0.65)" : "";
+  if (!last || last.pinned !== pinned) {
+    el.firstElementChild?.classList.toggle("pinned", pinned);
+    el.title = bodyTitle({ label: b.label, pinned });
+  }
+  return { zoom, radius: b.radius, opacity: b.luminosity, dim, pinned };
+}
+
+/** A release leaves the body pinned or free; a free planet dropped near its system's centre becomes the sun. */
+function releaseBody(d: Drag, onSunDrop: BodyLayerProps["onSunDrop"]): void {
+  const b = celestialEngine.getBody(d.id);
+  if (!b) return;
+  if (d.leavePinned) {
+    celestialEngine.pinBody(d.id);
+    return;
+  }
+  celestialEngine.unpinBody(d.id);
+  const system = celestialEngine.getSystem(b.solarSystemId);
+  if (b.type === "planet" && system) {
+    const centre = { x: system.centerX, y: system.centerY };
+    if (isSunDrop(b, centre)) {
+      const from = { x: b.x, y: b.y };
+      celestialEngine.setSun(b.id, system.id);
+      onSunDrop(b.id, system.id, from, centre);
+    }
+  }
+}
+
 export function BodyLayer({ bodies, toWorld, onDragStart, onDragEnd, onSunDrop, onFocus }: BodyLayerProps) {
   const elements = useRef(new Map<string, HTMLDivElement>());
   const drawn = useRef(new Map<string, Drawn>());
@@ -49,33 +96,10 @@ export function BodyLayer({ bodies, toWorld, onDragStart, onDragEnd, onSunDrop, 
         el.style.display = "none";
         continue;
       }
-      const zoom = f.camera.zoom;
-      const r = b.radius * zoom;
-      const s = worldToScreen(f.camera, f.size, b.x, b.y);
-      el.style.display = "";
-      el.style.transform = `translate3d(${(s.x - r).toFixed(2)}px, ${(s.y - r).toFixed(2)}px, 0)`;
-      const last = drawn.current.get(id);
-      const dim = isDimmed(b, f.lastSystemId);
-      if (!last || last.zoom !== zoom || last.radius !== b.radius) {
-        el.style.width = el.style.height = `${2 * r}px`;
-        const label = el.querySelector<HTMLElement>(".tvo-cel-label");
-        const size = labelSize(b.type, zoom);
-        if (label) {
-          label.style.display = size === null ? "none" : "";
-          if (size !== null) label.style.fontSize = `${size}px`;
-          label.style.maxWidth = `${0.85 * 2 * r}px`;
-        }
-      }
-      if (!last || last.opacity !== b.luminosity) el.style.opacity = String(b.luminosity);
-      if (!last || last.dim !== dim) el.style.filter = dim ? "saturate(0.5) brightness(0.65)" : "";
       // While held, the body shows what the release will leave.
       const d = drag.current;
       const pinned = d && d.id === id ? d.leavePinned : b.pinned;
-      if (!last || last.pinned !== pinned) {
-        el.firstElementChild?.classList.toggle("pinned", pinned);
-        el.title = bodyTitle({ label: b.label, pinned });
-      }
-      drawn.current.set(id, { zoom, radius: b.radius, opacity: b.luminosity, dim, pinned });
+      drawn.current.set(id, drawBody(el, b, f, drawn.current.get(id), pinned));
     }
   });
 
@@ -85,22 +109,7 @@ export function BodyLayer({ bodies, toWorld, onDragStart, onDragEnd, onSunDrop, 
     drag.current = null;
     if (d.timer) clearTimeout(d.timer);
     onDragEnd();
-    const b = celestialEngine.getBody(d.id);
-    if (!b) return;
-    if (d.leavePinned) {
-      celestialEngine.pinBody(d.id);
-      return;
-    }
-    celestialEngine.unpinBody(d.id);
-    const system = celestialEngine.getSystem(b.solarSystemId);
-    if (b.type === "planet" && system) {
-      const centre = { x: system.centerX, y: system.centerY };
-      if (isSunDrop(b, centre)) {
-        const from = { x: b.x, y: b.y };
-        celestialEngine.setSun(b.id, system.id);
-        onSunDrop(b.id, system.id, from, centre);
-      }
-    }
+    releaseBody(d, onSunDrop);
   };
 
   const ordered = [...bodies].sort((a, b) => (a.type === "sun" ? 1 : 0) - (b.type === "sun" ? 1 : 0));

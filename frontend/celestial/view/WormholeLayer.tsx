@@ -3,7 +3,7 @@ import { useEffect, useId, useRef, useState } from "react";
 import { worldToScreen } from "../camera";
 import { celestialEngine } from "../celestial";
 import type { Wormhole } from "../../model/celestialTypes";
-import { useFrame } from "./frame";
+import { useFrame, type Frame } from "./frame";
 
 const ARC_LIFT = 60;
 const SHOW_PERCENT_ABOVE = 0.6;
@@ -14,6 +14,35 @@ interface Parts {
   grad: SVGLinearGradientElement | null;
   text: SVGTextElement | null;
   group: SVGGElement | null;
+}
+
+/** Moves one wormhole's arc, gradient and label to its two bodies on screen; hidden while one is missing. */
+function drawWormhole(p: Parts, f: Frame, w: Wormhole): void {
+  if (!p.group) return;
+  const a = f.bodyOf(w.fromBodyId);
+  const b = f.bodyOf(w.toBodyId);
+  if (!a || !b) {
+    p.group.style.display = "none";
+    return;
+  }
+  p.group.style.display = "";
+  const s1 = worldToScreen(f.camera, f.size, a.x, a.y);
+  const s2 = worldToScreen(f.camera, f.size, b.x, b.y);
+  const cx = (s1.x + s2.x) / 2;
+  const cy = (s1.y + s2.y) / 2 - ARC_LIFT;
+  const d = `M${s1.x.toFixed(1)} ${s1.y.toFixed(1)} Q${cx.toFixed(1)} ${cy.toFixed(1)} ${s2.x.toFixed(1)} ${s2.y.toFixed(1)}`;
+  p.wide?.setAttribute("d", d);
+  p.thin?.setAttribute("d", d);
+  if (p.grad) {
+    p.grad.setAttribute("x1", String(s1.x));
+    p.grad.setAttribute("y1", String(s1.y));
+    p.grad.setAttribute("x2", String(s2.x));
+    p.grad.setAttribute("y2", String(s2.y));
+  }
+  if (p.text) {
+    p.text.setAttribute("x", String(cx));
+    p.text.setAttribute("y", String(cy - 8));
+  }
 }
 
 export function WormholeLayer() {
@@ -36,31 +65,7 @@ export function WormholeLayer() {
   useFrame((f) => {
     for (const w of wormholes) {
       const p = parts.current.get(w.id);
-      if (!p?.group) continue;
-      const a = f.bodyOf(w.fromBodyId);
-      const b = f.bodyOf(w.toBodyId);
-      if (!a || !b) {
-        p.group.style.display = "none";
-        continue;
-      }
-      p.group.style.display = "";
-      const s1 = worldToScreen(f.camera, f.size, a.x, a.y);
-      const s2 = worldToScreen(f.camera, f.size, b.x, b.y);
-      const cx = (s1.x + s2.x) / 2;
-      const cy = (s1.y + s2.y) / 2 - ARC_LIFT;
-      const d = `M${s1.x.toFixed(1)} ${s1.y.toFixed(1)} Q${cx.toFixed(1)} ${cy.toFixed(1)} ${s2.x.toFixed(1)} ${s2.y.toFixed(1)}`;
-      p.wide?.setAttribute("d", d);
-      p.thin?.setAttribute("d", d);
-      if (p.grad) {
-        p.grad.setAttribute("x1", String(s1.x));
-        p.grad.setAttribute("y1", String(s1.y));
-        p.grad.setAttribute("x2", String(s2.x));
-        p.grad.setAttribute("y2", String(s2.y));
-      }
-      if (p.text) {
-        p.text.setAttribute("x", String(cx));
-        p.text.setAttribute("y", String(cy - 8));
-      }
+      if (p?.group) drawWormhole(p, f, w);
     }
   });
 
