@@ -64,6 +64,7 @@ export interface CelestialEngine {
   contents(): CelestialContents;
 }
 
+// eslint-disable-next-line max-lines-per-function -- one closure owning the universe, the pending clusters and the id counter
 export function createCelestialEngine(deps: CelestialEngineDeps): CelestialEngine {
   const u = emptyUniverse();
   const listeners = new Set<CelestialListener>();
