@@ -29,11 +29,31 @@
   const sliceString = String.prototype.slice;
   const codeUnitAt = String.prototype.charCodeAt;
   const settle = Promise.prototype.then;
+  const PromiseType = Promise;
+  const later = setTimeout;
   // A longer message goes in parts, so the native side converts one part at a time (the same
   // figure as its bridge_part_size).
   const PART = 256 * 1024;
   let nextMessage = 1;
 
+  // Long messages wait for the one being sent: the native side takes one long message at a time.
+  let queueHead = null;
+  let queueTail = null;
+  let sendingLong = false;
+
+  function sendNextLong() {
+    if (sendingLong || queueHead === null) return;
+    const job = queueHead;
+    queueHead = job.next;
+    if (queueHead === null) queueTail = null;
+    sendingLong = true;
+    job.run(() => {
+      sendingLong = false;
+      sendNextLong();
+    });
+  }
+
+  // One part per task, so the page draws and handles input between them.
   function postInParts(text) {
     if (text.length <= PART) return post(text);
     const cuts = [0];
@@ -45,14 +65,36 @@
     cuts.push(text.length);
     const count = cuts.length - 1;
     const message = nextMessage++;
-    let last;
-    for (let index = 0; index < count; index++) {
-      last = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
-        apply(sliceString, text, [cuts[index], cuts[index + 1]]));
-      // Only the last part's answer settles the call.
-      if (index < count - 1) apply(settle, last, [undefined, () => undefined]);
-    }
-    return last;
+    return new PromiseType((resolve, reject) => {
+      const job = {
+        next: null,
+        run(done) {
+          let index = 0;
+          const postNext = () => {
+            try {
+              const sent = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
+                apply(sliceString, text, [cuts[index], cuts[index + 1]]));
+              index++;
+              if (index < count) {
+                // Only the last part's answer settles the call.
+                apply(settle, sent, [undefined, () => undefined]);
+                later(postNext, 0);
+                return;
+              }
+              apply(settle, sent, [resolve, reject]);
+            } catch (e) {
+              reject(e);
+            }
+            done();
+          };
+          postNext();
+        },
+      };
+      if (queueTail === null) queueHead = job;
+      else queueTail.next = job;
+      queueTail = job;
+      sendNextLong();
+    });
   }
 
   function isBinary(value) {
