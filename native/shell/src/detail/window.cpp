@@ -73,9 +73,8 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   auto respond = [reply, js](Result<Json> result) {
     std::string reply_text = encode_bridge_reply(result);
     post_to_main([reply, js, reply_text = std::move(reply_text)] {
-      JSCValue* value = jsc_value_new_string(js, reply_text.c_str());
+      g_autoptr(JSCValue) value = jsc_value_new_string(js, reply_text.c_str());
       webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
     });
