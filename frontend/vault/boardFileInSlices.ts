@@ -1,7 +1,7 @@
 // The board file's text built a slice at a time, giving the page back to its events and frames
 // between slices: a board of thousands of nodes and log entries takes long enough to build that
 // the window would stop answering meanwhile. The text is exactly `writeBoardFile`'s.
-import type { BoardSnapshot } from "../graph/types";
+import type { BoardSnapshot } from "../model/types";
 import {
   boardFileText,
   dataRecord,

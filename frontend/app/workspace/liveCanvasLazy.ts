@@ -1,6 +1,6 @@
 import { preloadCanvasParts } from "../../graph/canvas/canvasParts";
 import { LogSidebar } from "../root/lazyViews";
-import { preloadableLazy } from "../ui/preloadableLazy";
+import { preloadableLazy } from "../../ui/preloadableLazy";
 
 /** The graph canvas, loaded when a graph board is first shown (or preloaded). */
 const LiveCanvasLazy = preloadableLazy(() => import("../../graph/canvas/LiveCanvas"));

@@ -1,5 +1,5 @@
 import { Suspense } from "react";
-import type { MascotDockProps } from "../../app/mascot/MascotDock";
+import type { MascotDockProps } from "../../ui/mascot/MascotDock";
 import { MascotDock } from "./canvasParts";
 
 export type CanvasOverlayProps = MascotDockProps;

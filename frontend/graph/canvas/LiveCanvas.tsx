@@ -12,16 +12,16 @@ import {
   type Node,
 } from "@xyflow/react";
 import { Suspense, useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { useBoardStore } from "../boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
-import type { BoardViewport, GraphNode, TopicRecord } from "../types";
+import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
 import { displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
 import { BottomToolbar, HonneOverlay, SelectionToolbar } from "./canvasParts";
 import { CanvasMiniMap } from "./CanvasMiniMap";
 import { CanvasOverlays } from "./CanvasOverlays";
 import { drawnEdges, drawnNodes } from "./drawnGraph";
 import { freshMilestones } from "./milestoneTiming";
-import type { RecordingPhase } from "./recordingPhase";
+import type { RecordingPhase } from "../../ui/recordingPhase";
 import { useBoardPlacement } from "./useBoardPlacement";
 import { useCanvasKeys } from "./useCanvasKeys";
 import { freshConsolidation, resetConsolidation, useConsolidation } from "./useConsolidation";
@@ -43,7 +43,7 @@ import { TessivoNode } from "./views/TessivoNode";
 import { TopicFrames } from "./views/TopicFrames";
 import { TopicSupernode } from "./views/TopicSupernode";
 import { ZoomControls } from "./ZoomControls";
-import type { Announcement } from "../../app/announcements";
+import type { Announcement } from "../../ui/announcements";
 
 export type CanvasMode = "select" | "hand";
 

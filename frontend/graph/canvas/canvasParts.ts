@@ -1,10 +1,10 @@
 // The canvas's parts with code of their own, loaded on first use or ahead of it.
-import { preloadableLazy } from "../../app/ui/preloadableLazy";
+import { preloadableLazy } from "../../ui/preloadableLazy";
 
-export const BottomToolbar = preloadableLazy(() => import("./BottomToolbar"));
+export const BottomToolbar = preloadableLazy(() => import("../../ui/BottomToolbar"));
 export const SelectionToolbar = preloadableLazy(() => import("../NodeToolbar"));
 export const HonneOverlay = preloadableLazy(() => import("../honne/HonneOverlay"));
-export const MascotDock = preloadableLazy(() => import("../../app/mascot/MascotDock"));
+export const MascotDock = preloadableLazy(() => import("../../ui/mascot/MascotDock"));
 
 export function preloadCanvasParts(): void {
   // A part that fails here fails again, visibly, where it is rendered.
