@@ -21,7 +21,8 @@ const samplesAs = process.env.SAMPLES_AS || "bytes";
 const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
 const tinyModelTool =
   process.env.TINY_MODEL_TOOL || path.join(buildDir, "native/tests/whisper/write_tiny_model");
-const probeLibrary = path.join(buildDir, "e2e/bench/loop_probe/libloop_probe.so");
+const probeLibrary =
+  process.env.LOOP_PROBE_LIB || path.join(buildDir, "e2e/bench/loop_probe/libloop_probe.so");
 const probing = process.env.LOOP_PROBE !== "0" && fs.existsSync(probeLibrary);
 
 test(`main-loop gaps during a 30 s transcription, samples as ${samplesAs}`, async (t) => {
