@@ -1,5 +1,5 @@
 // A title and an emoji for a graph board, asked of the model when recording stops.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 import { isAiEnabled, loadAiConfig } from "./aiConfig";
 import { callModel } from "./callModel";
 import { BOARD_TITLE_PROMPT } from "./debugPrompts";

@@ -1,6 +1,6 @@
 // Reading an extraction reply into node candidates: lenient JSON, label clean-up,
 // trigger hygiene against the batch text, and the filter of labels that say nothing.
-import type { NodeTrigger } from "../graph/types";
+import type { NodeTrigger } from "../model/types";
 import { isRecord, leadingEmoji, parseSpan, stripCodeFences, tryParseJson } from "./replyJson";
 
 export interface ExtractedNode {

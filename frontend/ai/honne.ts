@@ -1,5 +1,5 @@
 // The quips ("honne"): prompts by kind and language, the user text, and the cleaning of replies.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 import { HONNE_INSTRUCTIONS, HONNE_PROMPTS, type HonneKind, type HonneLanguage } from "./debugPrompts";
 
 export type { HonneKind, HonneLanguage };

@@ -1,6 +1,6 @@
 // The node-generation prompts of the connection test and the reading of their replies.
-import { tokenize } from "../graph/storage";
-import type { GraphNode, NodeTrigger } from "../graph/types";
+import { tokenize } from "../text";
+import type { GraphNode, NodeTrigger } from "../model/types";
 import { isLocalProvider, loadUserContext } from "./aiConfig";
 import { USER_CONTEXT_HEADING } from "./debugPrompts";
 import { asTrigger } from "./extractionParser";

@@ -1,6 +1,6 @@
 // The model's part of the knowledge cards: facts from an encyclopedia extract,
 // or a definition and facts from the model's own knowledge.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 import { isAiEnabled, loadAiConfig } from "./aiConfig";
 import { callModel } from "./callModel";
 import { KNOWLEDGE_CARD_PROMPT, KNOWLEDGE_FACTS_PROMPT } from "./debugPrompts";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphEdge, GraphNode } from "../graph/types";
+import type { GraphEdge, GraphNode } from "../model/types";
 import { nodeForCode, parentCode, treeCodes } from "./outline";
 
 const node = (id: string, label = id): GraphNode => ({ id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label, trigger: null } });

@@ -1,6 +1,6 @@
 // The outline of the graph in position codes ("1", "1-2", "1-2-3") that the
 // extraction call shows the model, and the way back from a code to a node.
-import type { GraphEdge, GraphNode } from "../graph/types";
+import type { GraphEdge, GraphNode } from "../model/types";
 
 export interface Outline {
   /** The outline lines, or "なし" for an empty graph. */

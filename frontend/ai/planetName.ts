@@ -1,6 +1,6 @@
 // The celestial board's planet names: the prompt, the reading of the reply and
 // the small client of its own (fixed request forms, 6 s, never fails).
-import { cutWithEllipsis } from "../graph/textCut";
+import { cutWithEllipsis } from "../model/textCut";
 import { baseOrDefault, isAiEnabled, loadAiConfig, type AiConfig } from "./aiConfig";
 import { PLANET_NAME_INSTRUCTION } from "./debugPrompts";
 import { serviceHosts } from "./hosts";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphNode, NodeTrigger } from "../graph/types";
+import type { GraphNode, NodeTrigger } from "../model/types";
 import { writeSetting } from "../settings/settingsStore";
 import { INCREMENTAL_CORE_PROMPT, INCREMENTAL_OLLAMA_PROMPT } from "./debugPrompts";
 import { graphContextText, incrementalSystemPrompt, incrementalUserPrompt, parseIncrementalReply } from "./incremental";

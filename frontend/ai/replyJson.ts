@@ -1,5 +1,5 @@
 // Lenient reading of model replies: code fences removed, emoji values checked.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 
 /** Removes every "```json" opener (with its newline) and every bare "```" (with the newline before it); trims. */
 export function stripCodeFences(text: string): string {

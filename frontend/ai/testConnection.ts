@@ -1,6 +1,6 @@
 // The settings dialog's connection test: one node-generation request on the
 // dialog's unsaved values, within 10 s, reported as a line for the user.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 import { isLocalProvider, type AiConfig } from "./aiConfig";
 import { appleGenerate } from "./appleLlm";
 import { messageOf } from "./http";

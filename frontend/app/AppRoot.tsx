@@ -1,5 +1,5 @@
 // The front end's root: the workspace, its hooks, and which view fills the window.
-import { screenReaderStatus } from "./announcements";
+import { screenReaderStatus } from "../ui/announcements";
 import { DevBadge } from "./chrome/DevBadge";
 import { BoardView } from "./root/BoardView";
 import { RootDialogs } from "./root/RootDialogs";
@@ -8,7 +8,7 @@ import { RootTabBar } from "./root/RootTabBar";
 import { EngineBanner, Notice, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
 import { useRoot } from "./root/useRoot";
-import { RippleBackground } from "./ui/RippleBackground";
+import { RippleBackground } from "../ui/RippleBackground";
 
 export function AppRoot() {
   const root = useRoot();

@@ -1,7 +1,7 @@
 // Camera arithmetic of the celestial view: world and screen points, zoom steps and
 // their limits, fitting, following the active sun, and the minimap's projection.
 import { clampZoom, ZOOM_MAX, ZOOM_MIN } from "./stateRecord";
-import type { CelestialBody, CelestialCamera } from "./types";
+import type { CelestialBody, CelestialCamera } from "../model/celestialTypes";
 
 export { clampZoom, ZOOM_MAX, ZOOM_MIN };
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { body, T0, testEngine } from "./testing";
-import type { CelestialBody } from "./types";
+import type { CelestialBody } from "../model/celestialTypes";
 
 const MARS_PLAN = "火星探査の計画を来年までに進めたいです";
 const MARS_BUDGET = "火星探査の予算はまだ足りていません";

@@ -2,13 +2,13 @@
 // system; similar moons become planets, the first planet of a system its sun; like
 // planets of different systems are joined by wormholes. Pure: the clock, the random
 // source and the planet naming are handed in.
-import { segmentUtterance, tokenize, isMeaningfulUtterance } from "../graph/storage";
+import { segmentUtterance, tokenize, isMeaningfulUtterance } from "../text";
 import { jaccardSimilarity, shortenMoonLabel } from "./labels";
 import { stepUniverse } from "./physics";
 import { absorbMoons, applySun, findMoonClusters, isCovered } from "./planets";
 import { between, type RandomSource } from "./random";
 import { chooseSystem } from "./systems";
-import type { CelestialBody, CelestialEventType, CelestialListener, PendingCluster, SolarSystem, Wormhole } from "./types";
+import type { CelestialBody, CelestialEventType, CelestialListener, PendingCluster, SolarSystem, Wormhole } from "../model/celestialTypes";
 import { BASE_MASS, BASE_RADIUS, bodiesOf, emptyUniverse, pairKey, sunOf } from "./universe";
 import { computeWormholes } from "./wormholes";
 

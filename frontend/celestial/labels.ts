@@ -1,5 +1,5 @@
 // Words of celestial labels: the tokens similarity compares and the short moon labels.
-import { cutWithEllipsis } from "../graph/textCut";
+import { cutWithEllipsis } from "../model/textCut";
 
 // Kanji, katakana (with the long-vowel mark) and ASCII runs, each of 2 or more; hiragana never counts.
 const CELESTIAL_RUN = /[一-龠]{2,}|[ァ-ヶー]{2,}|[A-Za-z0-9]{2,}/g;

@@ -1,6 +1,6 @@
 // One step of the simulation: orbits, the moons' pull on each other and to their
 // system's centre, and brightness that halves every 90 s without a mention.
-import type { CelestialBody } from "./types";
+import type { CelestialBody } from "../model/celestialTypes";
 import { BASE_MASS, MIN_LUMINOSITY, pairKey, type Universe } from "./universe";
 
 export const ATTRACTION_MIN_SIMILARITY = 0.25;

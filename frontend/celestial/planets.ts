@@ -1,7 +1,7 @@
 // Clusters of similar moons, the planets they become, and suns.
 import { jaccardSimilarity } from "./labels";
 import { between, type RandomSource } from "./random";
-import type { CelestialBody, PendingCluster, SolarSystem } from "./types";
+import type { CelestialBody, PendingCluster, SolarSystem } from "../model/celestialTypes";
 import { BASE_MASS, BASE_RADIUS, bodiesOf, sunOf, type Universe } from "./universe";
 
 export const CLUSTER_MIN_SIMILARITY = 0.12;

@@ -1,6 +1,6 @@
 // Reading a saved celestial state leniently: a file edited by hand or written by an
 // older version yields the records it holds in a usable form, never NaN positions.
-import type { BodyType, CelestialBody, CelestialCamera, CelestialState, SolarSystem, Wormhole } from "./types";
+import type { BodyType, CelestialBody, CelestialCamera, CelestialState, SolarSystem, Wormhole } from "../model/celestialTypes";
 import { BASE_MASS, BASE_RADIUS, MIN_LUMINOSITY } from "./universe";
 
 export const ZOOM_MIN = 0.15;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptySnapshot } from "../graph/boards";
+import { emptySnapshot } from "../model/boards";
 import { readBoardFile, writeBoardFile } from "../vault/boardFile";
 import { createCelestialStore, LOG_ENTRIES_KEPT } from "./store";
 import { T0, testEngine } from "./testing";

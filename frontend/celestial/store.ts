@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import type { CelestialEngine } from "./engine";
 import { clampZoom, DEFAULT_CAMERA, readCelestialState } from "./stateRecord";
-import type { BigBang, CelestialCamera, CelestialLogEntry, CelestialState } from "./types";
+import type { BigBang, CelestialCamera, CelestialLogEntry, CelestialState } from "../model/celestialTypes";
 
 export const LOG_ENTRIES_KEPT = 60;
 

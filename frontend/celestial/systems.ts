@@ -1,6 +1,6 @@
 // Which solar system a statement belongs to, and where a new one is placed.
 import { jaccardSimilarity } from "./labels";
-import type { SolarSystem } from "./types";
+import type { SolarSystem } from "../model/celestialTypes";
 import { bodiesOf, type Universe } from "./universe";
 
 export const NEW_SYSTEM_BELOW = 0.05;

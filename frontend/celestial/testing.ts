@@ -1,7 +1,7 @@
 // Fixtures for the celestial tests: an engine on a fixed clock and seeded randomness.
 import { createCelestialEngine, type CelestialEngineDeps } from "./engine";
 import { seededRandom } from "./random";
-import type { CelestialBody } from "./types";
+import type { CelestialBody } from "../model/celestialTypes";
 import { BASE_MASS, BASE_RADIUS } from "./universe";
 
 export const T0 = 1_700_000_000_000;

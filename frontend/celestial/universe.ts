@@ -1,5 +1,5 @@
 // The engine's maps and the small reads every rule of the simulation shares.
-import type { CelestialBody, SolarSystem, Wormhole } from "./types";
+import type { CelestialBody, SolarSystem, Wormhole } from "../model/celestialTypes";
 
 export interface Universe {
   bodies: Map<string, CelestialBody>;

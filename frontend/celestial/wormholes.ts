@@ -1,6 +1,6 @@
 // Wormholes: links between like-named planets and suns of different systems.
 import { jaccardSimilarity } from "./labels";
-import type { Wormhole } from "./types";
+import type { Wormhole } from "../model/celestialTypes";
 import { bodiesOf, type Universe } from "./universe";
 
 export const WORMHOLE_MIN_SIMILARITY = 0.25;

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetBoardStore, useBoardStore } from "./boardStore";
-import { emptySnapshot } from "./boards";
+import { resetBoardStore, useBoardStore } from "../session/boardStore";
+import { emptySnapshot } from "../model/boards";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { LogSidebar, type LogSidebarProps } from "./LogSidebar";
 import { copyAllText, LOG_DROP_EVENT, putBack, SLIDE_IN_MAX } from "./LogSidebarModel";
-import type { GraphEdge, GraphNode, LogEntry } from "./types";
+import type { GraphEdge, GraphNode, LogEntry } from "../model/types";
 
 const node = (id: string, extra: Partial<GraphNode["data"]> = {}): GraphNode => ({
   id,

@@ -22,7 +22,7 @@ import {
   type LogDropDetail,
 } from "./LogSidebarModel";
 import { LOG_ROW_ESTIMATE_PX, LOG_ROW_GAP_PX, LOG_WINDOW_ABOVE, logRowSpan, logWindow } from "./logWindow";
-import type { BoardKind, GraphEdge, GraphNode, LogEntry } from "./types";
+import type { BoardKind, GraphEdge, GraphNode, LogEntry } from "../model/types";
 import "./LogSidebar.css";
 
 export interface LogSidebarProps {

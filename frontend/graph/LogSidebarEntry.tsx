@@ -3,7 +3,7 @@ import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { CheckIcon, CopyIcon, PutBackIcon, TakeOffIcon, TriggerIcon } from "./LogSidebarIcons";
 import { triggerColor } from "./LogSidebarModel";
 import { SpeakerChip } from "./LogSidebarSpeakerChip";
-import type { LogEntry } from "./types";
+import type { LogEntry } from "../model/types";
 
 export interface LogEntryRowProps {
   entry: LogEntry;

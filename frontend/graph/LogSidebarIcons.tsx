@@ -1,7 +1,7 @@
 // Line icons of the log sidebar: the four triggers and the header and entry actions.
 import type { ReactNode } from "react";
-import { LineIcon } from "../app/ui/icons";
-import type { NodeTrigger } from "./types";
+import { LineIcon } from "../ui/icons";
+import type { NodeTrigger } from "../model/types";
 
 function Line({ size, children, color }: { size: number; children: ReactNode; color?: string }) {
   return (

@@ -1,5 +1,5 @@
 // What the log sidebar shows and does, apart from drawing it.
-import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "./types";
+import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "../model/types";
 
 export const LOG_DROP_EVENT = "tessivo:log-drop";
 /** Where a dropped entry counts as dropped on the canvas. */

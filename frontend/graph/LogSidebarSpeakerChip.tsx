@@ -1,6 +1,6 @@
 // The speaker dot before a log entry: the speaker of its first node that has one.
-import { useBoardStore } from "./boardStore";
-import { speakerColor, speakersOf } from "./boards";
+import { useBoardStore } from "../session/boardStore";
+import { speakerColor, speakersOf } from "../model/boards";
 import { useGraphStore } from "./graphStore";
 import { speakerOfNodes } from "./LogSidebarModel";
 

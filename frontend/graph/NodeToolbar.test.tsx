@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { useBoardStore } from "./boardStore";
+import { useBoardStore } from "../session/boardStore";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { addKnowledgeNote, addKnowledgeTree, NOT_FOUND_TEXT } from "./knowledgeActions";
 import type { KnowledgeResult } from "./knowledgeLookup";
 import { isEdgeDashed, sizeIsLarge, styleForEdgeOption, swatchChoice } from "./nodeToolbarModel";
-import type { GraphNode } from "./types";
+import type { GraphNode } from "../model/types";
 
 const g = () => useGraphStore.getState();
 const result: KnowledgeResult = {

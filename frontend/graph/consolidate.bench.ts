@@ -1,6 +1,6 @@
 import { bench, describe } from "vitest";
 import { useGraphStore } from "./graphStore";
-import type { GraphNode } from "./types";
+import type { GraphNode } from "../model/types";
 
 /** `count` nodes in which about three in ten repeat an earlier label with a word changed. */
 function boardWithDuplicates(count: number): GraphNode[] {

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { labelSimilarity } from "./analysis/tokens";
+import { labelSimilarity } from "../text/tokens";
 import { findDuplicateGroups } from "./consolidate";
 import { resetGraphStore, useGraphStore } from "./graphStore";
-import type { GraphEdge, GraphNode } from "./types";
+import type { GraphEdge, GraphNode } from "../model/types";
 
 function node(id: string, label: string, extra: Partial<GraphNode["data"]> = {}): GraphNode {
   return { id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label, trigger: null, ...extra } };

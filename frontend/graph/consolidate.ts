@@ -1,8 +1,8 @@
 // Groups of duplicate nodes: equal labels, similar labels, or one label inside the
 // other when the shorter has at least 3 characters. Pure; the graph store merges them.
-import { labelSimilarity, similarityTokens } from "./analysis/tokens";
+import { labelSimilarity, similarityTokens } from "../text/tokens";
 import { isImageNode } from "./layout";
-import type { GraphNode } from "./types";
+import type { GraphNode } from "../model/types";
 
 export type LabelSimilarity = (a: string, b: string) => number;
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { registerLabelSimilarity, resetGraphStore, useGraphStore } from "./graphStore";
-import type { GraphEdge, GraphNode } from "./types";
+import type { GraphEdge, GraphNode } from "../model/types";
 
 const g = () => useGraphStore.getState();
 

@@ -3,7 +3,7 @@
 // The actions live in ./store, grouped by what they change.
 import { EdgeChangeset, NodeChangeset } from "@xyflow/react";
 import { create } from "zustand";
-import type { GraphEdge, GraphNode } from "./types";
+import type { GraphEdge, GraphNode } from "../model/types";
 import { addNodeActions } from "./store/addNodes";
 import { edgeActions } from "./store/edgeActions";
 import { initialGraphFields, type GraphState, type StoreAccess } from "./store/graphState";

@@ -1,8 +1,8 @@
 // The toolbar's two knowledge actions: a note beside the node, or a small tree under it.
 // A lookup remembers the board and node it began for and drops its result when they changed.
-import { useBoardStore } from "./boardStore";
+import { useBoardStore } from "../session/boardStore";
 import { useGraphStore } from "./graphStore";
-import { cutText } from "./textCut";
+import { cutText } from "../model/textCut";
 import { lookupKnowledge, knowledgeTopic, type KnowledgeResult } from "./knowledgeLookup";
 
 export const NOT_FOUND_TEXT = "情報が見つかりませんでした";

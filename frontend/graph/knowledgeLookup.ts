@@ -2,7 +2,7 @@
 // else what the configured model knows.
 import { askModelKnowledge, extractKnowledgeFacts, type KnowledgeFact } from "../ai/knowledge";
 import { knowledgeHosts } from "./knowledgeHosts";
-import { cutText } from "./textCut";
+import { cutText } from "../model/textCut";
 
 export const WIKIPEDIA_TIMEOUT_MS = 4000;
 

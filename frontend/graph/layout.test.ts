@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { estimateNodeSize, layoutTree, nodeSize, resolveOverlaps } from "./layout";
-import type { EdgeKind, GraphEdge, GraphNode, GraphNodeData } from "./types";
+import type { EdgeKind, GraphEdge, GraphNode, GraphNodeData } from "../model/types";
 
 const NOW = 1_800_000_000_000;
 const GAPS = { V_GAP: 44, SIBLING_GAP: 16, H_GAP: 28 };

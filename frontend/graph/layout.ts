@@ -2,7 +2,7 @@
 // with long-untouched nodes in a drift column on the right, then an overlap pass.
 // Pure: sizes come from the label estimate, nothing is measured on screen.
 import { getTuneParams } from "../settings/tuneParams";
-import type { GraphEdge, GraphNode, NodeLevel } from "./types";
+import type { GraphEdge, GraphNode, NodeLevel } from "../model/types";
 
 export interface NodeSize {
   width: number;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { mergeGroups, type MergeGroup } from "./mergeGroups";
-import type { GraphEdge, GraphNode } from "./types";
+import type { GraphEdge, GraphNode } from "../model/types";
 
 const node = (id: string): GraphNode => ({ id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: id, trigger: null, utteranceId: "u" } });
 const edge = (source: string, target: string): GraphEdge => ({ id: `e-${source}-${target}`, source, target });

@@ -1,7 +1,7 @@
 // Replaces groups of nodes by one merged node each, in one walk over the nodes and edges.
 // Gives the same graph as merging the groups one after another. Pure.
-import { makeId } from "./ids";
-import type { GraphEdge, GraphNode, GraphNodeData } from "./types";
+import { makeId } from "../model/ids";
+import type { GraphEdge, GraphNode, GraphNodeData } from "../model/types";
 
 export interface MergeGroup {
   ids: readonly string[];

@@ -1,5 +1,5 @@
 // The selection toolbar's choices and placement, apart from the view.
-import type { EdgeStyle, GraphNode, NodeTrigger } from "./types";
+import type { EdgeStyle, GraphNode, NodeTrigger } from "../model/types";
 
 export const TRIGGER_OPTIONS: readonly { id: NodeTrigger | null; label: string; color: string }[] = [
   { id: null, label: "デフォルト", color: "rgb(168, 168, 178)" },

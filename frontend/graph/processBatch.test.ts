@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ExtractedNode } from "../ai/extractionParser";
-import { resetBoardStore, useBoardStore } from "./boardStore";
+import { resetBoardStore, useBoardStore } from "../session/boardStore";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { processBatch, type BatchHost, type BufferedUtterance } from "./processBatch";
 import type { ExtractionResult } from "./processBatchExtract";
-import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "./types";
+import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "../model/types";
 
 const BOARD = "board-1-abcde";
 const T1 = "topic-1-aaaaa";

@@ -3,38 +3,17 @@
 // (and may move) a node that says the same, or becomes a new node with a
 // trigger, a parent and the batch's topic. The only place live speech makes nodes.
 import { nodeForCode, treeCodes } from "../ai/outline";
-import { LIVE_NODE_ID, randomSuffix } from "./ids";
-import { useBoardStore } from "./boardStore";
+import { LIVE_NODE_ID, randomSuffix } from "../model/ids";
+import { useBoardStore } from "../session/boardStore";
 import { useGraphStore } from "./graphStore";
 import { extractNodesForBatch, type ExtractionResult } from "./processBatchExtract";
 import { findMatchingNode } from "./processBatchMatch";
-import { isUsableLabel, isWeakLabel } from "./storage";
-import { topicNodeCount } from "./topics";
-import type { GraphNode, LogEntry } from "./types";
+import { isUsableLabel, isWeakLabel } from "../text";
+import { topicNodeCount } from "../session/topics";
+import type { GraphNode } from "../model/types";
+import type { BatchHost, BufferedUtterance } from "../session/types";
 
-export interface BufferedUtterance {
-  id: string;
-  text: string;
-  /** The current topic when it was buffered. */
-  topicId: string | null;
-}
-
-/** What a batch needs of the pipeline that runs it. */
-export interface BatchHost {
-  currentTopicId(): string | null;
-  /** The batch's topic reached two nodes (the pipeline decides whether that still counts). */
-  markTopicReady(topicId: string): void;
-  upsertLogEntry(entry: LogEntry): void;
-  countAiUse(): void;
-  showAiError(text: string): void;
-  /** After a call to the local engine: whether it answered. */
-  reportEngine?(answered: boolean): void;
-  countCreated(): void;
-  beginAnalysis(): void;
-  endAnalysis(): void;
-  /** Tests and benchmarks put another extraction in its place. */
-  extract?: (batchText: string, outlineText: string) => Promise<ExtractionResult>;
-}
+export type { BatchHost, BufferedUtterance };
 
 export const BOOST_ON_MATCH = 0.2;
 

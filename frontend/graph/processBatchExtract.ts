@@ -1,17 +1,11 @@
 // The nodes of one batch: asked of the language model, or cut from the text by
 // the rule-based analysis when the model is switched off or could not give them.
 import { isAiEnabled, isLocalProvider, loadAiConfig } from "../ai/aiConfig";
-import { batchScoreUtterances, type BatchScoreResult } from "../ai/extraction";
-import { isUsableLabel, segmentUtterance } from "./storage";
+import { batchScoreUtterances } from "../ai/extraction";
+import type { ExtractionResult } from "../session/types";
+import { isUsableLabel, segmentUtterance } from "../text";
 
-export interface ExtractionResult {
-  nodes: BatchScoreResult["nodes"];
-  usedAI: boolean;
-  /** The notice the board shows for a failed model call. */
-  aiError?: string;
-  /** Set after a call to the local engine: whether it answered at all. */
-  engineAnswered?: boolean;
-}
+export type { ExtractionResult };
 
 const RULE_BASED_MAX = 3;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { findMatchingNode, labelsMatch, sharesLongSubstring } from "./processBatchMatch";
-import type { GraphNode } from "./types";
+import type { GraphNode } from "../model/types";
 
 describe("label matching", () => {
   it.each([

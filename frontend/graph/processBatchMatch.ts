@@ -1,7 +1,7 @@
 // When a label the extraction gives names a node the graph already has.
-import { labelSimilarity } from "./storage";
-import { LIVE_NODE_ID } from "./ids";
-import type { GraphNode } from "./types";
+import { labelSimilarity } from "../text";
+import { LIVE_NODE_ID } from "../model/ids";
+import type { GraphNode } from "../model/types";
 
 const SIMILAR_ENOUGH = 0.7;
 const MIN_CONTAINED = 3;

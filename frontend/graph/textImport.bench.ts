@@ -1,5 +1,5 @@
 import { bench, describe } from "vitest";
-import { meetingLog } from "./analysis/testing/sentences";
+import { meetingLog } from "../text/testing/sentences";
 import { buildImportGraph, importLines } from "./textImport";
 
 const LOG = meetingLog(10_000);

@@ -3,7 +3,7 @@ import { installFakeIpc } from "../platform/testing";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { buildImportGraph, buildImportGraphInSlices, IMPORT_EDGE_STYLE, importLines } from "./textImport";
 import { IMPORT_OUTSIDE_FOLDERS_MESSAGE, runTextImport, type TextImportDeps } from "./textImportRun";
-import type { GraphNode } from "./types";
+import type { GraphNode } from "../model/types";
 
 const MEETING = [
   "# 料金プランの打ち合わせ",

@@ -1,9 +1,9 @@
 // A written meeting log turned into a rule-based graph: one node per line, parents
 // from the lines' triggers in reading order. Pure; the import flow applies the result.
-import { ParentTracker } from "./analysis/parentTracker";
-import { ruleBasedNodes } from "./analysis/ruleBasedNodes";
+import { ParentTracker } from "../text/parentTracker";
+import { ruleBasedNodes } from "../text/ruleBasedNodes";
 import { layoutTree } from "./layout";
-import type { EdgeStyle, GraphEdge, GraphNode, LogEntry } from "./types";
+import type { EdgeStyle, GraphEdge, GraphNode, LogEntry } from "../model/types";
 
 export const IMPORT_FILTERS = [{ name: "テキスト", extensions: ["txt", "md"] }];
 export const IMPORT_EDGE_STYLE: EdgeStyle = { stroke: "var(--border-strong)", strokeWidth: 1.5 };

@@ -3,7 +3,7 @@ import { open } from "../platform/dialog";
 import { readTextFile } from "../platform/fs";
 import { useGraphStore } from "./graphStore";
 import { buildImportGraphInSlices, IMPORT_FILTERS, importConfirmMessage, importLines, type ImportedGraph } from "./textImport";
-import type { LogEntry } from "./types";
+import type { LogEntry } from "../model/types";
 
 export interface TextImportDeps {
   askConfirm: (message: string) => Promise<boolean>;

@@ -2,11 +2,11 @@
 import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { useEffect, useRef, type RefObject } from "react";
-import { useBoardStore } from "../graph/boardStore";
-import type { ProtectedRange } from "../graph/types";
+import { useBoardStore } from "../session/boardStore";
+import type { ProtectedRange } from "../model/types";
 import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, storedText } from "./editor/minutesCommands";
 import { minutesSetup } from "./editor/minutesSetup";
-import { unformattedRawTexts } from "./unformattedRaw";
+import { unformattedRawTexts } from "../model/unformattedRaw";
 
 export const PROTECT_AFTER_MS = 500;
 

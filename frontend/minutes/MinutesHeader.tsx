@@ -1,6 +1,6 @@
 // Title (click to rename), date, recording time, character count, formatting state and download.
 import { useEffect, useRef, useState } from "react";
-import { useBoardStore } from "../graph/boardStore";
+import { useBoardStore } from "../session/boardStore";
 import type { FormatterState } from "./minutesFormatter";
 import { boardDate, characterCount, recordingTime, renamedTo, STATE_LABELS } from "./headerFormat";
 

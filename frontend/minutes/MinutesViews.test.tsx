@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { EditorView } from "@codemirror/view";
 import { createRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptySnapshot } from "../graph/boards";
-import { resetBoardStore, useBoardStore } from "../graph/boardStore";
+import { emptySnapshot } from "../model/boards";
+import { resetBoardStore, useBoardStore } from "../session/boardStore";
 import { installFakeIpc } from "../platform/testing";
 import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";

@@ -1,7 +1,7 @@
 // The final polish as a line diff against the live minutes, applied or discarded by the user.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { modHint } from "../app/ui/modKey";
-import { useBoardStore } from "../graph/boardStore";
+import { modHint } from "../ui/modKey";
+import { useBoardStore } from "../session/boardStore";
 import { collapseUnchanged, diffCounts, lineDiff } from "./lineDiff";
 
 export interface PolishProposalProps {

@@ -1,9 +1,9 @@
 // The minutes board: header, editor, formatter banner, polish proposal, mascot and record toolbar.
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { MascotFigure } from "../app/ui/MascotFigure";
-import BottomToolbar from "../graph/canvas/BottomToolbar";
-import type { RecordingPhase } from "../graph/pipeline/types";
-import { useBoardStore } from "../graph/boardStore";
+import { MascotFigure } from "../ui/MascotFigure";
+import BottomToolbar from "../ui/BottomToolbar";
+import type { RecordingPhase } from "../session/types";
+import { useBoardStore } from "../session/boardStore";
 import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";
 import { MinutesHeader } from "./MinutesHeader";

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AiConfig } from "../ai/aiConfig";
 import { withTimeout } from "../ai/http";
 import type { MinutesStep } from "../ai/minutesCall";
-import { emptySnapshot } from "../graph/boards";
-import { resetBoardStore, useBoardStore } from "../graph/boardStore";
-import type { RawSegment } from "../graph/types";
+import { emptySnapshot } from "../model/boards";
+import { resetBoardStore, useBoardStore } from "../session/boardStore";
+import type { RawSegment } from "../model/types";
 import {
   AI_OFF_TEXT,
   createMinutesFormatter,

@@ -13,9 +13,9 @@ import {
   reviewUserText,
   type MinutesOperation,
 } from "../ai/minutesPrompts";
-import { useBoardStore } from "../graph/boardStore";
-import { cutTail, cutText } from "../graph/textCut";
-import type { BoardSnapshot, RawSegment } from "../graph/types";
+import { useBoardStore } from "../session/boardStore";
+import { cutTail, cutText } from "../model/textCut";
+import type { BoardSnapshot, RawSegment } from "../model/types";
 import { applyMinutesOps } from "./applyMinutesOps";
 import { cleanMinutesText } from "./cleanMinutesText";
 import { segmentLine, unformattedSegments } from "./normalizeSegment";

@@ -1,6 +1,6 @@
 // Cleaning of one recognised utterance before it is sent for formatting, and its line in the request.
-import type { RawSegment } from "../graph/types";
-import { segmentsAfter } from "./unformattedRaw";
+import type { RawSegment } from "../model/types";
+import { segmentsAfter } from "../model/unformattedRaw";
 
 /** Words the recogniser gets wrong in these meetings, fixed in this order. */
 const RECOGNITION_FIXES: readonly [RegExp, string][] = [

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeAudio, type FakeAudio } from "../speech/testing/fakeAudio";
+import { installFakeAudio, type FakeAudio } from "../test/fakeAudio";
 import { createNativeSpeechRecognition, ensureSpeechRecognition, samplesToBase64, type RecognitionAudio } from "./speechRecognition";
 import { installFakeIpc, type FakeIpc } from "./testing";
 

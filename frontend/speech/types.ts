@@ -1,5 +1,5 @@
 // Records the speech engines hand to the live pipeline, and what they call back.
-import type { Trigger } from "../graph/analysis/triggers";
+import type { Trigger } from "../text/triggers";
 
 export interface InterimRecord {
   id: string;

@@ -1,5 +1,5 @@
 // The utterance being captured: its id is made on demand and kept until its final is out.
-import { nextUtteranceId } from "../graph/ids";
+import { nextUtteranceId } from "../model/ids";
 
 export interface UtteranceCell {
   /** The current id, made now ("u-" + the page-wide counter) when there is none. */

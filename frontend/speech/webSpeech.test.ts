@@ -5,7 +5,7 @@ import { resetTuneCacheForTesting } from "../settings/tuneParams";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine, type SttEngine } from "./sttEngine";
-import { installFakeAudio, type FakeAudio } from "./testing/fakeAudio";
+import { installFakeAudio, type FakeAudio } from "../test/fakeAudio";
 import type { FinalRecord, InterimRecord } from "./types";
 import type { RecognitionConstructor, RecognitionResultEventLike } from "./webSpeech";
 

@@ -1,6 +1,6 @@
 // The web view's speech recognition in continuous Japanese mode: stuttered endings trimmed,
 // final pieces glued into one final text after a short pause.
-import { ruleTrigger } from "../graph/analysis/triggers";
+import { ruleTrigger } from "../text/triggers";
 import { errorNameOrText } from "../platform/audioInput";
 import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";

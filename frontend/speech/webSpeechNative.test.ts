@@ -5,7 +5,7 @@ import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine } from "./sttEngine";
-import { installFakeAudio } from "./testing/fakeAudio";
+import { installFakeAudio } from "../test/fakeAudio";
 import type { RecognitionConstructor } from "./webSpeech";
 
 beforeEach(() => {

@@ -4,7 +4,7 @@ import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT } from "./micErrors";
 import { createSttEngine, WHISPER_MODEL_MISSING_TEXT, type SttEngine } from "./sttEngine";
-import { FRAME, installFakeAudio, type FakeAudio } from "./testing/fakeAudio";
+import { FRAME, installFakeAudio, type FakeAudio } from "../test/fakeAudio";
 import type { FinalRecord, InterimRecord } from "./types";
 import type { RecognitionConstructor } from "./webSpeech";
 

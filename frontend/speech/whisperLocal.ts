@@ -1,7 +1,7 @@
 // The local whisper engine: 16 kHz capture, loudness-based speech detection, interim calls
 // while speech goes on and a final after a short silence, all through the native
 // transcription command.
-import { ruleTrigger } from "../graph/analysis/triggers";
+import { ruleTrigger } from "../text/triggers";
 import { errorNameOrText, rms } from "../platform/audioInput";
 import { errorText, invoke } from "../platform/ipc";
 import { getTuneParams } from "../settings/tuneParams";

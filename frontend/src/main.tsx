@@ -1,6 +1,6 @@
 import "@xyflow/react/dist/style.css";
 import "../app/theme/theme.css";
-import "../app/ui/ui.css";
+import "../ui/ui.css";
 import "../app/chrome/chrome.css";
 import "../app/home/home.css";
 import "../graph/canvas/canvas.css";
@@ -9,7 +9,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
 import { registerLabelSimilarity } from "../graph/graphStore";
-import { labelSimilarity } from "../graph/storage";
+import { labelSimilarity } from "../text";
 
 // Duplicate consolidation compares labels with the rule-based analysis.
 registerLabelSimilarity(labelSimilarity);

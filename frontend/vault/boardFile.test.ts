@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptySnapshot } from "../graph/boards";
-import type { BoardSnapshot, GraphNode } from "../graph/types";
+import { emptySnapshot } from "../model/boards";
+import type { BoardSnapshot, GraphNode } from "../model/types";
 import { readBoardFile, writeBoardFile } from "./boardFile";
 
 const CREATED = Date.UTC(2026, 11, 14, 14, 30, 0, 123);

@@ -1,6 +1,6 @@
 // The board file: front matter, a body readable in any Markdown tool, and the
 // complete board state in a fenced data block at the end. Pure.
-import { emptyMinutesState, emptySnapshot } from "../graph/boards";
+import { emptyMinutesState, emptySnapshot } from "../model/boards";
 import type {
   BoardMeta,
   BoardSnapshot,
@@ -10,8 +10,8 @@ import type {
   LogEntry,
   MinutesState,
   NodeTrigger,
-} from "../graph/types";
-import { unformattedRawTexts } from "../minutes/unformattedRaw";
+} from "../model/types";
+import { unformattedRawTexts } from "../model/unformattedRaw";
 import { isoTime } from "./naming";
 
 export const DATA_FENCE = "```tessivo-data";

@@ -1,7 +1,7 @@
 // Start-up migrations from two older layouts: boards named by id and listed in
 // "index.json", and, older still, every board inside local storage.
-import { isBoardId } from "../graph/ids";
-import type { BoardSnapshot } from "../graph/types";
+import { isBoardId } from "../model/ids";
+import type { BoardSnapshot } from "../model/types";
 import { exists, readDir, readTextFile, remove, rename } from "../platform/fs";
 import { join } from "../platform/path";
 import { parseFrontMatter, writeBoardFile } from "./boardFile";

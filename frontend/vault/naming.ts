@@ -1,5 +1,5 @@
 // File names of board files and trash files. Pure.
-import { cutText } from "../graph/textCut";
+import { cutText } from "../model/textCut";
 
 const MAX_SLUG = 50;
 

@@ -3,7 +3,7 @@ import * as nodeFs from "node:fs";
 import * as os from "node:os";
 import * as nodePath from "node:path";
 import { bench, describe } from "vitest";
-import { emptySnapshot } from "../graph/boards";
+import { emptySnapshot } from "../model/boards";
 import { installFakeShell } from "../test/fakeShell";
 import { writeBoardFile } from "./boardFile";
 import { scanVault } from "./vaultFiles";

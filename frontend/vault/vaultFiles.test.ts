@@ -3,7 +3,7 @@ import * as nodeFs from "node:fs";
 import * as os from "node:os";
 import * as nodePath from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { emptySnapshot } from "../graph/boards";
+import { emptySnapshot } from "../model/boards";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "./boardFile";
 import {

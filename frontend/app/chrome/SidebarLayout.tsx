@@ -1,5 +1,5 @@
 import { useRef, useState, type ReactNode } from "react";
-import { IconPanelShow } from "../ui/icons";
+import { IconPanelShow } from "../../ui/icons";
 
 export const SIDEBAR_MIN = 240;
 export const SIDEBAR_MAX = 520;

@@ -1,14 +1,14 @@
 // The window's top strip: tabs of the open boards and the workspace controls.
 // Pressing on its empty parts drags the window.
 import { useEffect, useRef, useState } from "react";
-import type { RecordingPhase } from "../../graph/pipeline/types";
-import type { BoardMeta } from "../../graph/types";
+import type { RecordingPhase } from "../../session/types";
+import type { BoardMeta } from "../../model/types";
 import { appWindow } from "../../platform/window";
 import { KindIcon } from "../home/KindIcon";
-import { ContextMenu } from "../ui/ContextMenu";
-import { IconChevronDown, IconCopy, IconDownload, IconEdit, IconGear, IconHome, IconTrash } from "../ui/icons";
-import type { MenuItem } from "../ui/menuTypes";
-import { modHint } from "../ui/modKey";
+import { ContextMenu } from "../../ui/ContextMenu";
+import { IconChevronDown, IconCopy, IconDownload, IconEdit, IconGear, IconHome, IconTrash } from "../../ui/icons";
+import type { MenuItem } from "../../ui/menuTypes";
+import { modHint } from "../../ui/modKey";
 
 export type { RecordingPhase };
 

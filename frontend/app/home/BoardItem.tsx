@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
-import type { BoardMeta } from "../../graph/types";
-import { DropdownMenu } from "../ui/DropdownMenu";
-import type { MenuItem } from "../ui/menuTypes";
+import type { BoardMeta } from "../../model/types";
+import { DropdownMenu } from "../../ui/DropdownMenu";
+import type { MenuItem } from "../../ui/menuTypes";
 import type { BoardPreview } from "../workspace/previews";
 import { BoardBadge, KindChip } from "./KindIcon";
 import { BoardPreviewText, listPreviewText } from "./BoardPreviewText";

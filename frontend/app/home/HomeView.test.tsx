@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { BoardMeta } from "../../graph/types";
+import type { BoardMeta } from "../../model/types";
 import { HomeView, type HomeViewProps } from "./HomeView";
 import { relativeTime } from "./relativeTime";
 import { clickBoard } from "./selection";

@@ -1,14 +1,14 @@
 // The home view: every board of the vault, to find, open, create, rename,
 // duplicate, export, reveal and delete, singly or several at once.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { BoardKind, BoardMeta } from "../../graph/types";
+import type { BoardKind, BoardMeta } from "../../model/types";
 import { openPath, revealInFinder } from "../../platform/opener";
 import { join } from "../../platform/path";
-import { ContextMenu } from "../ui/ContextMenu";
-import { IconCopy, IconDownload, IconEdit, IconFolder, IconGrid, IconList, IconSearch, IconTrash } from "../ui/icons";
-import { MascotFigure } from "../ui/MascotFigure";
-import { modHint } from "../ui/modKey";
-import type { MenuItem } from "../ui/menuTypes";
+import { ContextMenu } from "../../ui/ContextMenu";
+import { IconCopy, IconDownload, IconEdit, IconFolder, IconGrid, IconList, IconSearch, IconTrash } from "../../ui/icons";
+import { MascotFigure } from "../../ui/MascotFigure";
+import { modHint } from "../../ui/modKey";
+import type { MenuItem } from "../../ui/menuTypes";
 import type { BoardPreview } from "../workspace/previews";
 import { BoardCard, BoardListRow } from "./BoardItem";
 import { visibleBoardKinds } from "./boardKinds";

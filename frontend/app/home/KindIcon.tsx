@@ -1,4 +1,4 @@
-import { IconGraph, IconLines, IconPlanet } from "../ui/icons";
+import { IconGraph, IconLines, IconPlanet } from "../../ui/icons";
 import { kindStyle } from "./boardKinds";
 
 export function KindIcon({ kind, size = 16 }: { kind: string; size?: number }) {

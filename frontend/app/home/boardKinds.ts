@@ -1,4 +1,4 @@
-import type { BoardKind } from "../../graph/types";
+import type { BoardKind } from "../../model/types";
 
 export interface BoardKindInfo {
   kind: BoardKind;

@@ -1,5 +1,5 @@
 // Chooses the kind of a new board. All three kinds are offered in every mode.
-import type { BoardKind } from "../../graph/types";
+import type { BoardKind } from "../../model/types";
 import "./NewBoardModal.css";
 
 export interface NewBoardOption {

@@ -1,11 +1,11 @@
 // The ready step's speech line: whether the whisper model that recording needs is in place,
 // and its download when it is not.
 import { useState } from "react";
-import ModelDownloadView from "../../settings/ModelDownloadView";
-import { WHISPER_MODEL_OPTIONS } from "../../settings/SpeechTab";
+import ModelDownloadView from "../settings/ModelDownloadView";
+import { WHISPER_MODEL_OPTIONS } from "../settings/SpeechTab";
 import type { WhisperModelStatus } from "../../settings/whisperStatus";
 import { loadSttConfig } from "../../speech/sttConfig";
-import { IconCheckCircle } from "../ui/icons";
+import { IconCheckCircle } from "../../ui/icons";
 
 export function SpeechReadiness() {
   const [model] = useState(() => loadSttConfig().model);

@@ -1,5 +1,5 @@
 // The window-wide shortcuts: which key does what, and when typing wins.
-import { isMac } from "../ui/modKey";
+import { isMac } from "../../ui/modKey";
 
 export type GlobalKeyAction =
   | "undo"

@@ -1,6 +1,6 @@
 // The palette's ten workspace commands, bound to the root's actions.
-import { IconDownload, IconHome, IconPlus, IconReset, IconSample, IconSliders } from "../ui/icons";
-import { modHint } from "../ui/modKey";
+import { IconDownload, IconHome, IconPlus, IconReset, IconSample, IconSliders } from "../../ui/icons";
+import { modHint } from "../../ui/modKey";
 import type { PaletteCommand } from "./CommandPalette";
 
 export interface PaletteActions {

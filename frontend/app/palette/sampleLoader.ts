@@ -1,7 +1,7 @@
 // Replaces the active board's graph and log by the sample meeting, after a confirmation.
 import { useGraphStore } from "../../graph/graphStore";
 import { layoutTree } from "../../graph/layout";
-import type { LogEntry } from "../../graph/types";
+import type { LogEntry } from "../../model/types";
 import { buildSampleGraph } from "./sampleMeeting";
 
 export const SAMPLE_CONFIRM_MESSAGE = "サンプルボードを読み込みますか？\n現在のボードの内容は消去されます。";

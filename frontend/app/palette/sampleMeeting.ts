@@ -1,5 +1,5 @@
 // The built-in sample meeting and the graph it becomes.
-import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "../../graph/types";
+import type { GraphEdge, GraphNode, LogEntry, NodeTrigger } from "../../model/types";
 
 export interface SampleRow {
   id: string;

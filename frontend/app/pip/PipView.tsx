@@ -1,11 +1,11 @@
 // The mini view: current topic, its last nodes, a level bar and the record button.
 import { useEffect, useRef } from "react";
-import { useBoardStore } from "../../graph/boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import { appWindow } from "../../platform/window";
-import type { RecordingPhase } from "../../graph/pipeline/types";
+import type { RecordingPhase } from "../../session/types";
 import { levelPercent, pipNodes, pipTitle, triggerColor } from "./pipContent";
-import { modHint } from "../ui/modKey";
+import { modHint } from "../../ui/modKey";
 import "./pip.css";
 
 export interface PipViewProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphNodeData, TopicRecord } from "../../graph/types";
+import type { GraphNodeData, TopicRecord } from "../../model/types";
 import { levelPercent, pipNodes, pipTitle } from "./pipContent";
 
 const node = (id: string, topicId: string | undefined, extra: Partial<GraphNodeData> = {}) => ({

@@ -1,5 +1,5 @@
 // What the mini view shows: the title and the last few nodes of the current topic.
-import type { GraphNodeData, NodeTrigger, TopicRecord } from "../../graph/types";
+import type { GraphNodeData, NodeTrigger, TopicRecord } from "../../model/types";
 
 export const PIP_NODE_COUNT = 4;
 

@@ -1,11 +1,11 @@
 // The open board's view, by its kind: the celestial map, the minutes, or the graph
 // canvas beside its log.
 import { Suspense, useCallback } from "react";
-import type { BoardMeta, BoardSnapshot } from "../../graph/types";
+import type { BoardMeta, BoardSnapshot } from "../../model/types";
 import { milestoneText } from "../../graph/canvas/canvasRules";
 import LiveCanvasLazy from "../workspace/liveCanvasLazy";
 import { SidebarLayout } from "../chrome/SidebarLayout";
-import { ModelErrorNotice } from "../mascot/ModelErrorNotice";
+import { ModelErrorNotice } from "../../ui/mascot/ModelErrorNotice";
 import { CelestialCanvas, LogSidebar, TranscriptView } from "./lazyViews";
 import type { RecordingSession } from "./useRecordingSession";
 

@@ -1,6 +1,6 @@
 // The dialogs above the workspace, each loaded when first opened.
 import { Suspense } from "react";
-import type { BoardKind } from "../../graph/types";
+import type { BoardKind } from "../../model/types";
 import type { PaletteCommand } from "../palette/CommandPalette";
 import { CommandPalette, DebugTuningPanel, KeyboardShortcutsModal, NewBoardModal, OnboardingModal, SettingsModal } from "./lazyViews";
 import type { Dialogs } from "./useDialogs";

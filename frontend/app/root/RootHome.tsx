@@ -1,5 +1,5 @@
 // The home view wired to the workspace's board operations.
-import type { BoardMeta } from "../../graph/types";
+import type { BoardMeta } from "../../model/types";
 import { HomeView } from "../home/HomeView";
 import type { BoardPreview } from "../workspace/previews";
 import { boardPathOf } from "../workspace/vaultPort";

@@ -1,5 +1,5 @@
 // The tab bar wired to the workspace's board operations.
-import type { BoardMeta } from "../../graph/types";
+import type { BoardMeta } from "../../model/types";
 import { TabBar, type TabBarProps } from "../chrome/TabBar";
 import type { Workspace } from "../workspace/workspace";
 import { exportJson } from "./useRootCommands";

@@ -5,7 +5,7 @@ export const TranscriptView = lazy(() => import("../../minutes/TranscriptView"))
 export const CelestialCanvas = lazy(() => import("../../celestial/view/CelestialCanvas"));
 export const LogSidebar = lazy(() => import("../../graph/LogSidebar"));
 export const DebugTuningPanel = lazy(() => import("../../graph/tuning/DebugTuningPanel"));
-export const SettingsModal = lazy(() => import("../../settings/SettingsModal"));
+export const SettingsModal = lazy(() => import("../settings/SettingsModal"));
 export const OnboardingModal = lazy(() => import("../onboarding/OnboardingModal"));
 export const NewBoardModal = lazy(() => import("../onboarding/NewBoardModal"));
 export const KeyboardShortcutsModal = lazy(() => import("../palette/KeyboardShortcutsModal"));

@@ -3,14 +3,14 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useCelestialStore } from "../../celestial/celestial";
 import { useCelestialCommit } from "../../celestial/useCelestialCommit";
-import { useBoardStore } from "../../graph/boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
-import { useSpeechPipeline } from "../../graph/pipeline/useSpeechPipeline";
-import type { BoardMeta, BoardViewport } from "../../graph/types";
+import { useSpeechPipeline } from "./useSpeechPipeline";
+import type { BoardMeta, BoardViewport } from "../../model/types";
 import { isSpeechModelMissing } from "../../speech/speechModel";
-import { silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement, type Announcement } from "../announcements";
+import { silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement, type Announcement } from "../../ui/announcements";
 import type { RecordingPhase } from "../chrome/TabBar";
-import { useAmbientMotion } from "../ui/useAmbientMotion";
+import { useAmbientMotion } from "../../ui/useAmbientMotion";
 import { registerLogEntriesSource } from "../workspace/exportPort";
 import { registerSnapshotSources } from "../workspace/snapshotBridge";
 

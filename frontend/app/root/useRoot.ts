@@ -1,8 +1,8 @@
 // The root's state: the workspace, the stores it shows, and the hooks that run it.
 import { useMemo, useRef, useState } from "react";
-import { useBoardStore } from "../../graph/boardStore";
-import type { BoardMeta } from "../../graph/types";
-import { useConfirm } from "../ui/useConfirm";
+import { useBoardStore } from "../../session/boardStore";
+import type { BoardMeta } from "../../model/types";
+import { useConfirm } from "../../ui/useConfirm";
 import type { BoardPreview } from "../workspace/previews";
 import { createWorkspace } from "../workspace/workspace";
 import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";

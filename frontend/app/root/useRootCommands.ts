@@ -1,6 +1,6 @@
 // What the window-wide shortcuts and the command palette do.
 import { useEffect, useRef } from "react";
-import { useBoardStore } from "../../graph/boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import { installGlobalKeys, type GlobalKeyAction } from "../palette/globalKeys";
 import { paletteCommands } from "../palette/paletteCommands";

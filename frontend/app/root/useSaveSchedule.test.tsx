@@ -1,9 +1,9 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCelestialStore } from "../../celestial/celestial";
-import { resetBoardStore, useBoardStore } from "../../graph/boardStore";
+import { resetBoardStore, useBoardStore } from "../../session/boardStore";
 import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
-import type { LogEntry } from "../../graph/types";
+import type { LogEntry } from "../../model/types";
 import { listen } from "../../platform/ipc";
 import { QUIT_READY_EVENT, QUIT_REQUESTED_EVENT } from "../../platform/quitFlush";
 import { installFakeIpc, type FakeIpc } from "../../platform/testing";

@@ -2,9 +2,9 @@
 // what still waits, and the vault is read again when the window comes back.
 import { useEffect } from "react";
 import { useCelestialStore } from "../../celestial/celestial";
-import { useBoardStore } from "../../graph/boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
-import type { LogEntry } from "../../graph/types";
+import type { LogEntry } from "../../model/types";
 import { answerQuitRequests, onQuitFlush } from "../../platform/quitFlush";
 import type { Workspace } from "../workspace/workspace";
 

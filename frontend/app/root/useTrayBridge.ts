@@ -1,7 +1,7 @@
 // The tray's side of the page: its title follows the current topic, and its menu
 // toggles the mini view and brings the window back.
 import { useEffect } from "react";
-import { cutText } from "../../graph/textCut";
+import { cutText } from "../../model/textCut";
 import { invoke, listen } from "../../platform/ipc";
 import { appWindow } from "../../platform/window";
 

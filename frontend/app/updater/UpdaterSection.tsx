@@ -2,7 +2,7 @@
 // whatever the shared update status says.
 import { useEffect, useState } from "react";
 import { getVersion } from "../../platform/app";
-import { SettingsSection } from "../../settings/SettingsSection";
+import { SettingsSection } from "../../ui/SettingsSection";
 import { checkNow, downloadAndRestart, postpone, subscribeUpdateStatus, type UpdateStatus } from "./updater";
 import { downloadBarPercent, downloadText } from "./updaterTexts";
 import "./updater.css";

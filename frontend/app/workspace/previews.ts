@@ -1,6 +1,6 @@
 // Home-view previews: of the boards whose snapshot is in memory, else of what their file holds.
-import { cutText } from "../../graph/textCut";
-import type { BoardMeta, BoardSnapshot, GraphNode } from "../../graph/types";
+import { cutText } from "../../model/textCut";
+import type { BoardMeta, BoardSnapshot, GraphNode } from "../../model/types";
 import type { BoardFileSummary } from "../../vault/vaultFiles";
 
 export interface BoardPreview {

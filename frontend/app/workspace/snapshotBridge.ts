@@ -1,10 +1,10 @@
 // `currentSnapshot` and `applySnapshot`: the active board's state gathered from
 // the live stores, and a board's state shown in them. The root registers the
 // pieces it owns (log entries, the canvas viewport, the celestial state).
-import { emptySnapshot } from "../../graph/boards";
-import { useBoardStore } from "../../graph/boardStore";
+import { emptySnapshot } from "../../model/boards";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
-import type { BoardSnapshot, BoardViewport, CelestialState, LogEntry } from "../../graph/types";
+import type { BoardSnapshot, BoardViewport, CelestialState, LogEntry } from "../../model/types";
 
 export interface SnapshotSources {
   getEntries: () => LogEntry[];

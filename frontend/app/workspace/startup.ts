@@ -1,7 +1,7 @@
 // The start-up sequence: settings, first-run dialog, vault folder, migrations,
 // scan, and the tabs and active board of the last session.
-import { useBoardStore } from "../../graph/boardStore";
-import type { BoardMeta } from "../../graph/types";
+import { useBoardStore } from "../../session/boardStore";
+import type { BoardMeta } from "../../model/types";
 import { initSettings, readSetting } from "../../settings/settingsStore";
 import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptySnapshot } from "../../graph/boards";
-import { resetBoardStore, useBoardStore } from "../../graph/boardStore";
+import { emptySnapshot } from "../../model/boards";
+import { resetBoardStore, useBoardStore } from "../../session/boardStore";
 import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
-import type { BoardSnapshot, GraphNode } from "../../graph/types";
+import type { BoardSnapshot, GraphNode } from "../../model/types";
 import { listen } from "../../platform/ipc";
 import { answerQuitRequests, onQuitFlush, QUIT_READY_EVENT, QUIT_REQUESTED_EVENT } from "../../platform/quitFlush";
 import { resetSettingsForTesting, writeSetting } from "../../settings/settingsStore";

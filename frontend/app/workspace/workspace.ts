@@ -1,10 +1,10 @@
 // The workspace's board operations and its saving: what the root does when a
 // board is opened, closed, created, deleted, renamed or duplicated, and how the
 // active board reaches its file. One instance lives with the root.
-import { emptySnapshot } from "../../graph/boards";
-import { useBoardStore } from "../../graph/boardStore";
+import { emptySnapshot } from "../../model/boards";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
-import type { BoardKind, BoardMeta, BoardSnapshot } from "../../graph/types";
+import type { BoardKind, BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
 import type { ScannedBoard } from "../../vault/vaultFiles";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";

@@ -2,7 +2,7 @@
 import { useEffect, type CSSProperties } from "react";
 import { worldToScreen, type ViewSize } from "../camera";
 import { useCelestialStore } from "../celestial";
-import type { BigBang as BigBangEntry } from "../types";
+import type { BigBang as BigBangEntry } from "../../model/celestialTypes";
 
 const SPARK_COUNT = 12;
 const SPARK_MS = 1400;

@@ -3,7 +3,7 @@
 import { useRef } from "react";
 import { isSunDrop, worldToScreen, type Point } from "../camera";
 import { celestialEngine, useCelestialStore } from "../celestial";
-import type { CelestialBody } from "../types";
+import type { CelestialBody } from "../../model/celestialTypes";
 import { bodyTitle, isDimmed, labelSize } from "./bodyStyle";
 import { useFrame } from "./frame";
 

@@ -2,7 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useCelestialStore } from "../celestial";
 import { body } from "../testing";
-import type { CelestialState } from "../types";
+import type { CelestialState } from "../../model/celestialTypes";
 import CelestialCanvas from "./CelestialCanvas";
 
 // A saved universe as a board file holds it: one system with its sun, a planet and a moon.

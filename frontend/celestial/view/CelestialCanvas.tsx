@@ -6,7 +6,7 @@ import { fitCamera, focusCamera, followCamera, screenToWorld, wheelZoom, type Po
 import { celestialEngine, useCelestialStore } from "../celestial";
 import { BigBangLayer } from "./BigBang";
 import { BodyLayer } from "./BodyLayer";
-import type { RecordingPhase } from "../../graph/pipeline/types";
+import type { RecordingPhase } from "../../session/types";
 import { CelestialControls } from "./CelestialControls";
 import { CelestialLogPanel } from "./CelestialLogPanel";
 import { CelestialMinimap } from "./CelestialMinimap";

@@ -3,7 +3,7 @@
 import { useRef } from "react";
 import { MINIMAP_HEIGHT, MINIMAP_WIDTH, minimapBounds, minimapNavigate, screenToWorld, worldToMinimap, type WorldBounds } from "../camera";
 import { useCelestialStore } from "../celestial";
-import type { BodyType } from "../types";
+import type { BodyType } from "../../model/celestialTypes";
 import { fitCanvas, useFrame } from "./frame";
 
 const DOT: Record<BodyType, [number, string]> = {

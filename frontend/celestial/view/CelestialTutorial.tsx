@@ -1,5 +1,5 @@
 // The first visit's tutorial card, shown until it has been closed once.
-import { MascotFigure } from "../../app/ui/MascotFigure";
+import { MascotFigure } from "../../ui/MascotFigure";
 
 export const TUTORIAL_DONE_KEY = "tessivo_celestial_tutorialdone";
 

@@ -2,7 +2,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { worldToScreen } from "../camera";
 import { celestialEngine } from "../celestial";
-import type { Wormhole } from "../types";
+import type { Wormhole } from "../../model/celestialTypes";
 import { useFrame } from "./frame";
 
 const ARC_LIFT = 60;

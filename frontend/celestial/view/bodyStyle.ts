@@ -1,5 +1,5 @@
 // How a planet or sun element looks at a zoom: its size and its label's size.
-import type { CelestialBody } from "../types";
+import type { CelestialBody } from "../../model/celestialTypes";
 
 export const PLANET_LABEL_MIN_ZOOM = 0.5;
 

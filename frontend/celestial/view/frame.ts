@@ -2,7 +2,7 @@
 // same frame (the stepped bodies, the camera and the view size).
 import { createContext, useContext, useEffect, useRef } from "react";
 import type { ViewSize } from "../camera";
-import type { CelestialBody, CelestialCamera } from "../types";
+import type { CelestialBody, CelestialCamera } from "../../model/celestialTypes";
 
 export interface Frame {
   /** performance.now() of this frame. */

@@ -2,7 +2,7 @@
 // world space under the camera.
 import type { ViewSize } from "../camera";
 import type { RandomSource } from "../random";
-import type { CelestialBody, CelestialCamera } from "../types";
+import type { CelestialBody, CelestialCamera } from "../../model/celestialTypes";
 
 export interface Star {
   x: number;

@@ -1,6 +1,6 @@
 // Orbit trails: the recent positions of every planet and sun, sampled every 200 ms.
 import { worldToScreen, type ViewSize } from "../camera";
-import type { CelestialBody, CelestialCamera } from "../types";
+import type { CelestialBody, CelestialCamera } from "../../model/celestialTypes";
 
 export const TRAIL_SAMPLE_MS = 200;
 export const TRAIL_LENGTH = 40;

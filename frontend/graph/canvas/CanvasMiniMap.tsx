@@ -1,6 +1,6 @@
 // The minimap at the top right, its nodes tinted by trigger.
 import { MiniMap, type Node } from "@xyflow/react";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 
 export function minimapColour(n: Node): string {
   const d = n.data as GraphNode["data"];

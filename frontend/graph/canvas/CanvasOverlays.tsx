@@ -1,7 +1,7 @@
 import { lazy, Suspense } from "react";
-import type { MascotDockProps } from "../../app/mascot/MascotDock";
+import type { MascotDockProps } from "../../ui/mascot/MascotDock";
 
-const MascotDock = lazy(() => import("../../app/mascot/MascotDock"));
+const MascotDock = lazy(() => import("../../ui/mascot/MascotDock"));
 
 export type CanvasOverlayProps = MascotDockProps;
 

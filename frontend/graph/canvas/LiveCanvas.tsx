@@ -12,15 +12,15 @@ import {
   type Node,
 } from "@xyflow/react";
 import { lazy, Suspense, useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { useBoardStore } from "../boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
-import type { BoardViewport, GraphNode, TopicRecord } from "../types";
+import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
 import { displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
 import { CanvasMiniMap } from "./CanvasMiniMap";
 import { CanvasOverlays } from "./CanvasOverlays";
 import { drawnEdges, drawnNodes } from "./drawnGraph";
 import { freshMilestones } from "./milestoneTiming";
-import type { RecordingPhase } from "./recordingPhase";
+import type { RecordingPhase } from "../../ui/recordingPhase";
 import { useBoardPlacement } from "./useBoardPlacement";
 import { useCanvasKeys } from "./useCanvasKeys";
 import { freshConsolidation, resetConsolidation, useConsolidation } from "./useConsolidation";
@@ -42,9 +42,9 @@ import { TessivoNode } from "./views/TessivoNode";
 import { TopicFrames } from "./views/TopicFrames";
 import { TopicSupernode } from "./views/TopicSupernode";
 import { ZoomControls } from "./ZoomControls";
-import type { Announcement } from "../../app/announcements";
+import type { Announcement } from "../../ui/announcements";
 
-const BottomToolbar = lazy(() => import("./BottomToolbar"));
+const BottomToolbar = lazy(() => import("../../ui/BottomToolbar"));
 const SelectionToolbar = lazy(() => import("../NodeToolbar"));
 const HonneOverlay = lazy(() => import("../honne/HonneOverlay"));
 

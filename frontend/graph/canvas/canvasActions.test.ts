@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetGraphStore, useGraphStore } from "../graphStore";
-import type { GraphEdge, GraphNode } from "../types";
+import type { GraphEdge, GraphNode } from "../../model/types";
 import { connectByProximity, connectNodes, deleteWithBridges, planDeletion, reconnectEdge } from "./canvasActions";
 
 function node(id: string, x: number, y: number): GraphNode {

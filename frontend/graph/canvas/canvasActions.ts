@@ -1,6 +1,6 @@
 // Store changes the canvas makes for the user's gestures.
 import { useGraphStore } from "../graphStore";
-import type { GraphEdge, GraphNode } from "../types";
+import type { GraphEdge, GraphNode } from "../../model/types";
 import { ACCENT_EDGE_STYLE, findProximityTarget, planBridgeEdges, type PlannedBridge } from "./canvasRules";
 
 /** Bridges over the nodes about to be deleted, from the store as it stands. */

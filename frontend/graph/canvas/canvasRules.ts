@@ -1,6 +1,6 @@
 // Pure rules of the graph canvas: handles, bridges over deleted nodes, proximity
 // connect, milestones, collapsed-topic supernodes and where a new node goes.
-import type { GraphEdge, GraphNode, TopicRecord } from "../types";
+import type { GraphEdge, GraphNode, TopicRecord } from "../../model/types";
 
 export type SourceHandle = "bottom" | "left-source" | "right-source";
 export type TargetHandle = "top" | "left-target" | "right-target";

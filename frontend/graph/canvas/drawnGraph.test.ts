@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphEdge, GraphNode } from "../types";
+import type { GraphEdge, GraphNode } from "../../model/types";
 import type { DisplayGraph } from "./canvasRules";
 import { PREVIEW_ID, drawnEdges, drawnNodes } from "./drawnGraph";
 import { boundsOf } from "./viewportFit";

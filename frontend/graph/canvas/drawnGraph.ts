@@ -2,7 +2,7 @@
 // nodes marked, supernodes where the user dragged them, and the hover and
 // proximity-preview edges.
 import type { Node } from "@xyflow/react";
-import type { GraphEdge } from "../types";
+import type { GraphEdge } from "../../model/types";
 import type { DisplayGraph, ProximityTarget } from "./canvasRules";
 import { SUPERNODE_H, SUPERNODE_W } from "./viewportFit";
 

@@ -2,9 +2,9 @@
 // its nodes, else the origin in the middle of the canvas.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
-import { useBoardStore } from "../boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
-import type { BoardViewport } from "../types";
+import type { BoardViewport } from "../../model/types";
 import { displayGraph } from "./canvasRules";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
 import { boardFitItems, boundsOf } from "./viewportFit";

@@ -1,6 +1,6 @@
 // Keys of the canvas: N adds a node, M shows or hides the minimap, Ctrl+A selects the nodes.
 import { useEffect, type RefObject } from "react";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 import { selectNodesOnly } from "./canvasActions";
 import { isTypingTarget } from "./isTypingTarget";
 

@@ -3,7 +3,7 @@
 import { useCallback, useRef } from "react";
 import type { Node } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
-import type { GraphEdge } from "../types";
+import type { GraphEdge } from "../../model/types";
 import { deleteWithBridges, planDeletion } from "./canvasActions";
 import type { PlannedBridge } from "./canvasRules";
 import { PREVIEW_ID, isSupernodeId } from "./drawnGraph";

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Connection, EdgeChange, EdgeChangeset, Node, NodeChange, NodeChangeset } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
-import type { GraphEdge, GraphNode } from "../types";
+import type { GraphEdge, GraphNode } from "../../model/types";
 import { connectNodes, reconnectEdge } from "./canvasActions";
 import type { DisplayGraph } from "./canvasRules";
 import { PREVIEW_ID, isSupernodeId, type SupernodeOverrides } from "./drawnGraph";

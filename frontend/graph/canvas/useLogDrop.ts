@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
 import { LOG_DROP_EVENT } from "../LogSidebarModel";
-import type { NodeTrigger } from "../types";
+import type { NodeTrigger } from "../../model/types";
 
 export function useLogDrop(flow: ReactFlowInstance<Node>): void {
   useEffect(() => {

@@ -3,9 +3,9 @@
 // click opens a collapsed topic.
 import { useCallback, useState } from "react";
 import type { Node } from "@xyflow/react";
-import { useBoardStore } from "../boardStore";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 import { connectByProximity } from "./canvasActions";
 import { findProximityTarget, type ProximityTarget } from "./canvasRules";
 import { isSupernodeId } from "./drawnGraph";

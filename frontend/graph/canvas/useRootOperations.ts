@@ -3,7 +3,7 @@
 import { useEffect, type RefObject } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
-import type { BoardViewport } from "../types";
+import type { BoardViewport } from "../../model/types";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
 import { boundsOf, fitItemOf } from "./viewportFit";
 

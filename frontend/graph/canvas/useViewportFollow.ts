@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, OnMoveStart, ReactFlowInstance } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 import { nodeSize } from "./canvasRules";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
 import { boundsOf, fitItemOf } from "./viewportFit";

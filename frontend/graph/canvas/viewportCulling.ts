@@ -3,7 +3,7 @@
 // measure, then drop) every one of its nodes at once.
 import type { Edge, Node } from "@xyflow/react";
 import { nodeSize } from "../layout";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 
 export interface FlowRect {
   x: number;

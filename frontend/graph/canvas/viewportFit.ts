@@ -1,7 +1,7 @@
 // The rectangles the viewport fits to when a board opens or a node is focused.
 import type { DisplayGraph } from "./canvasRules";
 import { nodeSize } from "./canvasRules";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 
 /** A collapsed topic's supernode is drawn at this size. */
 export const SUPERNODE_W = 280;

@@ -1,7 +1,7 @@
 // The quip settings of the context tab; each change is stored at once.
 import { useState } from "react";
 import type { HonneLanguage } from "../../ai/honne";
-import { SettingsSection } from "../../settings/SettingsSection";
+import { SettingsSection } from "../../ui/SettingsSection";
 import type { GayaVariety, HonneStyle, InnerVariety } from "./honneRules";
 import {
   getHonneEnabled,

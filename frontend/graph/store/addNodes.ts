@@ -1,8 +1,8 @@
 // Adding nodes: captured from speech, placed by the user, knowledge notes and images.
-import { makeId } from "../ids";
+import { makeId } from "../../model/ids";
 import { layoutTree } from "../layout";
-import { cutWithEllipsis } from "../textCut";
-import type { GraphEdge, GraphNode, GraphNodeData, NodeTrigger } from "../types";
+import { cutWithEllipsis } from "../../model/textCut";
+import type { GraphEdge, GraphNode, GraphNodeData, NodeTrigger } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { baseData, liveOf, NODE_TYPE, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
 

@@ -1,5 +1,5 @@
 // Edges: adding, removing and styling them, and moving a node under another tree parent.
-import type { GraphEdge, GraphEdgeData } from "../types";
+import type { GraphEdge, GraphEdgeData } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { treeEdge } from "./graphRecords";
 

@@ -1,6 +1,6 @@
 // Small record builders and list helpers the graph actions share. Records are replaced, never altered.
-import { LIVE_NODE_ID } from "../ids";
-import type { EdgeStyle, GraphEdge, GraphNode, GraphNodeData, GraphSnapshot } from "../types";
+import { LIVE_NODE_ID } from "../../model/ids";
+import type { EdgeStyle, GraphEdge, GraphNode, GraphNodeData, GraphSnapshot } from "../../model/types";
 import type { GraphFields } from "./graphState";
 
 export const NODE_TYPE = "tessivoNode";

@@ -1,6 +1,6 @@
 // The shape of the graph store: its fields, its actions and the state the page starts with.
 import type { EdgeChange, EdgeChangeset, NodeChange, NodeChangeset } from "@xyflow/react";
-import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../types";
+import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../../model/types";
 
 export interface ConsolidationResult {
   clusters: number;

@@ -1,5 +1,5 @@
 // Undo and redo: graph snapshots taken before each recorded user action, at most UNDO_LIMIT kept.
-import type { GraphSnapshot } from "../types";
+import type { GraphSnapshot } from "../../model/types";
 import type { GraphFields, GraphState, StoreAccess } from "./graphState";
 import { liveOf, snapshotOf, withLiveLast } from "./graphRecords";
 

@@ -1,7 +1,7 @@
 // The live node: the speech being recognised, shown below the last node and never recorded for undo.
-import { LIVE_NODE_ID } from "../ids";
+import { LIVE_NODE_ID } from "../../model/ids";
 import { nodeSize } from "../layout";
-import type { GraphNode, GraphNodeData } from "../types";
+import type { GraphNode, GraphNodeData } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { baseData, liveOf, NODE_TYPE, withoutLive } from "./graphRecords";
 

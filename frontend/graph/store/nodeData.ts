@@ -1,5 +1,5 @@
 // Changes to one node's data (or a few nodes' topic), each replacing only the records it touches.
-import type { GraphNodeData, NodeTrigger } from "../types";
+import type { GraphNodeData, NodeTrigger } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { patchNode } from "./graphRecords";
 

@@ -2,7 +2,7 @@
 import { findDuplicateGroups, type LabelSimilarity } from "../consolidate";
 import { layoutTree } from "../layout";
 import { mergeGroups } from "../mergeGroups";
-import type { GraphNode } from "../types";
+import type { GraphNode } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { liveOf, withLiveLast, withoutLive } from "./graphRecords";
 

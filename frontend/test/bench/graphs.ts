@@ -1,5 +1,5 @@
 // Graphs shaped like a long meeting, for the benchmarks.
-import type { GraphEdge, GraphNode } from "../../graph/types";
+import type { GraphEdge, GraphNode } from "../../model/types";
 
 /** `count` nodes in topic trees of about 25, a third of them long untouched (drift). */
 export function meetingGraph(count: number, now: number): { nodes: GraphNode[]; edges: GraphEdge[] } {

@@ -1,4 +1,4 @@
-import type { GraphNode } from "../../types";
+import type { GraphNode } from "../../../model/types";
 import { estimatedBox } from "./frames";
 
 /** A dashed frame around the nodes that drifted off the tree. */

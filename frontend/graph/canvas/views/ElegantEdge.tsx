@@ -1,6 +1,6 @@
 import type { EdgeProps } from "@xyflow/react";
 import { memo, useEffect, useState } from "react";
-import type { GraphEdge } from "../../types";
+import type { GraphEdge } from "../../../model/types";
 import { edgeLook, elegantPath } from "./edgePath";
 
 type EdgeData = { kind?: string; hovered?: boolean; isPreview?: boolean };

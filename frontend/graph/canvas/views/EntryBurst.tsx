@@ -1,5 +1,5 @@
 import { motion } from "motion/react";
-import type { NodeTrigger } from "../../types";
+import type { NodeTrigger } from "../../../model/types";
 import { BURST_EMOJI } from "./nodeLook";
 
 const ANGLES = [290, 340, 30, 80, 200];

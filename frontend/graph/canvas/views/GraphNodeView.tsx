@@ -2,7 +2,7 @@ import { NodeResizer } from "@xyflow/react";
 import { motion } from "motion/react";
 import { useEffect, useState } from "react";
 import { openUrl } from "../../../platform/opener";
-import type { GraphNodeData } from "../../types";
+import type { GraphNodeData } from "../../../model/types";
 import { EntryBurst } from "./EntryBurst";
 import { LabelField } from "./LabelField";
 import { NodeHandles } from "./NodeHandles";

@@ -1,5 +1,5 @@
 import { NodeResizer } from "@xyflow/react";
-import type { GraphNodeData } from "../../types";
+import type { GraphNodeData } from "../../../model/types";
 import { NodeHandles } from "./NodeHandles";
 import { isImageData } from "./nodeLook";
 

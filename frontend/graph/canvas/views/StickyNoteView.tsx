@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { openUrl } from "../../../platform/opener";
 import { useGraphStore } from "../../graphStore";
-import type { GraphNodeData } from "../../types";
+import type { GraphNodeData } from "../../../model/types";
 import { LabelField } from "./LabelField";
 import { NodeHandles } from "./NodeHandles";
 import { isWebAddress } from "./nodeLook";

@@ -1,6 +1,6 @@
 import { useInternalNode, type NodeProps } from "@xyflow/react";
 import { memo } from "react";
-import type { GraphNode } from "../../types";
+import type { GraphNode } from "../../../model/types";
 import { GraphNodeView } from "./GraphNodeView";
 import { ImageNodeView } from "./ImageNodeView";
 import { NodeErrorBoundary } from "./NodeErrorBoundary";

@@ -1,4 +1,4 @@
-import type { GraphNode, TopicRecord } from "../../types";
+import type { GraphNode, TopicRecord } from "../../../model/types";
 import { TOPIC_TINTS } from "../canvasRules";
 import { estimatedBox } from "./frames";
 

@@ -1,5 +1,5 @@
 // Bounding boxes of topic and drift frames from estimated node sizes.
-import type { GraphNode } from "../../types";
+import type { GraphNode } from "../../../model/types";
 
 export function estimatedBox(nodes: readonly GraphNode[]) {
   let x0 = Infinity;

@@ -1,5 +1,5 @@
 // How a graph node looks from its data: colours, size class, draft and stage state.
-import type { GraphNodeData, NodeTrigger } from "../../types";
+import type { GraphNodeData, NodeTrigger } from "../../../model/types";
 
 export const TRIGGER_RGB: Record<NodeTrigger, string> = {
   anchor: "108,76,255",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphNodeData } from "../../types";
+import type { GraphNodeData } from "../../../model/types";
 import { edgeLook, elegantPath } from "./edgePath";
 import { entrance, isImageData, isWebAddress, nodeLook, stageLook } from "./nodeLook";
 

@@ -1,0 +1,143 @@
+// The settings dialog: four tabs editing copies, one ordered save.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { loadAiConfig, loadUserContext, saveAiConfig, saveUserContext, setAiEnabled, type AiConfig } from "../../ai/aiConfig";
+import { fetchModelCatalog, type ModelCatalog } from "../../ai/catalog";
+import { ensureEngineRunning } from "../../ai/engine";
+import { isDev } from "../devMode";
+import { IconBubble, IconChip, IconFolder, IconMic } from "../../ui/icons";
+import { speakersOf } from "../../model/boards";
+import { useBoardStore } from "../../session/boardStore";
+import type { Speaker } from "../../model/types";
+import { loadSttConfig, saveSttConfig, type SttConfig } from "../../speech/sttConfig";
+import AiTab from "./AiTab";
+import { loadAiEdit, startOnce } from "./aiTabState";
+import ContextTab from "./ContextTab";
+import ExportTab from "./ExportTab";
+import { saveSettings } from "./settingsSave";
+import SpeechTab, { listMicrophones, type MicDevice } from "./SpeechTab";
+import "./SettingsModal.css";
+
+export const SAVED_FLAG_MS = 1600;
+export const KEY_SAVE_FAILED = "⚠ APIキーを保存できませんでした。キーリングを確認してください";
+export const SAVE_FAILED = "⚠ 保存に失敗しました";
+
+type TabId = "ai" | "speech" | "context" | "export";
+const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
+  { id: "ai", label: "AI", icon: <IconChip /> },
+  { id: "speech", label: "音声", icon: <IconMic /> },
+  { id: "context", label: "文脈", icon: <IconBubble /> },
+  { id: "export", label: "保存先", icon: <IconFolder /> },
+];
+
+export interface SettingsModalProps {
+  onClose: () => void;
+  /** Opens on the speech tab with this message (recording could not start without a model). */
+  speechNotice?: string;
+}
+
+export default function SettingsModal({ onClose, speechNotice }: SettingsModalProps) {
+  const dev = isDev();
+  const [tab, setTab] = useState<TabId>(speechNotice ? "speech" : "ai");
+  const [ai, setAi] = useState<AiConfig>(() => loadAiEdit(loadAiConfig(), dev));
+  // One start of the engine while the dialog is open, however often the AI tab is shown.
+  const [startEngine] = useState(() => startOnce(ensureEngineRunning));
+  const [context, setContext] = useState(() => loadUserContext());
+  const [stt, setStt] = useState<SttConfig>(() => {
+    const c = loadSttConfig();
+    return dev ? c : { ...c, engine: "webspeech" };
+  });
+  const [speakers, setSpeakers] = useState<Speaker[]>(() => {
+    const b = useBoardStore.getState();
+    return speakersOf(b.snapshots[b.activeBoardId]);
+  });
+  const [mics, setMics] = useState<MicDevice[]>([]);
+  const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
+  const [saved, setSaved] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useEffect(() => {
+    let alive = true;
+    void fetchModelCatalog().then((c) => alive && setCatalog(c), () => {});
+    void listMicrophones().then((m) => alive && setMics(m));
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") {
+        e.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      alive = false;
+      window.removeEventListener("keydown", onKey);
+      if (savedTimer.current) clearTimeout(savedTimer.current);
+    };
+  }, [onClose]);
+
+  const save = async () => {
+    const outcome = await saveSettings(
+      { ai, userContext: context, stt, speakers },
+      {
+        setAiEnabled,
+        saveAiConfig,
+        saveUserContext,
+        saveSttConfig,
+        setSpeakers: (list) => {
+          const b = useBoardStore.getState();
+          if (b.activeBoardId) b.setSpeakers(b.activeBoardId, list);
+        },
+      },
+    );
+    if (savedTimer.current) clearTimeout(savedTimer.current);
+    if (outcome !== "saved") {
+      setSaved(false);
+      setFailure(outcome === "key-failed" ? KEY_SAVE_FAILED : SAVE_FAILED);
+      return;
+    }
+    setFailure(null);
+    setSaved(true);
+    savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
+  };
+
+  return (
+    <div className="tvo-set-backdrop" data-no-drag onClick={onClose}>
+      <div className="tvo-set-dialog" role="dialog" aria-modal="true" aria-label="設定" onClick={(e) => e.stopPropagation()}>
+        <header className="tvo-set-header">
+          <h2>設定</h2>
+          <button type="button" className="tvo-set-close" aria-label="設定を閉じる" onClick={onClose}>
+            ×
+          </button>
+        </header>
+        <div className="tvo-set-body">
+          <nav className="tvo-set-tabs" role="tablist">
+            {TABS.map((t) => (
+              <button key={t.id} type="button" role="tab" aria-selected={tab === t.id} className={`tvo-set-tab${tab === t.id ? " on" : ""}`} onClick={() => setTab(t.id)}>
+                {t.icon}
+                <span>{t.label}</span>
+              </button>
+            ))}
+          </nav>
+          <div className="tvo-set-content" role="tabpanel">
+            {tab === "ai" && <AiTab edit={ai} onChange={setAi} catalog={catalog} dev={dev} startEngine={startEngine} />}
+            {tab === "speech" && <SpeechTab dev={dev} notice={speechNotice} stt={stt} onStt={setStt} mics={mics} speakers={speakers} onSpeakers={setSpeakers} />}
+            {tab === "context" && <ContextTab text={context} onChange={setContext} />}
+            {tab === "export" && <ExportTab />}
+          </div>
+        </div>
+        <footer className="tvo-set-footer">
+          {failure && (
+            <p className="tvo-set-failure" role="alert">
+              {failure}
+            </p>
+          )}
+          <button type="button" className="tvo-set-cancel" onClick={onClose}>
+            キャンセル
+          </button>
+          <button type="button" className={`tvo-set-save${saved ? " saved" : ""}`} onClick={() => void save()}>
+            {saved ? "✓ 保存しました" : "保存"}
+          </button>
+        </footer>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,52 @@
+// The front end's one-way chain: a folder may import only from folders on the lines above it.
+// Folders on one line do not import each other. test/ (test helpers) is open to tests only.
+export const LAYERS = [
+  ["platform"],
+  ["model"],
+  ["text"],
+  ["settings"],
+  ["speech", "ai", "vault"],
+  ["session"],
+  ["ui"],
+  ["graph", "minutes", "celestial"],
+  ["app"],
+  ["src"],
+];
+
+const ALL = LAYERS.flat();
+const MAX_DEPTH = 5;
+
+/** What a folder must not import: every folder on its own line and below it, and test helpers outside tests. */
+function forbiddenFor(folder) {
+  const level = LAYERS.findIndex((line) => line.includes(folder));
+  return ALL.filter((other) => other !== folder && LAYERS.findIndex((line) => line.includes(other)) >= level);
+}
+
+/**
+ * ESLint config blocks, one per folder and file depth: a relative import climbs exactly as many
+ * folders as the file is deep to reach another top-level folder, so the pattern knows which one it names.
+ */
+export function layerRules() {
+  const blocks = [];
+  for (const folder of ALL) {
+    const forbidden = forbiddenFor(folder);
+    for (let depth = 1; depth <= MAX_DEPTH; depth += 1) {
+      const files = `${folder}/${"*/".repeat(depth - 1)}*.{ts,tsx}`;
+      const up = "\\.\\./".repeat(depth);
+      const patterns =
+        forbidden.length === 0
+          ? []
+          : [{ regex: `^${up}(${forbidden.join("|")})(/|$)`, message: `${folder}/ sits below these folders in the layer chain (frontend/layers.js).` }];
+      const testOnly = { regex: `^${up}test(/|$)`, message: "Test helpers are for tests." };
+      blocks.push({
+        files: [files],
+        ignores: ["**/*.test.{ts,tsx}", "**/*.bench.ts"],
+        rules: { "no-restricted-imports": ["error", { patterns: [...patterns, testOnly] }] },
+      });
+      if (patterns.length > 0) {
+        blocks.push({ files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`], rules: { "no-restricted-imports": ["error", { patterns }] } });
+      }
+    }
+  }
+  return blocks;
+}
