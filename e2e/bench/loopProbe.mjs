@@ -92,6 +92,19 @@ export function summarise(events, [from, to], top = 5) {
     // The main thread's own CPU time in one dispatch: what the load of the machine cannot add to.
     mostCpuInADispatch: ms(iters.reduce((m, e) => Math.max(m, Number(e.fields[0])), 0)),
     handlerCpuMax: ms(of("msg").reduce((m, e) => Math.max(m, Number(e.fields[0] ?? 0)), 0)),
+    // WebKit hands over every message already waiting in one turn: the handler's CPU time and
+    // its calls summed over one dispatch.
+    ...(() => {
+      const msgs = of("msg");
+      let cpu = 0;
+      let calls = 0;
+      for (const i of iters) {
+        const inside = msgs.filter((e) => e.start >= i.start && e.start + e.dur <= i.start + i.dur);
+        cpu = Math.max(cpu, inside.reduce((s, e) => s + Number(e.fields[0] ?? 0), 0));
+        calls = Math.max(calls, inside.length);
+      }
+      return { handlerCpuInOneDispatch: ms(cpu), handlerCallsInOneDispatch: calls };
+    })(),
     worstWhileWhisperRuns: worstOf(iters.filter(inWhisper)),
     worstOtherwise: worstOf(iters.filter((e) => !inWhisper(e))),
     whisperMs: ms(omp.reduce((s, e) => s + e.dur, 0)),
