@@ -1,10 +1,12 @@
 // Main-loop stalls while the page transcribes 30 s of audio (not part of the test suite): the
 // page sends the samples once per run through transcribe_whisper_audio with a generated model
 // and, meanwhile, pings a plugin command that the shell answers on its main loop every 5 ms. A
-// ping's round trip bounds the main loop's gap at that moment from above.
+// ping's round trip bounds the main loop's gap at that moment from above (it also holds the
+// page's own thread and the shell's bridge thread, which the page's 5 ms timer and the probe
+// below tell apart).
 // SAMPLES_AS=bytes (a Float32Array, default) or list (an array of numbers, the older form).
 // With the main-loop probe built (build/e2e/bench/loop_probe) it is preloaded into the program
-// (LOOP_PROBE=0 leaves it out), and each run's longest main-loop dispatches are taken apart:
+// (LOOP_PROBE=0 leaves it out, LOOP_PROBE_LIB names another build's), and each run's longest main-loop dispatches are taken apart:
 // the main thread's CPU time, its wait for a core, the shell's own handler and posted closures.
 // Run: bash e2e/run.sh bench/transcriptionGaps.bench.mjs   (BENCH_RUNS=3 by default)
 import assert from "node:assert/strict";
