@@ -122,12 +122,18 @@
   }
 
   // The message text after the token. Typed arrays and array buffers at the top level of the
-  // arguments travel as bytes under "binary", never as JSON lists of numbers.
+  // arguments travel as bytes under "binary", never as JSON lists of numbers. Their Base64 text
+  // follows the JSON after a line feed (JSON.stringify never writes one) and the JSON holds only
+  // [offset, length] in that tail, so the native side's JSON reader never reads the bytes.
   function body(name, args) {
     const head = ',"name":' + stringify(name);
-    if (isBinary(args)) return head + ',"bytes":"' + toBase64(args) + '"}';
+    if (isBinary(args)) {
+      const bytes = toBase64(args);
+      return head + ',"bytes":[0,' + bytes.length + "]}\n" + bytes;
+    }
     if (args === undefined || args === null) return head + ',"args":{}}';
     let binary = "";
+    let tail = "";
     let rest = args;
     if (typeof args === "object") {
       const keys = objectKeys(args);
@@ -139,12 +145,14 @@
           for (let j = 0; j < keys.length; j++) rest[keys[j]] = args[keys[j]];
         }
         delete rest[keys[i]];
-        binary += (binary === "" ? "" : ",") + stringify(keys[i]) + ':"' + toBase64(value) + '"';
+        const bytes = toBase64(value);
+        binary += (binary === "" ? "" : ",") + stringify(keys[i]) + ":[" + tail.length + "," + bytes.length + "]";
+        tail += bytes;
       }
     }
     const json = stringify(rest);
     return head + ',"args":' + (json === undefined ? "{}" : json) +
-      (binary === "" ? "" : ',"binary":{' + binary + "}") + "}";
+      (binary === "" ? "}" : ',"binary":{' + binary + "}}\n" + tail);
   }
 
   function invoke(name, args) {
