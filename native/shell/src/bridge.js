@@ -36,35 +36,39 @@
   const PART = 256 * 1024;
   let nextMessage = 1;
 
-  // Long messages wait for the one being sent: the native side takes one long message at a time.
+  // Messages wait while a long one goes out: the native side takes one long message at a time,
+  // and a call made meanwhile must not overtake it (a later write of a file would land first).
   let queueHead = null;
   let queueTail = null;
-  let sendingLong = false;
+  let sending = false;
 
-  function sendNextLong() {
-    if (sendingLong || queueHead === null) return;
+  function sendNext() {
+    if (sending || queueHead === null) return;
     const job = queueHead;
     queueHead = job.next;
     if (queueHead === null) queueTail = null;
-    sendingLong = true;
+    sending = true;
     job.run(() => {
-      sendingLong = false;
-      sendNextLong();
+      sending = false;
+      sendNext();
     });
   }
 
-  // One part per task, so the page draws and handles input between them.
+  // A long message goes one part per task, so the page draws and handles input between them.
   function postInParts(text) {
-    if (text.length <= PART) return post(text);
+    const long = text.length > PART;
+    if (!long && !sending && queueHead === null) return post(text);
     const cuts = [0];
-    for (let at = PART; at < text.length; at += PART) {
-      // Never between the two halves of a surrogate pair.
-      const high = apply(codeUnitAt, text, [at - 1]);
-      cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+    if (long) {
+      for (let at = PART; at < text.length; at += PART) {
+        // Never between the two halves of a surrogate pair.
+        const high = apply(codeUnitAt, text, [at - 1]);
+        cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+      }
     }
     cuts.push(text.length);
     const count = cuts.length - 1;
-    const message = nextMessage++;
+    const message = long ? nextMessage++ : 0;
     return new PromiseType((resolve, reject) => {
       const job = {
         next: null,
@@ -72,6 +76,11 @@
           let index = 0;
           const postNext = () => {
             try {
+              if (!long) {
+                apply(settle, post(text), [resolve, reject]);
+                done();
+                return;
+              }
               const sent = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
                 apply(sliceString, text, [cuts[index], cuts[index + 1]]));
               index++;
@@ -93,7 +102,7 @@
       if (queueTail === null) queueHead = job;
       else queueTail.next = job;
       queueTail = job;
-      sendNextLong();
+      sendNext();
     });
   }
 
