@@ -22,6 +22,7 @@ export const VAULT_PASS_GAP_MS = 500;
 
 type Timer = ReturnType<typeof setTimeout>;
 
+// eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save timers every step reads
 export function createWorkspace(hooks: WorkspaceHooks) {
   let vaultPath: string | null = null;
   /** While another board is being read, nothing is saved. */
