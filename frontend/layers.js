@@ -33,14 +33,19 @@ export function layerRules() {
     for (let depth = 1; depth <= MAX_DEPTH; depth += 1) {
       const files = `${folder}/${"*/".repeat(depth - 1)}*.{ts,tsx}`;
       const up = "\\.\\./".repeat(depth);
-      const patterns = [
-        {
-          regex: `^${up}(${forbidden.join("|")})(/|$)`,
-          message: `${folder}/ sits below these folders in the layer chain (frontend/layers.js).`,
-        },
-      ];
-      blocks.push({ files: [files], ignores: ["**/*.test.{ts,tsx}", "**/*.bench.ts"], rules: { "no-restricted-imports": ["error", { patterns: [...patterns, { regex: `^${up}test(/|$)`, message: "Test helpers are for tests." }] }] } });
-      blocks.push({ files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`], rules: { "no-restricted-imports": ["error", { patterns }] } });
+      const patterns =
+        forbidden.length === 0
+          ? []
+          : [{ regex: `^${up}(${forbidden.join("|")})(/|$)`, message: `${folder}/ sits below these folders in the layer chain (frontend/layers.js).` }];
+      const testOnly = { regex: `^${up}test(/|$)`, message: "Test helpers are for tests." };
+      blocks.push({
+        files: [files],
+        ignores: ["**/*.test.{ts,tsx}", "**/*.bench.ts"],
+        rules: { "no-restricted-imports": ["error", { patterns: [...patterns, testOnly] }] },
+      });
+      if (patterns.length > 0) {
+        blocks.push({ files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`], rules: { "no-restricted-imports": ["error", { patterns }] } });
+      }
     }
   }
   return blocks;

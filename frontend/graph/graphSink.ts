@@ -12,6 +12,7 @@ import { useGraphStore } from "./graphStore";
 type Timer = ReturnType<typeof setTimeout>;
 export type BatchRunner = (batch: readonly BufferedUtterance[], host: BatchHost) => Promise<void>;
 
+// eslint-disable-next-line max-lines-per-function -- one closure owns the buffer, the soft commits and their timers
 export function createGraphSink(ctx: SinkContext, runBatch: BatchRunner): GraphSink {
   const graph = () => useGraphStore.getState();
   const softCommitted = new Set<string>();

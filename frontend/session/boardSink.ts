@@ -57,3 +57,19 @@ export interface BoardSinks {
   minutes(ctx: SinkContext): BoardSink;
   celestial(ctx: SinkContext): BoardSink;
 }
+
+/**
+ * A kind that takes finals only: interims and soft commits show as the interim
+ * text, and `place` does what the kind makes of a final statement.
+ */
+export function finalsSink(ctx: SinkContext, usesGraph: boolean, place: (id: string, text: string) => void): BoardSink {
+  return {
+    usesGraph,
+    summarises: false,
+    interim: (_id, longest) => ctx.patch({ interimText: longest }),
+    commit(id, text, final) {
+      if (final) place(id, text);
+      else ctx.patch({ interimText: text });
+    },
+  };
+}

@@ -108,7 +108,7 @@ function bindSinks(factories: BoardSinks, ctx: SinkContext, pipelineMode: Pipeli
   const graph = factories.graph(ctx);
   const minutes = factories.minutes(ctx);
   const celestial = factories.celestial(ctx);
-  const transcriptGraph: BoardSink = { usesGraph: true, summarises: true, interim: minutes.interim, commit: minutes.commit };
+  const transcriptGraph: BoardSink = { ...minutes, usesGraph: true, summarises: true };
   return {
     graph,
     current() {
