@@ -1,9 +1,8 @@
 // The layer chain as ESLint applies it to files at every depth.
-import { fileURLToPath } from "node:url";
 import { ESLint } from "eslint";
 import { describe, expect, it } from "vitest";
 
-const eslint = new ESLint({ cwd: fileURLToPath(new URL(".", import.meta.url)) });
+const eslint = new ESLint({ cwd: import.meta.dirname });
 
 async function restricted(filePath: string, from: string): Promise<boolean> {
   const [result] = await eslint.lintText(`import { x } from "${from}";\nexport const y = x;\n`, { filePath });

@@ -21,9 +21,10 @@
 //    helpers), user + system time over the idle period, and the sum of their resident sets;
 //  - pan: requestAnimationFrame intervals during the same middle-button drag on both pages;
 //  - transcription: 30 s of the same samples through the page's command and through the
-//    project's whisper call alone (transcribe_samples_timing), on a generated tiny model; the
-//    window's main loop is probed meanwhile by a trivial command every 20 ms (its reply is sent
-//    from the main loop, so a stalled loop shows as a late reply);
+//    project's whisper call alone (transcribe_samples_timing), on a generated tiny model; a
+//    trivial command every 20 ms meanwhile (its slowest reply: the page, the bridge thread and
+//    the main loop together), and the main loop itself through the preloaded probe
+//    (e2e/bench/loop_probe): its longest dispatch, and the most main-thread CPU time in one;
 //  - consolidation: the graph store's consolidateDuplicates under Vitest's bench;
 //  - import: a 10,000-line text file through the log panel's import, the longest gap between
 //    painted frames from the confirmation until the graph is drawn and the window answers again.
@@ -36,6 +37,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { Button, By, Origin } from "selenium-webdriver";
 import { boardFileText, graphState, writeBoards } from "./boardFiles.mjs";
+import { markedSpans, probeEnv, readProbe, summarise } from "./loopProbe.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
@@ -43,6 +45,7 @@ const build = path.join(repo, "build");
 const tessivoBin = process.env.TESSIVO_BIN || path.join(build, "native/src/Tessivo");
 const bareBin = process.env.BARE_WINDOW_BIN || path.join(build, "e2e/bench/bare_window/bare_window");
 const timingTool = path.join(build, "native/tests/whisper/transcribe_samples_timing");
+const probeLibrary = path.join(build, "e2e/bench/loop_probe/libloop_probe.so");
 const tinyModelTool = path.join(build, "native/tests/whisper/write_tiny_model");
 const runs = Number(process.env.BENCH_RUNS || 3);
 const idleSeconds = Number(process.env.BENCH_IDLE_S || 8);
@@ -387,12 +390,17 @@ function transcription() {
 }
 
 async function transcriptionThroughPage() {
-  const app = await start("tessivo", { env: { TESSIVO_WHISPER_MODELS_DIR: modelsDir } });
+  const probeOut = path.join(modelsDir, "probe");
+  const probing = fs.existsSync(probeLibrary);
+  const app = await start("tessivo", {
+    env: { TESSIVO_WHISPER_MODELS_DIR: modelsDir, ...(probing ? probeEnv(probeLibrary, probeOut) : {}) },
+  });
   try {
     for (let i = 0; i < Math.max(3, runs); i++) {
       const r = await app.driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
-         const samples = (${SAMPLES_SOURCE})(arguments[0] * 16000);
+         // As the page sends them: a Float32Array, which the bridge sends as its bytes.
+         const samples = Float32Array.from((${SAMPLES_SOURCE})(arguments[0] * 16000));
          const ipc = window.__TESSIVO_IPC__;
          const pings = [];
          let running = true;
@@ -404,11 +412,13 @@ async function transcriptionThroughPage() {
              await new Promise((r) => setTimeout(r, 20));
            }
          })();
+         await ipc.invoke("plugin:app|version", { __probe_mark__: "begin" });
          const begun = performance.now();
          ipc.invoke("transcribe_whisper_audio", { samples, model: "base" }).then(
            () => performance.now() - begun, (e) => "error: " + e).then(async (ms) => {
              running = false;
              await pinging;
+             await ipc.invoke("plugin:app|version", { __probe_mark__: "end" });
              done({ ms, maxPing: Math.max(...pings), p95Ping: pings.sort((a, b) => a - b)[Math.floor(pings.length * 0.95)] });
            });`,
         SAMPLE_SECONDS,
@@ -416,6 +426,15 @@ async function transcriptionThroughPage() {
       assert.equal(typeof r.ms, "number", String(r.ms));
       note("transcription", "tessivo", r.ms);
       note("mainLoopGap", "tessivo", r.maxPing);
+    }
+    if (probing) {
+      await sleep(500); // the probe writes every 200 ms
+      const events = readProbe(probeOut);
+      for (const span of markedSpans(events)) {
+        const s = summarise(events, span);
+        note("mainLoopDispatch", "tessivo", s.worstDispatch);
+        note("mainLoopCpu", "tessivo", s.mostCpuInADispatch);
+      }
     }
   } finally {
     await app.stop();
@@ -503,7 +522,9 @@ function report() {
     ["frame interval while panning 300 nodes, ms", "pan", "pan"],
     ["resident memory (all processes), home, MiB", "memHome", "memHome"],
     ["resident memory (all processes), 300-node board, MiB", "memBoard", "memBoard"],
-    ["main loop gap during a 30 s transcription (slowest reply), ms", "mainLoopGap", null],
+    ["slowest reply to a trivial command during a 30 s transcription, ms", "mainLoopGap", null],
+    ["longest main-loop dispatch during it (probe), ms", "mainLoopDispatch", null],
+    ["most main-thread CPU time in one dispatch during it (probe), ms", "mainLoopCpu", null],
     ["30 s transcription: through the page / the whisper call alone, ms", "transcription", "transcription"],
     ["consolidation of duplicates, 2,000 nodes, ms", "consolidate2000", null],
     ["consolidation of duplicates, 5,000 nodes, ms", "consolidate5000", null],

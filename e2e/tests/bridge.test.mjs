@@ -195,4 +195,24 @@ describe("command bridge under hostile page scripts", () => {
     assert.equal(r, "written");
     assert.equal(fs.readFileSync(file, "utf8"), "a" + "😀".repeat(300000) + "議");
   });
+
+  test("calls made while a long message goes out in parts reach the shell after it, in order", async () => {
+    const file = `${app.home}/order.md`;
+    // The long write goes part by part; the short writes of the same file made meanwhile must not
+    // overtake it, or the file would end with an older text.
+    const r = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const ipc = window.__TESSIVO_IPC__;
+       const settled = [];
+       const calls = [
+         ipc.invoke("plugin:fs|write_text_file", { path: arguments[0], data: "x".repeat(3 * 1024 * 1024) }).then(() => settled.push("long")),
+         ipc.invoke("plugin:fs|write_text_file", { path: arguments[0], data: "first" }).then(() => settled.push("first")),
+         ipc.invoke("plugin:fs|write_text_file", { path: arguments[0], data: "second" }).then(() => settled.push("second")),
+       ];
+       Promise.all(calls).then(() => done(settled.join(",")), (e) => done(String(e)));`,
+      file,
+    );
+    assert.equal(r, "long,first,second");
+    assert.equal(fs.readFileSync(file, "utf8"), "second");
+  });
 });

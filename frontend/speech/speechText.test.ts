@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { isHallucination } from "./hallucination";
+import list from "./hallucinationPhrases.json";
 import { levelBarHeights } from "./levelBars";
 import { dropStutterTail } from "./stutter";
 import { loadSttConfig } from "./sttConfig";
@@ -37,6 +38,23 @@ describe("HALLUCINATION_PATTERN", () => {
     ["今日は以上です", false],
   ])("%s dropped: %s", (text, dropped) => {
     expect(isHallucination(text)).toBe(dropped);
+  });
+});
+
+// Every entry of the list the native recognizer shares: dropped whole, kept inside a sentence.
+describe("the shared hallucination list", () => {
+  const trailers = list.trailers.join("");
+  it.each(list.phrases)("drops %s whole only", (phrase) => {
+    expect(isHallucination(phrase)).toBe(true);
+    expect(isHallucination(`${phrase.toUpperCase()}${trailers} \u3000`)).toBe(true);
+    expect(isHallucination(`${phrase}、では次に`)).toBe(false);
+    expect(isHallucination(`はい${phrase}`)).toBe(false);
+  });
+  it.each(list.spans)("drops $start … $end whole only", ({ start, end }) => {
+    expect(isHallucination(`${start}${end}${trailers}`)).toBe(true);
+    expect(isHallucination(`${start} 山田 ${end}`)).toBe(true);
+    expect(isHallucination(start)).toBe(false);
+    expect(isHallucination(`${end}${start}`)).toBe(false);
   });
 });
 

@@ -53,6 +53,7 @@ function emptyGraph(): AudioGraph {
   return { stream: null, context: null, source: null, processor: null, gain: null };
 }
 
+// eslint-disable-next-line max-lines-per-function -- one closure owns the capture buffer, the voice detector and the in-flight transcription
 export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   const buffer = new CaptureBuffer();
   let speechActive = false;

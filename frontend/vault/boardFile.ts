@@ -34,26 +34,39 @@ function oneLine(value: string): string {
   return value.replace(/[\u0000-\u001f\u007f\u2028\u2029]/g, " ");
 }
 
-function mermaidSection(snapshot: BoardSnapshot): string[] {
+/** The Mermaid line of a node; null for nodes the diagram leaves out. */
+export function mermaidNodeLine(n: GraphNode): string | null {
+  if (n.data.isLive || n.data.isSticker) return null;
+  const emoji = n.data.emoji || (n.data.trigger ? TRIGGER_EMOJI[n.data.trigger] : undefined) || PLAIN_EMOJI;
+  const label = String(n.data.label ?? "")
+    .replace(/"/g, "'")
+    .replace(/\n/g, " ");
+  return `  ${n.id}["${emoji} ${label}"]`;
+}
+
+export const mermaidEdgeLine = (e: GraphEdge): string => `  ${e.source} --> ${e.target}`;
+
+/** The Mermaid section around its node and edge lines (none without nodes). */
+export function mermaidLines(snapshot: BoardSnapshot, nodeLines: readonly (string | null)[], edgeLines: readonly string[]): string[] {
   if (snapshot.nodes.length === 0) return [];
-  const lines = ["```mermaid", "graph TD"];
-  for (const n of snapshot.nodes) {
-    if (n.data.isLive || n.data.isSticker) continue;
-    const emoji = n.data.emoji || (n.data.trigger ? TRIGGER_EMOJI[n.data.trigger] : undefined) || PLAIN_EMOJI;
-    const label = String(n.data.label ?? "")
-      .replace(/"/g, "'")
-      .replace(/\n/g, " ");
-    lines.push(`  ${n.id}["${emoji} ${label}"]`);
-  }
-  for (const e of snapshot.edges) lines.push(`  ${e.source} --> ${e.target}`);
-  lines.push("```");
-  return lines;
+  return ["```mermaid", "graph TD", ...nodeLines.filter((l): l is string => l !== null), ...edgeLines, "```"];
+}
+
+export const logItem = (e: LogEntry): string => String(e.text ?? "").trim();
+
+/** The log section around its item texts (none when every text is empty). */
+export function logLines(items: readonly string[]): string[] {
+  const kept = items.filter((t) => t !== "");
+  if (kept.length === 0) return [];
+  return [LOG_HEADING, "", ...kept.map((t) => `- ${t}`)];
+}
+
+function mermaidSection(snapshot: BoardSnapshot): string[] {
+  return mermaidLines(snapshot, snapshot.nodes.map(mermaidNodeLine), snapshot.edges.map(mermaidEdgeLine));
 }
 
 function logSection(entries: readonly LogEntry[]): string[] {
-  const items = entries.map((e) => String(e.text ?? "").trim()).filter((t) => t !== "");
-  if (items.length === 0) return [];
-  return [LOG_HEADING, "", ...items.map((t) => `- ${t}`)];
+  return logLines(entries.map(logItem));
 }
 
 /** The unformatted texts as their own paragraphs after the minutes. */
@@ -79,18 +92,28 @@ function minutesOfBody(body: string, snapshot: BoardSnapshot): string {
   return text.endsWith(`\n\n${tail}`) ? text.slice(0, -tail.length).trim() : text;
 }
 
-function bodyOf(kind: string, snapshot: BoardSnapshot): string {
+/** A graph board's body from its two sections. */
+export function graphBody(mermaid: readonly string[], log: readonly string[]): string {
+  return [mermaid, log]
+    .filter((s) => s.length > 0)
+    .map((s) => s.join("\n"))
+    .join("\n\n");
+}
+
+/** The body of any board but a graph board's (null for a graph board). */
+export function plainBodyOf(kind: string, snapshot: BoardSnapshot): string | null {
   if (kind === "transcript") return minutesBody(snapshot);
   if (kind === "celestial") return CELESTIAL_BODY;
   if (kind !== "board") return "";
-  const sections = [mermaidSection(snapshot), logSection(snapshot.entries ?? [])]
-    .filter((s) => s.length > 0)
-    .map((s) => s.join("\n"));
-  return sections.join("\n\n");
+  return null;
+}
+
+function bodyOf(kind: string, snapshot: BoardSnapshot): string {
+  return plainBodyOf(kind, snapshot) ?? graphBody(mermaidSection(snapshot), logSection(snapshot.entries ?? []));
 }
 
 /** The data record in its file order; absent fields are left out. */
-function dataRecord(s: BoardSnapshot): Record<string, unknown> {
+export function dataRecord(s: BoardSnapshot): Record<string, unknown> {
   return {
     nodes: s.nodes,
     edges: s.edges,
@@ -110,10 +133,16 @@ function dataRecord(s: BoardSnapshot): Record<string, unknown> {
 /** The file text of a board; `now` is the "updated" time of this write. */
 export function writeBoardFile(board: BoardFileRecord, snapshot: BoardSnapshot, now: number = Date.now()): string {
   const kind = board.kind || "board";
+  return boardFileText(board, now, bodyOf(kind, snapshot), JSON.stringify(dataRecord(snapshot)));
+}
+
+/** The file text around a body and the data block's JSON. */
+export function boardFileText(board: BoardFileRecord, now: number, body: string, json: string): string {
+  const kind = board.kind || "board";
   const lines = ["---", `tessivo-kind: ${oneLine(kind)}`, `tessivo-id: ${oneLine(board.id)}`, `title: ${oneLine(board.name ?? "")}`];
   if (board.emoji) lines.push(`emoji: ${oneLine(board.emoji)}`);
   lines.push(`created: ${isoTime(board.createdAt)}`, `updated: ${isoTime(now)}`, "---", "");
-  lines.push(bodyOf(kind, snapshot), "", DATA_FENCE, JSON.stringify(dataRecord(snapshot)), "```");
+  lines.push(body, "", DATA_FENCE, json, "```");
   return lines.join("\n") + "\n";
 }
 
@@ -126,9 +155,17 @@ function withoutUpdatedLine(text: string): string {
   return "---\n" + lines.join("\n") + text.slice(end);
 }
 
+const frontMatterEnd = (text: string) => (text.startsWith("---\n") ? text.indexOf("\n---\n", 4) : -1);
+
 /** Whether two board file texts say the same, apart from the time of their write. */
 export function sameBoardFileText(a: string, b: string): boolean {
-  return a === b || withoutUpdatedLine(a) === withoutUpdatedLine(b);
+  if (a === b) return true;
+  // Only front-matter lines may differ: texts whose rest differs in length differ, found
+  // without copying a large board's text.
+  const endA = frontMatterEnd(a);
+  const endB = frontMatterEnd(b);
+  if (endA >= 0 && endB >= 0 && a.length - endA !== b.length - endB) return false;
+  return withoutUpdatedLine(a) === withoutUpdatedLine(b);
 }
 
 export interface FrontMatter {

@@ -28,6 +28,8 @@ export interface BoardViewProps {
   sideOpen: boolean;
   setSideOpen: (open: boolean) => void;
   onOpenSettings: () => void;
+  /** The graph canvas is set up and draws its board. */
+  onCanvasReady?: () => void;
 }
 
 export function BoardView(p: BoardViewProps) {
@@ -61,7 +63,7 @@ export function BoardView(p: BoardViewProps) {
   return <GraphBoard {...p} />;
 }
 
-function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMode, sideOpen, setSideOpen, onOpenSettings }: BoardViewProps) {
+function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMode, sideOpen, setSideOpen, onOpenSettings, onCanvasReady }: BoardViewProps) {
   const { pipeline, canvas, announce } = session;
   const onEntry = (id: string | null) => pipeline.setActiveId(id);
   // Stable: the canvas's milestone effect lists it.
@@ -102,6 +104,7 @@ function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMod
           onFocusNodeReady={(fn) => (canvas.current.focus = fn)}
           onExportPngReady={(fn) => (canvas.current.png = fn)}
           onViewportSnapshotReady={(fn) => (canvas.current.viewport = fn)}
+          onReady={onCanvasReady}
           onMilestoneReached={onMilestone}
           canvasMode={canvasMode}
           onCanvasModeChange={setCanvasMode}

@@ -1,9 +1,10 @@
 // Views loaded when first shown, each its own chunk.
 import { lazy } from "react";
+import { preloadableLazy } from "../../ui/preloadableLazy";
 
 export const TranscriptView = lazy(() => import("../../minutes/TranscriptView"));
 export const CelestialCanvas = lazy(() => import("../../celestial/view/CelestialCanvas"));
-export const LogSidebar = lazy(() => import("../../graph/LogSidebar"));
+export const LogSidebar = preloadableLazy(() => import("../../graph/LogSidebar"));
 export const DebugTuningPanel = lazy(() => import("../../graph/tuning/DebugTuningPanel"));
 export const SettingsModal = lazy(() => import("../settings/SettingsModal"));
 export const OnboardingModal = lazy(() => import("../onboarding/OnboardingModal"));

@@ -1,14 +1,18 @@
 import { useEffect, useState } from "react";
 
-/** True two frames after `ready`: starting the WebGL background takes longer than drawing the workspace's first frame. */
-export function useBackgroundAfterFirstFrame(ready: boolean): boolean {
+/**
+ * True two frames after `landed` (start-up is through and the view it landed on has drawn):
+ * starting the WebGL background takes longer than drawing that view, so it comes after.
+ * Once on it stays on.
+ */
+export function useBackgroundAfterFirstFrame(landed: boolean): boolean {
   const [on, setOn] = useState(false);
   useEffect(() => {
-    if (!ready) return;
+    if (!landed || on) return;
     let frame = requestAnimationFrame(() => {
       frame = requestAnimationFrame(() => setOn(true));
     });
     return () => cancelAnimationFrame(frame);
-  }, [ready]);
+  }, [landed, on]);
   return on;
 }

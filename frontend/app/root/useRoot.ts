@@ -1,5 +1,5 @@
 // The root's state: the workspace, the stores it shows, and the hooks that run it.
-import { useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
 import { useConfirm } from "../../ui/useConfirm";
@@ -51,13 +51,16 @@ export function useRoot() {
   const topics = activeSnapshot?.topics;
   useTrayBridge(topics && topics.length > 0 ? (topics[topics.length - 1].label ?? "") : "", togglePip);
   const { commands, exportPng } = useRootCommands({ ws, dialogs, session, askConfirm, setCanvasMode, setShowHome, togglePip });
-  const backgroundOn = useBackgroundAfterFirstFrame(start.ready);
+  // A graph board shown at start-up has landed once its canvas is set up; the other views at once.
+  const [canvasReady, setCanvasReady] = useState(false);
+  const onCanvasReady = useCallback(() => setCanvasReady(true), []);
+  const backgroundOn = useBackgroundAfterFirstFrame(start.ready && (homeShown || boardKind === "transcript" || boardKind === "celestial" || canvasReady));
   const tabs = useMemo(() => openTabIds.map((id) => boards.find((b) => b.id === id)).filter((b): b is BoardMeta => !!b), [openTabIds, boards]);
 
   return {
     ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
     showHome, setShowHome, homeShown, notice, setNotice, canvasMode, setCanvasMode, sideOpen, setSideOpen,
     engineBannerClosed, setEngineBannerClosed, confirmDialog, dev, dialogs, start, session,
-    pip, togglePip, commands, exportPng, backgroundOn,
+    pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };
 }

@@ -22,6 +22,7 @@ export const VAULT_PASS_GAP_MS = 500;
 
 type Timer = ReturnType<typeof setTimeout>;
 
+// eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save timers every step reads
 export function createWorkspace(hooks: WorkspaceHooks) {
   let vaultPath: string | null = null;
   /** While another board is being read, nothing is saved. */
@@ -38,6 +39,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   let fileTimer: Timer | null = null;
   let passRunning = false;
   let lastPassAt = -Infinity;
+  /** The last board file write made, so the next one starts after it. */
+  let writes: Promise<unknown> = Promise.resolve();
   /** Previews of the boards' files as the last scan found them. */
   let filePreviews: Record<string, BoardPreview> = {};
 
@@ -56,9 +59,16 @@ export function createWorkspace(hooks: WorkspaceHooks) {
 
   async function writeFile(board: BoardMeta, snapshot: BoardSnapshot): Promise<boolean> {
     if (!vaultPath) return false;
+    const folder = vaultPath;
+    // Built in slices so the window keeps answering; writes reach the files in the order made.
+    const write = async () => {
+      const text = await vault.writeBoardFileInSlices(board, snapshot);
+      await vault.saveBoardFile(folder, board.id, text, board.name);
+    };
+    const done = writes.then(write, write);
+    writes = done.catch(() => {});
     try {
-      const text = vault.writeBoardFile(board, snapshot);
-      await trackWrite(vault.saveBoardFile(vaultPath, board.id, text, board.name));
+      await trackWrite(done);
       unwritten.delete(board.id);
       writtenDuringPass.add(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);

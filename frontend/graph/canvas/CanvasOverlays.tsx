@@ -1,7 +1,6 @@
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
 import type { MascotDockProps } from "../../ui/mascot/MascotDock";
-
-const MascotDock = lazy(() => import("../../ui/mascot/MascotDock"));
+import { MascotDock } from "./canvasParts";
 
 export type CanvasOverlayProps = MascotDockProps;
 

@@ -11,11 +11,12 @@ import {
   useReactFlow,
   type Node,
 } from "@xyflow/react";
-import { lazy, Suspense, useCallback, useMemo, useRef, useState, type RefObject } from "react";
+import { Suspense, useCallback, useMemo, useRef, useState, type RefObject } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
 import { displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
+import { BottomToolbar, HonneOverlay, SelectionToolbar } from "./canvasParts";
 import { CanvasMiniMap } from "./CanvasMiniMap";
 import { CanvasOverlays } from "./CanvasOverlays";
 import { drawnEdges, drawnNodes } from "./drawnGraph";
@@ -44,10 +45,6 @@ import { TopicSupernode } from "./views/TopicSupernode";
 import { ZoomControls } from "./ZoomControls";
 import type { Announcement } from "../../ui/announcements";
 
-const BottomToolbar = lazy(() => import("../../ui/BottomToolbar"));
-const SelectionToolbar = lazy(() => import("../NodeToolbar"));
-const HonneOverlay = lazy(() => import("../honne/HonneOverlay"));
-
 export type CanvasMode = "select" | "hand";
 
 export interface LiveCanvasProps {
@@ -59,6 +56,8 @@ export interface LiveCanvasProps {
   onFocusNodeReady?: (fn: (entryId: string) => void) => void;
   onExportPngReady?: (fn: () => Promise<string>) => void;
   onViewportSnapshotReady?: (fn: () => BoardViewport) => void;
+  /** Called once the canvas component is set up (its first board drawn). */
+  onReady?: () => void;
   onMilestoneReached?: (n: number) => void;
   canvasMode: CanvasMode;
   onCanvasModeChange: (mode: CanvasMode) => void;
@@ -127,7 +126,7 @@ function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDi
     resetConsolidation(consolidation);
   };
   const { setFollowMode } = follow;
-  const onFlowInit = useBoardPlacement({ flow, containerRef, activeBoardId, savedViewport: props.savedViewport, moves, setFollowMode, onBoardSwitch });
+  const onFlowInit = useBoardPlacement({ flow, containerRef, activeBoardId, savedViewport: props.savedViewport, moves, setFollowMode, onBoardSwitch, onReady: props.onReady });
   useViewportFollow({ flow, containerRef, moves, nodes, nonLive, onCanvasModeChange }, follow.followMode);
   const { onFocusNodeReady, onExportPngReady, onViewportSnapshotReady } = props;
   useRootOperations({ flow, containerRef, moves, followRef: follow.followRef, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady });

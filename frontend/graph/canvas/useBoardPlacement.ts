@@ -18,6 +18,7 @@ export interface BoardPlacementArgs {
   setFollowMode: (on: boolean) => void;
   /** Clears what belongs to the board left behind. */
   onBoardSwitch: () => void;
+  onReady?: () => void;
 }
 
 /** Places the viewport on a board switch (and mount); returns the canvas's onInit. */
@@ -26,7 +27,11 @@ export function useBoardPlacement(a: BoardPlacementArgs): () => void {
   // React Flow ignores viewport calls until its pan and zoom are set up, which a
   // restored board at start-up can beat; so the first placement waits for onInit.
   const [flowReady, setFlowReady] = useState(false);
-  const onFlowInit = useCallback(() => setFlowReady(true), []);
+  const { onReady } = a;
+  const onFlowInit = useCallback(() => {
+    setFlowReady(true);
+    onReady?.();
+  }, [onReady]);
   useEffect(() => {
     const { flow, activeBoardId, savedViewport, moves } = a;
     if (!flowReady || lastBoard.current === activeBoardId) return;

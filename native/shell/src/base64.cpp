@@ -1,5 +1,7 @@
 #include "base64.h"
 
+#include <array>
+#include <cstdint>
 #include <glib.h>
 
 namespace tessivo::shell::detail {
@@ -10,28 +12,57 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-Result<std::string> base64_decode(std::string_view text) {
-  static constexpr std::string_view alphabet =
+namespace {
+
+constexpr unsigned char k_invalid = 0xff;
+
+constexpr std::array<unsigned char, 256> decoding_table() {
+  std::array<unsigned char, 256> table{};
+  table.fill(k_invalid);
+  constexpr std::string_view alphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  // GLib skips characters it does not know; a payload with any of them is not Base64.
-  size_t padding = 0;
-  for (char c : text) {
-    if (c == '=') {
-      ++padding;
-    } else if (padding > 0 || alphabet.find(c) == std::string_view::npos) {
-      return make_error("invalid Base64 text");
-    }
+  for (std::size_t i = 0; i < alphabet.size(); ++i) {
+    table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+  }
+  return table;
+}
+
+} // namespace
+
+// One pass with a table: a 30 s window of samples is 2.5 MB of text.
+Result<std::string> base64_decode(std::string_view text) {
+  static constexpr auto table = decoding_table();
+  std::size_t padding = 0;
+  while (padding < text.size() && padding < 3 && text[text.size() - 1 - padding] == '=') {
+    ++padding;
   }
   if (text.size() % 4 != 0 || padding > 2) {
     return make_error("invalid Base64 text");
   }
-  if (text.empty()) {
-    return std::string();
+  const std::size_t digits = text.size() - padding;
+  std::string out;
+  out.reserve(digits / 4 * 3 + 2);
+  std::uint32_t group = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const unsigned char value = table[static_cast<unsigned char>(text[i])];
+    if (value == k_invalid) {
+      return make_error("invalid Base64 text");
+    }
+    group = (group << 6) | value;
+    if (i % 4 == 3) {
+      out.push_back(static_cast<char>(group >> 16));
+      out.push_back(static_cast<char>(group >> 8));
+      out.push_back(static_cast<char>(group));
+      group = 0;
+    }
   }
-  std::string copy(text);
-  gsize len = 0;
-  g_autofree guchar* out = g_base64_decode(copy.c_str(), &len);
-  return std::string(reinterpret_cast<const char*>(out), len);
+  if (padding == 2) {
+    out.push_back(static_cast<char>(group >> 4));
+  } else if (padding == 1) {
+    out.push_back(static_cast<char>(group >> 10));
+    out.push_back(static_cast<char>(group >> 2));
+  }
+  return out;
 }
 
 } // namespace tessivo::shell::detail

@@ -29,30 +29,81 @@
   const sliceString = String.prototype.slice;
   const codeUnitAt = String.prototype.charCodeAt;
   const settle = Promise.prototype.then;
+  const PromiseType = Promise;
+  const later = setTimeout;
   // A longer message goes in parts, so the native side converts one part at a time (the same
   // figure as its bridge_part_size).
   const PART = 256 * 1024;
   let nextMessage = 1;
 
+  // Messages wait while a long one goes out: the native side takes one long message at a time,
+  // and a call made meanwhile must not overtake it (a later write of a file would land first).
+  let queueHead = null;
+  let queueTail = null;
+  let sending = false;
+
+  function sendNext() {
+    if (sending || queueHead === null) return;
+    const job = queueHead;
+    queueHead = job.next;
+    if (queueHead === null) queueTail = null;
+    sending = true;
+    job.run(() => {
+      sending = false;
+      sendNext();
+    });
+  }
+
+  // A long message goes one part per task, so the page draws and handles input between them.
   function postInParts(text) {
-    if (text.length <= PART) return post(text);
+    const long = text.length > PART;
+    if (!long && !sending && queueHead === null) return post(text);
     const cuts = [0];
-    for (let at = PART; at < text.length; at += PART) {
-      // Never between the two halves of a surrogate pair.
-      const high = apply(codeUnitAt, text, [at - 1]);
-      cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+    if (long) {
+      for (let at = PART; at < text.length; at += PART) {
+        // Never between the two halves of a surrogate pair.
+        const high = apply(codeUnitAt, text, [at - 1]);
+        cuts.push(high >= 0xd800 && high <= 0xdbff ? at - 1 : at);
+      }
     }
     cuts.push(text.length);
     const count = cuts.length - 1;
-    const message = nextMessage++;
-    let last;
-    for (let index = 0; index < count; index++) {
-      last = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
-        apply(sliceString, text, [cuts[index], cuts[index + 1]]));
-      // Only the last part's answer settles the call.
-      if (index < count - 1) apply(settle, last, [undefined, () => undefined]);
-    }
-    return last;
+    const message = long ? nextMessage++ : 0;
+    return new PromiseType((resolve, reject) => {
+      const job = {
+        next: null,
+        run(done) {
+          let index = 0;
+          const postNext = () => {
+            try {
+              if (!long) {
+                apply(settle, post(text), [resolve, reject]);
+                done();
+                return;
+              }
+              const sent = post('{"token":"' + TOKEN + '","part":[' + index + "," + count + "," + message + "]}\n" +
+                apply(sliceString, text, [cuts[index], cuts[index + 1]]));
+              index++;
+              if (index < count) {
+                // Only the last part's answer settles the call.
+                apply(settle, sent, [undefined, () => undefined]);
+                later(postNext, 0);
+                return;
+              }
+              apply(settle, sent, [resolve, reject]);
+            } catch (e) {
+              reject(e);
+            }
+            done();
+          };
+          postNext();
+        },
+      };
+      if (queueTail === null) queueHead = job;
+      else queueTail.next = job;
+      queueTail = job;
+      sendNext();
+    });
   }
 
   function isBinary(value) {
@@ -80,12 +131,18 @@
   }
 
   // The message text after the token. Typed arrays and array buffers at the top level of the
-  // arguments travel as bytes under "binary", never as JSON lists of numbers.
+  // arguments travel as bytes under "binary", never as JSON lists of numbers. Their Base64 text
+  // follows the JSON after a line feed (JSON.stringify never writes one) and the JSON holds only
+  // [offset, length] in that tail, so the native side's JSON reader never reads the bytes.
   function body(name, args) {
     const head = ',"name":' + stringify(name);
-    if (isBinary(args)) return head + ',"bytes":"' + toBase64(args) + '"}';
+    if (isBinary(args)) {
+      const bytes = toBase64(args);
+      return head + ',"bytes":[0,' + bytes.length + "]}\n" + bytes;
+    }
     if (args === undefined || args === null) return head + ',"args":{}}';
     let binary = "";
+    let tail = "";
     let rest = args;
     if (typeof args === "object") {
       const keys = objectKeys(args);
@@ -97,12 +154,14 @@
           for (let j = 0; j < keys.length; j++) rest[keys[j]] = args[keys[j]];
         }
         delete rest[keys[i]];
-        binary += (binary === "" ? "" : ",") + stringify(keys[i]) + ':"' + toBase64(value) + '"';
+        const bytes = toBase64(value);
+        binary += (binary === "" ? "" : ",") + stringify(keys[i]) + ":[" + tail.length + "," + bytes.length + "]";
+        tail += bytes;
       }
     }
     const json = stringify(rest);
     return head + ',"args":' + (json === undefined ? "{}" : json) +
-      (binary === "" ? "" : ',"binary":{' + binary + "}") + "}";
+      (binary === "" ? "}" : ',"binary":{' + binary + "}}\n" + tail);
   }
 
   function invoke(name, args) {

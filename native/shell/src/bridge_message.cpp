@@ -17,11 +17,24 @@ bool begins_with_token(std::string_view text, const std::string& token) {
   return rest[0] == '"' && (rest[1] == ',' || rest[1] == '}');
 }
 
-Result<std::string> decoded_bytes(const Json& value) {
-  if (!value.is_string()) {
+// A binary value: Base64 text in the JSON itself, or [offset, length] of its Base64 text in the
+// tail after the JSON's line feed (the bridge script's form: the JSON reader never sees it).
+Result<std::string> decoded_bytes(const Json& value, std::string_view tail) {
+  std::string_view text;
+  if (value.is_string()) {
+    text = value.get_ref<const std::string&>();
+  } else if (value.is_array() && value.size() == 2 && value[0].is_number_unsigned() &&
+             value[1].is_number_unsigned()) {
+    const auto offset = value[0].get<std::uint64_t>();
+    const auto length = value[1].get<std::uint64_t>();
+    if (offset > tail.size() || length > tail.size() - offset) {
+      return make_error("malformed bytes payload");
+    }
+    text = tail.substr(offset, length);
+  } else {
     return make_error("malformed bytes payload");
   }
-  auto decoded = base64_decode(value.get_ref<const std::string&>());
+  auto decoded = base64_decode(text);
   if (!decoded) {
     return make_error("malformed bytes payload");
   }
@@ -72,6 +85,11 @@ Result<BridgeCall> decode_bridge_message(std::string_view text, const std::strin
     return make_error("bridge message refused: larger than " +
                       std::to_string(max_bridge_message_size) + " bytes");
   }
+  std::string_view tail;
+  if (const auto line_feed = text.find('\n'); line_feed != std::string_view::npos) {
+    tail = text.substr(line_feed + 1);
+    text = text.substr(0, line_feed);
+  }
   auto parsed = parse_bounded_json(text);
   if (!parsed) {
     if (parsed.error().rfind("nesting deeper", 0) == 0) {
@@ -94,7 +112,7 @@ Result<BridgeCall> decode_bridge_message(std::string_view text, const std::strin
   BridgeCall call;
   call.name = std::move(name->get_ref<std::string&>());
   if (auto bytes = msg.find("bytes"); bytes != msg.end()) {
-    auto decoded = decoded_bytes(*bytes);
+    auto decoded = decoded_bytes(*bytes, tail);
     if (!decoded) {
       return make_error(decoded.error());
     }
@@ -110,7 +128,7 @@ Result<BridgeCall> decode_bridge_message(std::string_view text, const std::strin
       return make_error("malformed bytes payload");
     }
     for (auto& [key, value] : binary->items()) {
-      auto decoded = decoded_bytes(value);
+      auto decoded = decoded_bytes(value, tail);
       if (!decoded) {
         return make_error(decoded.error());
       }

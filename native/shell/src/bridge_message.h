@@ -19,8 +19,10 @@ inline constexpr std::size_t max_bridge_message_size = std::size_t{256} << 20;
 inline constexpr const char* caller_not_allowed = "caller not allowed";
 
 /** One invoke from the page. The bridge script writes the token first:
- *  {"token", "name", "args"[, "binary": {key: Base64}]} or {"token", "name", "bytes": Base64}.
- *  Each key of "binary" becomes a binary value under that key of the arguments. */
+ *  {"token", "name", "args"[, "binary": {key: B}]} or {"token", "name", "bytes": B}, where B is
+ *  Base64 text or, as the bridge script writes it, [offset, length] of that text in the tail that
+ *  follows the JSON and a line feed. Each key of "binary" becomes a binary value under that key
+ *  of the arguments. */
 struct BridgeCall {
   std::string name;
   Json args = Json::object();

@@ -10,6 +10,7 @@
 #include "vault/board_scan.h"
 #include "whisper/whisper_commands.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -31,9 +32,21 @@ template <typename J> Json to_shell_json(const J& value) {
   }
 }
 
+constexpr auto shell_json = [](const auto& value) { return to_shell_json(value); };
+
 void answer_void(const Invocation& call, const Result<void>& result) {
   if (result) {
     call.resolve(nullptr);
+  } else {
+    call.reject(result.error());
+  }
+}
+
+/** Resolves with the value, made into the shell's JSON by `to_json`, or rejects with the error. */
+template <typename T, typename F = std::identity>
+void answer(const Invocation& call, Result<T> result, F to_json = {}) {
+  if (result) {
+    call.resolve(to_json(std::move(result).value()));
   } else {
     call.reject(result.error());
   }
@@ -71,12 +84,7 @@ void get_whisper_model_status_command(const Invocation& call) {
     call.reject(model.error());
     return;
   }
-  auto status = whisper::get_whisper_model_status(model.value());
-  if (status) {
-    call.resolve(to_shell_json(status.value()));
-  } else {
-    call.reject(status.error());
-  }
+  answer(call, whisper::get_whisper_model_status(model.value()), shell_json);
 }
 
 void transcribe_whisper_audio_command(const Invocation& call) {
@@ -90,12 +98,8 @@ void transcribe_whisper_audio_command(const Invocation& call) {
     call.reject(model.error());
     return;
   }
-  auto segments = whisper::transcribe_whisper_audio(samples.value(), model.value());
-  if (segments) {
-    call.resolve(to_shell_json(whisper::to_json_value(segments.value())));
-  } else {
-    call.reject(segments.error());
-  }
+  answer(call, whisper::transcribe_whisper_audio(samples.value(), model.value()),
+         [](const auto& segments) { return to_shell_json(whisper::to_json_value(segments)); });
 }
 
 void download_whisper_model_task(App& app, const Invocation& call) {
@@ -104,14 +108,9 @@ void download_whisper_model_task(App& app, const Invocation& call) {
     call.reject(model.error());
     return;
   }
-  auto path = whisper::download_whisper_model(model.value(), [&app](const auto& progress) {
-    app.emit("whisper-download-progress", to_shell_json(progress));
-  });
-  if (path) {
-    call.resolve(path.value());
-  } else {
-    call.reject(path.error());
-  }
+  answer(call, whisper::download_whisper_model(model.value(), [&app](const auto& progress) {
+           app.emit("whisper-download-progress", to_shell_json(progress));
+         }));
 }
 
 void apple_llm_generate_task(const Invocation& call) {
@@ -125,23 +124,14 @@ void apple_llm_generate_task(const Invocation& call) {
     call.reject(prompt.error());
     return;
   }
-  apple_llm::apple_llm_generate(std::move(system.value()), std::move(prompt.value()),
-                                [call](Result<std::string> text) {
-                                  if (text) {
-                                    call.resolve(text.value());
-                                  } else {
-                                    call.reject(text.error());
-                                  }
-                                });
+  apple_llm::apple_llm_generate(
+      std::move(system.value()), std::move(prompt.value()),
+      [call](Result<std::string> text) { answer(call, std::move(text)); });
 }
 
 void apple_llm_availability_task(const Invocation& call) {
   apple_llm::apple_llm_availability([call](Result<nlohmann::json> availability) {
-    if (availability) {
-      call.resolve(to_shell_json(availability.value()));
-    } else {
-      call.reject(availability.error());
-    }
+    answer(call, std::move(availability), shell_json);
   });
 }
 
@@ -184,11 +174,7 @@ void speech_recognizer_start_task(App& app, const Invocation& call) {
       request, [&app](const std::string& event, const nlohmann::json& payload) {
         app.emit(event, payload);
       });
-  if (session) {
-    call.resolve(Json{{"sessionId", session.value()}});
-  } else {
-    call.reject(session.error());
-  }
+  answer(call, std::move(session), [](uint64_t id) { return Json{{"sessionId", id}}; });
 }
 
 /** Runs `command` with the call's session id, once that has been read. */
@@ -248,13 +234,8 @@ void scan_board_files_task(App& app, const Invocation& call) {
   auto open = [&app](const std::string& path, int flags) {
     return app.fs_open_scoped("read_text_file", path, flags);
   };
-  auto files =
-      vault::scan_board_files(vault.value(), skip, open, vault::application_board_scan_cache());
-  if (files) {
-    call.resolve(std::move(files.value()));
-  } else {
-    call.reject(files.error());
-  }
+  answer(call,
+         vault::scan_board_files(vault.value(), skip, open, vault::application_board_scan_cache()));
 }
 
 using Handler = void (*)(App&, const Invocation&);

@@ -1,30 +1,55 @@
 #include "hallucination.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace tessivo::speech_recognizer {
 
+/** The front end's phrase list, embedded at build time. */
+std::string_view hallucination_phrases_json();
+
 namespace {
 
-constexpr std::array<std::string_view, 12> PHRASES = {
-    "ご視聴ありがとうございました",
-    "チャンネル登録よろしくお願いします",
-    "字幕は自動生成されています",
-    "ご覧いただきありがとうございます",
-    "ありがとうございました",
-    "お疲れ様でした",
-    "以上です",
-    "以上になります",
-    "subtitle by",
-    "subtitles by",
-    "thank you for watching",
-    "please subscribe",
+struct Span {
+  std::string start;
+  std::string end;
 };
-constexpr std::string_view TRANSLATION = "翻訳";
-constexpr std::string_view SUBTITLES = "字幕";
 
-constexpr std::array<std::string_view, 6> TRAILERS = {"。", "、", "!", "…", "\u3000", "\u00a0"};
+struct PhraseList {
+  std::vector<std::string> phrases;
+  std::vector<Span> spans;
+  std::vector<std::string> trailers;
+};
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+const PhraseList& phrase_list() {
+  static const PhraseList list = [] {
+    const auto json = nlohmann::json::parse(hallucination_phrases_json());
+    PhraseList out;
+    for (const auto& phrase : json.at("phrases")) {
+      out.phrases.push_back(ascii_lower(phrase.get<std::string>()));
+    }
+    for (const auto& span : json.at("spans")) {
+      out.spans.push_back({ascii_lower(span.at("start").get<std::string>()),
+                           ascii_lower(span.at("end").get<std::string>())});
+    }
+    out.trailers = json.at("trailers").get<std::vector<std::string>>();
+    // Besides ASCII white space: the ideographic and the no-break space.
+    out.trailers.insert(out.trailers.end(), {"\u3000", "\u00a0"});
+    return out;
+  }();
+  return list;
+}
 
 bool ascii_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -40,7 +65,7 @@ std::string_view strip_trailers(std::string_view text) {
       cut = true;
       continue;
     }
-    for (auto trailer : TRAILERS) {
+    for (const auto& trailer : phrase_list().trailers) {
       if (text.ends_with(trailer)) {
         text.remove_suffix(trailer.size());
         cut = true;
@@ -51,27 +76,23 @@ std::string_view strip_trailers(std::string_view text) {
   return text;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
 } // namespace
 
 bool is_hallucination(std::string_view text) {
   const std::string body = ascii_lower(strip_trailers(text));
-  for (auto phrase : PHRASES) {
+  const PhraseList& list = phrase_list();
+  for (const auto& phrase : list.phrases) {
     if (body == phrase) {
       return true;
     }
   }
-  return body.size() >= TRANSLATION.size() + SUBTITLES.size() && body.starts_with(TRANSLATION) &&
-         body.ends_with(SUBTITLES);
+  for (const auto& span : list.spans) {
+    if (body.size() >= span.start.size() + span.end.size() && body.starts_with(span.start) &&
+        body.ends_with(span.end)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace tessivo::speech_recognizer

@@ -1,5 +1,5 @@
 // Phrases a whisper model invents on silence or noise; a result that is only one of them is
-// not speech.
+// not speech. The list is the front end's (frontend/speech/hallucinationPhrases.json).
 #pragma once
 
 #include <string_view>

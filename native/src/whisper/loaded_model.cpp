@@ -1,5 +1,6 @@
 #include "loaded_model.h"
 
+#include "background_priority.h"
 #include "run_params.h"
 #include "whisper_error.h"
 
@@ -59,19 +60,21 @@ Result<std::vector<WhisperSegment>> ModelRunner::transcribe(const std::vector<fl
   if (samples.empty()) {
     return errors::no_samples();
   }
-  try {
-    const whisper_full_params params = run_params(language.c_str(), cancel);
-    int rc = whisper_full_with_state(m_model->context(), m_state, params, samples.data(),
-                                     static_cast<int>(samples.size()));
-    if (rc != 0) {
-      return errors::transcription(errors::full_run_failure(rc));
+  return run_at_background_priority([&]() -> Result<std::vector<WhisperSegment>> {
+    try {
+      const whisper_full_params params = run_params(language.c_str(), cancel);
+      int rc = whisper_full_with_state(m_model->context(), m_state, params, samples.data(),
+                                       static_cast<int>(samples.size()));
+      if (rc != 0) {
+        return errors::transcription(errors::full_run_failure(rc));
+      }
+      return kept_segments(m_state);
+    } catch (const std::exception& e) {
+      return errors::transcription(e.what());
+    } catch (...) {
+      return errors::transcription(errors::generic_failure(-1));
     }
-    return kept_segments(m_state);
-  } catch (const std::exception& e) {
-    return errors::transcription(e.what());
-  } catch (...) {
-    return errors::transcription(errors::generic_failure(-1));
-  }
+  });
 }
 
 } // namespace tessivo::whisper

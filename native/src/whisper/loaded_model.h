@@ -46,7 +46,8 @@ public:
 
   /** Greedy recognition of 16 kHz mono samples in `language` ("ja"). The kept segments, or a
    *  WhisperError text (EmptyTranscription when nothing was said). When `cancel` turns true the
-   *  run stops early and fails. Writes nothing to standard error. */
+   *  run stops early and fails. Writes nothing to standard error. Runs at background priority,
+   *  as transcribe_file does. */
   Result<std::vector<WhisperSegment>> transcribe(const std::vector<float>& samples,
                                                  const std::string& language,
                                                  const std::atomic<bool>* cancel = nullptr);

@@ -1,5 +1,6 @@
 #include "transcription.h"
 
+#include "background_priority.h"
 #include "run_params.h"
 #include "whisper_error.h"
 
@@ -101,16 +102,19 @@ unsigned transcription_threads() {
 Result<std::vector<WhisperSegment>> transcribe_file(const std::filesystem::path& model_path,
                                                     const std::vector<float>& samples) {
   quiet_library_log_once();
-  Model model;
-  // whisper.cpp is C++ inside and may throw (a malformed vocabulary, memory); none of that
-  // may escape into the command dispatcher.
-  try {
-    return run(model, model_path, samples);
-  } catch (const std::exception& e) {
-    return errors::transcription(e.what());
-  } catch (...) {
-    return errors::transcription(errors::generic_failure(-1));
-  }
+  // The command thread serves every other command too: the run gets a lowered thread of its own.
+  return run_at_background_priority([&]() -> Result<std::vector<WhisperSegment>> {
+    Model model;
+    // whisper.cpp is C++ inside and may throw (a malformed vocabulary, memory); none of that
+    // may escape into the command dispatcher.
+    try {
+      return run(model, model_path, samples);
+    } catch (const std::exception& e) {
+      return errors::transcription(e.what());
+    } catch (...) {
+      return errors::transcription(errors::generic_failure(-1));
+    }
+  });
 }
 
 } // namespace tessivo::whisper

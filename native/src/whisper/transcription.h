@@ -20,7 +20,8 @@ unsigned transcription_threads();
 void quiet_library_log_once();
 
 /** Loads the model file, runs greedy Japanese recognition over samples and frees everything
- *  again. The kept segments in the library's order, or a WhisperError text. */
+ *  again, on a thread of its own at background priority (the caller's stays as it is). The kept
+ *  segments in the library's order, or a WhisperError text. */
 Result<std::vector<WhisperSegment>> transcribe_file(const std::filesystem::path& model_path,
                                                     const std::vector<float>& samples);
 

@@ -18,9 +18,9 @@ using testing::RecordedCall;
 TEST(DownloadCommand, EmitsProgressEventsAndAnswersWithThePath) {
   fs::path data = fs::temp_directory_path() / ("tessivo-download-" + std::to_string(::getpid()));
   fs::remove_all(data);
-  whisper::testing::FakeHttpServer server;
+  http_testing::FakeHttpServer server;
   server.respond("/ggerganov/whisper.cpp/resolve/main/ggml-small.bin",
-                 whisper::testing::body_response(std::string(200'000, 'm')));
+                 http_testing::body_response(std::string(200'000, 'm')));
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("TESSIVO_WHISPER_MODEL_BASE_URL", server.base_url().c_str(), 1);
 

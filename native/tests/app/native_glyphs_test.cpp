@@ -14,16 +14,13 @@ namespace {
 /** Glyphs that no installed font has (drawn as boxes) in `text`, in GTK's default face. */
 int unknown_glyphs(const std::string& text) {
   PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* context = pango_font_map_create_context(map);
-  PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* font = pango_font_description_from_string("Sans 10");
+  // Pango declares no cleanup for its context type; its GObject one does the same.
+  g_autoptr(GObject) context = G_OBJECT(pango_font_map_create_context(map));
+  g_autoptr(PangoLayout) layout = pango_layout_new(PANGO_CONTEXT(context));
+  g_autoptr(PangoFontDescription) font = pango_font_description_from_string("Sans 10");
   pango_layout_set_font_description(layout, font);
   pango_layout_set_text(layout, text.c_str(), -1);
-  const int unknown = pango_layout_get_unknown_glyphs_count(layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  g_object_unref(context);
-  return unknown;
+  return pango_layout_get_unknown_glyphs_count(layout);
 }
 
 TEST(NativeGlyphs, TrayAndDialogTextsFindRealGlyphs) {

@@ -49,11 +49,11 @@ public:
 
 private:
   void serve() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    g_autoptr(GMainContext) context = g_main_context_new();
+    g_autoptr(GMainContextPusher) pusher = g_main_context_pusher_new(context);
     m_loop = g_main_loop_new(context, FALSE);
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(k_interface_xml, nullptr);
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GDBusNodeInfo) info = g_dbus_node_info_new_for_xml(k_interface_xml, nullptr);
     static const GDBusInterfaceVTable vtable = {method_cb, nullptr, nullptr, {}};
     guint object = 0;
     guint name = 0;
@@ -74,15 +74,7 @@ private:
     if (object != 0) {
       g_dbus_connection_unregister_object(bus, object);
     }
-    if (info != nullptr) {
-      g_dbus_node_info_unref(info);
-    }
-    if (bus != nullptr) {
-      g_object_unref(bus);
-    }
     g_main_loop_unref(m_loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
   }
 
   void set_failed() {
@@ -105,7 +97,7 @@ private:
                         GDBusMethodInvocation* invocation, gpointer self) {
     auto* fm = static_cast<FakeFileManager*>(self);
     if (g_strcmp0(method, "ShowItems") == 0) {
-      GVariantIter* iter = nullptr;
+      g_autoptr(GVariantIter) iter = nullptr;
       const gchar* startup = nullptr;
       const gchar* uri = nullptr;
       g_variant_get(parameters, "(as&s)", &iter, &startup);
@@ -113,7 +105,6 @@ private:
       while (g_variant_iter_next(iter, "&s", &uri)) {
         fm->m_uris.emplace_back(uri);
       }
-      g_variant_iter_free(iter);
       fm->m_cv.notify_all();
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);

@@ -45,6 +45,15 @@ TEST(BridgeMessage, RefusesForeignOrMalformedMessages) {
       {R"({"token":"t1","name":"x","bytes":"@@@@"})", "malformed bytes payload"},
       {R"({"token":"t1","name":"x","args":{},"binary":{"a":5}})", "malformed bytes payload"},
       {R"({"token":"t1","name":"x","args":[1],"binary":{"a":"AA=="}})", "malformed bytes payload"},
+      // Places outside the tail, or not a place.
+      {"{\"token\":\"t1\",\"name\":\"x\",\"bytes\":[0,8]}\nAAEC", "malformed bytes payload"},
+      {"{\"token\":\"t1\",\"name\":\"x\",\"bytes\":[5,0]}\nAAEC", "malformed bytes payload"},
+      {"{\"token\":\"t1\",\"name\":\"x\",\"bytes\":[18446744073709551615,4]}\nAAEC",
+       "malformed bytes payload"},
+      {"{\"token\":\"t1\",\"name\":\"x\",\"bytes\":[-1,4]}\nAAEC", "malformed bytes payload"},
+      {"{\"token\":\"t1\",\"name\":\"x\",\"args\":{},\"binary\":{\"a\":[0,4,1]}}\nAAEC",
+       "malformed bytes payload"},
+      {"{\"token\":\"t1\",\"name\":\"x\",\n\"args\":{}}", "malformed bridge message"},
   };
   for (const auto& c : cases) {
     auto call = decode_bridge_message(c.text, "t1");
@@ -91,16 +100,25 @@ TEST(BridgeMessage, RefusesAnOversizedMessageBeforeParsingIt) {
 }
 
 TEST(BridgeMessage, TypedArraysInTheArgumentsArriveAsBinaryValues) {
-  auto call = decode_bridge_message(
-      R"({"token":"t1","name":"transcribe_whisper_audio","args":{"model":"small","samples":[]},)"
-      R"("binary":{"samples":"AAAAPwAAgL8="}})",
-      "t1");
-  ASSERT_TRUE(call.ok()) << call.error();
-  EXPECT_EQ(call.value().args["model"], "small");
-  ASSERT_TRUE(call.value().args["samples"].is_binary());
-  const std::vector<std::uint8_t>& bytes = call.value().args["samples"].get_binary();
-  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 0, 0, 63, 0, 0, 128, 191}));
-  EXPECT_FALSE(call.value().bytes_payload);
+  // Inline Base64, and the bridge script's form: [offset, length] in the tail after the JSON.
+  for (const char* binary : {R"("binary":{"samples":"AAAAPwAAgL8="}})",
+                             "\"binary\":{\"samples\":[4,12],\"x\":[0,4]}}\nAAECAAAAPwAAgL8="}) {
+    auto call = decode_bridge_message(
+        std::string(
+            R"({"token":"t1","name":"transcribe_whisper_audio","args":{"model":"small","samples":[]},)") +
+            binary,
+        "t1");
+    ASSERT_TRUE(call.ok()) << call.error();
+    EXPECT_EQ(call.value().args["model"], "small");
+    ASSERT_TRUE(call.value().args["samples"].is_binary());
+    const std::vector<std::uint8_t>& bytes = call.value().args["samples"].get_binary();
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 0, 0, 63, 0, 0, 128, 191}));
+    EXPECT_FALSE(call.value().bytes_payload);
+  }
+  auto whole =
+      decode_bridge_message("{\"token\":\"t1\",\"name\":\"x\",\"bytes\":[0,4]}\nAAEC", "t1");
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole.value().bytes, std::string("\0\1\2", 3));
 }
 
 TEST(BridgeMessage, PartsOfALongMessageCarryTheTokenAndTheirPlace) {
@@ -135,6 +153,8 @@ TEST(BridgeMessage, FuzzedMessagesAreRefusedOrDecodedNeverFatal) {
       R"({"token":"t1","name":"plugin:fs|write_text_file","args":{"path":"/v/a.md","data":"# 見出し\n\u2028"}})",
       R"({"token":"t1","name":"plugin:fs|write_file","bytes":"AAECAwQ="})",
       R"({"token":"t1","name":"transcribe_whisper_audio","args":{"model":"base"},"binary":{"samples":"AAAAPw=="}})",
+      "{\"token\":\"t1\",\"name\":\"transcribe_whisper_audio\",\"args\":{\"model\":\"base\"},"
+      "\"binary\":{\"samples\":[0,8],\"b\":[8,4]}}\nAAAAPw==AAEC",
       message_with_args(tessivo::testing::nested_json(40)),
   };
   const std::set<std::string> refusals = {"caller not allowed", "malformed bridge message",

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,43 @@ TEST(Hallucination, DropsWholeInventedPhrasesOnly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_hallucination(c.text), c.dropped) << c.text;
+  }
+}
+
+std::string ascii_upper(std::string text) {
+  for (auto& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
+// Every entry of the list the front end shares, read from the source tree: the embedded copy
+// must drop each one whole and keep it inside a sentence.
+TEST(Hallucination, DropsEveryEntryOfTheSharedList) {
+  std::ifstream in(HALLUCINATION_PHRASES_JSON);
+  const auto list = nlohmann::json::parse(in);
+  std::string trailers;
+  for (const auto& t : list.at("trailers")) {
+    trailers += t.get<std::string>();
+  }
+  ASSERT_FALSE(list.at("phrases").empty());
+  for (const auto& entry : list.at("phrases")) {
+    const auto phrase = entry.get<std::string>();
+    EXPECT_TRUE(is_hallucination(phrase)) << phrase;
+    EXPECT_TRUE(is_hallucination(ascii_upper(phrase) + trailers + " \u3000")) << phrase;
+    EXPECT_FALSE(is_hallucination(phrase + "、では次に")) << phrase;
+    EXPECT_FALSE(is_hallucination("はい" + phrase)) << phrase;
+  }
+  ASSERT_FALSE(list.at("spans").empty());
+  for (const auto& span : list.at("spans")) {
+    const auto start = span.at("start").get<std::string>();
+    const auto end = span.at("end").get<std::string>();
+    EXPECT_TRUE(is_hallucination(start + end + trailers)) << start;
+    EXPECT_TRUE(is_hallucination(start + " 山田 " + end)) << start;
+    EXPECT_FALSE(is_hallucination(start)) << start;
+    EXPECT_FALSE(is_hallucination(end + start)) << start;
   }
 }
 

@@ -1,7 +1,7 @@
 // The updater end to end below the page: manifest and package from a loopback server, packages
 // signed by the real minisign with a key pair made for this run, installed over a stand-in
 // program file.
-#include "release_server.h"
+#include "fake_http_server.h"
 #include "temp_dir.h"
 
 #include <base64.h>
@@ -17,10 +17,12 @@
 namespace tessivo::shell::detail {
 namespace {
 
+using http_testing::body_response;
+using http_testing::FakeHttpServer;
+using http_testing::Framing;
 using testing::read_text;
 using testing::TempDir;
 using testing::write_text;
-using updater_testing::ReleaseServer;
 
 constexpr const char* k_old_program = "#!/bin/sh\necho old\n";
 
@@ -91,7 +93,7 @@ protected:
                      {"notes", "Faster graphs\nFewer crashes"},
                      {"pub_date", "2026-12-01T09:00:00Z"},
                      {"platforms", {{"linux-x86_64", std::move(entry)}}}};
-    server.put("/tessivo/latest.json", manifest.dump());
+    server.respond("/tessivo/latest.json", body_response(manifest.dump()));
   }
 
   Json entry(const std::string& signature) const {
@@ -138,7 +140,7 @@ protected:
   }
 
   TempDir dir;
-  ReleaseServer server;
+  FakeHttpServer server;
   Key release, other;
   UpdaterPlugin plugin;
   std::vector<Json> events;
@@ -153,7 +155,7 @@ TEST_F(UpdaterTest, InstallsANewerSignedPackageInBothSignatureForms) {
     write_text(program(), k_old_program);
     events.clear();
     const std::string package = package_bytes();
-    server.put("/tessivo/tessivo-0.3.0", package);
+    server.respond("/tessivo/tessivo-0.3.0", body_response(package));
     publish("0.3.0", entry(sign(dir, release, package, legacy)));
 
     auto update = check_and_install();
@@ -213,7 +215,7 @@ TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerifyAndKeepsTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server.put("/tessivo/tessivo-0.3.0", c.served);
+    server.respond("/tessivo/tessivo-0.3.0", body_response(c.served));
     publish("0.3.0", entry(c.signature));
     auto result = check_and_install();
     ASSERT_FALSE(result);
@@ -224,7 +226,7 @@ TEST_F(UpdaterTest, RefusesPackagesThatDoNotVerifyAndKeepsTheProgram) {
 
 TEST_F(UpdaterTest, OffersNothingUnlessStrictlyNewer) {
   const std::string package = package_bytes();
-  server.put("/tessivo/tessivo-0.3.0", package);
+  server.respond("/tessivo/tessivo-0.3.0", body_response(package));
   for (const char* version : {"0.2.1", "0.2.0", "0.1.9", "0.2.1-rc.1", "v0.2.1"}) {
     SCOPED_TRACE(version);
     publish(version, entry(sign(dir, release, package, false, std::string("version:") + version)));
@@ -268,9 +270,9 @@ TEST_F(UpdaterTest, CheckFailuresCarryTheUpdaterTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ReleaseServer site;
+    FakeHttpServer site;
     if (c.manifest) {
-      site.put("/tessivo/latest.json", *c.manifest);
+      site.respond("/tessivo/latest.json", body_response(*c.manifest));
     }
     UpdaterEnv e = env();
     e.config.endpoints.clear();
@@ -294,7 +296,7 @@ TEST_F(UpdaterTest, FallsBackToTheNextEndpoint) {
 
 TEST_F(UpdaterTest, ReportsAPackageWithoutAnnouncedSize) {
   const std::string package = package_bytes();
-  server.put("/tessivo/tessivo-0.3.0", package, /*announce_length=*/false);
+  server.respond("/tessivo/tessivo-0.3.0", body_response(package, Framing::until_close));
   publish("0.3.0", entry(sign(dir, release, package, false)));
   auto result = check_and_install();
   ASSERT_TRUE(result) << result.error();
@@ -305,7 +307,7 @@ TEST_F(UpdaterTest, ReportsAPackageWithoutAnnouncedSize) {
 
 TEST_F(UpdaterTest, InstallNeedsAVerifiedDownloadAndAWritableFolder) {
   const std::string package = package_bytes();
-  server.put("/tessivo/tessivo-0.3.0", package);
+  server.respond("/tessivo/tessivo-0.3.0", body_response(package));
   publish("0.3.0", entry(sign(dir, release, package, false)));
   auto found = plugin.check(env());
   ASSERT_TRUE(found) << found.error();

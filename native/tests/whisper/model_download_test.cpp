@@ -9,14 +9,15 @@
 namespace tessivo::whisper {
 namespace {
 
-using testing::body_response;
-using testing::cut_response;
-using testing::FakeHttpServer;
-using testing::FakeResponse;
+using http_testing::body_response;
+using http_testing::cut_response;
+using http_testing::FakeHttpServer;
+using http_testing::FakeResponse;
+using http_testing::Framing;
+using http_testing::redirect_response;
+using http_testing::status_response;
 using testing::read_file;
-using testing::redirect_response;
 using testing::ScopedEnv;
-using testing::status_response;
 using testing::TempDir;
 using testing::write_file;
 
@@ -82,7 +83,8 @@ TEST(ModelDownload, ProgressIsReportedOnlyAfterMoreThan512KiB) {
   };
   for (const auto& c : cases) {
     Download d;
-    ASSERT_TRUE(d.run(body_response(body_of(c.size), c.length)));
+    ASSERT_TRUE(
+        d.run(body_response(body_of(c.size), c.length ? Framing::length : Framing::chunked)));
     ASSERT_GE(d.events.size(), 2u);
     const std::uint64_t total = c.length ? c.size : 0;
     EXPECT_EQ(d.events.front(), progress(0, total, 0.0, false));
@@ -144,7 +146,7 @@ TEST(ModelDownload, BodyCutMidwayFailsKeepsTheInstalledFileAndLeavesThePartAsWri
 
 TEST(ModelDownload, ChunkedBodyCutMidwayFails) {
   Download d;
-  auto result = d.run(cut_response(body_response(body_of(200'000), false), 100'000));
+  auto result = d.run(cut_response(body_response(body_of(200'000), Framing::chunked), 100'000));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().rfind("Download failed: ", 0), 0u) << result.error();
   EXPECT_FALSE(std::filesystem::exists(d.folder() / "ggml-small.bin"));

@@ -3,10 +3,16 @@
 #include "shell_app.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace tessivo::shell::detail {
 
 namespace {
+
+// A list of file names the chooser handed over, freed with the names.
+struct FreeNames {
+  void operator()(GSList* names) const { g_slist_free_full(names, g_free); }
+};
 
 struct PendingChooser {
   Invocation call;
@@ -72,11 +78,10 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   if (response == GTK_RESPONSE_ACCEPT) {
     if (pending->multiple) {
       result = Json::array();
-      GSList* files = gtk_file_chooser_get_filenames(chooser);
-      for (GSList* f = files; f != nullptr; f = f->next) {
+      const std::unique_ptr<GSList, FreeNames> files(gtk_file_chooser_get_filenames(chooser));
+      for (GSList* f = files.get(); f != nullptr; f = f->next) {
         result.push_back(static_cast<const char*>(f->data));
       }
-      g_slist_free_full(files, g_free);
     } else {
       g_autofree gchar* file = gtk_file_chooser_get_filename(chooser);
       if (file != nullptr) {

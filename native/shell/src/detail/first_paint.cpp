@@ -12,13 +12,9 @@ namespace tessivo::shell::detail {
 namespace {
 
 void on_painted(GObject* view, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value =
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value != nullptr) {
-    g_object_unref(value);
-  }
-  g_clear_error(&error);
   std::fprintf(stderr, "[shell] first paint %.0f ms after process start\n",
                ms_since_process_start());
 }

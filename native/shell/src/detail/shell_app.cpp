@@ -82,9 +82,6 @@ ShellApp::~ShellApp() {
   if (m_quit_timer != 0) {
     g_source_remove(m_quit_timer);
   }
-  if (m_last_press != nullptr) {
-    gdk_event_free(m_last_press);
-  }
 }
 
 std::string ShellApp::csp_for(const std::string& key) const {
@@ -250,17 +247,14 @@ bool ShellApp::shut_down() {
 }
 
 void ShellApp::remember_button_press(const GdkEventButton* event) {
-  if (m_last_press != nullptr) {
-    gdk_event_free(m_last_press);
-  }
-  m_last_press = gdk_event_copy(reinterpret_cast<const GdkEvent*>(event));
+  m_last_press.reset(gdk_event_copy(reinterpret_cast<const GdkEvent*>(event)));
 }
 
 bool ShellApp::start_dragging() {
   if (m_window == nullptr || m_last_press == nullptr) {
     return false;
   }
-  const auto* press = reinterpret_cast<const GdkEventButton*>(m_last_press);
+  const auto* press = reinterpret_cast<const GdkEventButton*>(m_last_press.get());
   gtk_window_begin_move_drag(m_window, static_cast<gint>(press->button),
                              static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
                              press->time);
@@ -315,18 +309,15 @@ Result<std::string> write_icon(const std::string& tray_id, const Icon& icon, std
   if (ec) {
     return make_error("failed to create tray icon folder: " + ec.message());
   }
-  GdkPixbuf* pixbuf =
+  g_autoptr(GdkPixbuf) pixbuf =
       gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                icon.height, icon.width * 4, nullptr, nullptr);
   const std::string name = "tray-icon";
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const std::string file = dir + "/" + name + ".png";
-  const gboolean saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  if (!saved) {
-    std::string message = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return make_error("failed to write tray icon: " + message);
+  if (!gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr)) {
+    return make_error("failed to write tray icon: " +
+                      std::string(error != nullptr ? error->message : "unknown error"));
   }
   return name;
 }

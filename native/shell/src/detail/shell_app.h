@@ -152,7 +152,10 @@ private:
   GtkWindow* m_window = nullptr;
   WebKitWebView* m_view = nullptr;
   WebKitWebContext* m_web_context = nullptr;
-  GdkEvent* m_last_press = nullptr;
+  struct EventFree {
+    void operator()(GdkEvent* event) const { gdk_event_free(event); }
+  };
+  std::unique_ptr<GdkEvent, EventFree> m_last_press;
   bool m_always_on_top = false;
 
   std::map<std::string, std::unique_ptr<Tray>> m_trays;

@@ -34,18 +34,17 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     asset = app->context().assets(path != nullptr && path[0] != '\0' ? path : "/");
   }
   if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri.c_str());
+    g_autoptr(GError) error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   auto* body = new std::string(std::move(asset->bytes));
   const auto size = static_cast<gint64>(body->size());
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), free_string, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  g_object_unref(stream);
+  g_autoptr(GBytes) bytes =
+      g_bytes_new_with_free_func(body->data(), body->size(), free_string, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
@@ -55,7 +54,6 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
 }
 
 // The page's postMessage(text) => one Invocation whose answer settles the page's promise. Only
@@ -75,9 +73,8 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   auto respond = [reply, js](Result<Json> result) {
     std::string reply_text = encode_bridge_reply(result);
     post_to_main([reply, js, reply_text = std::move(reply_text)] {
-      JSCValue* value = jsc_value_new_string(js, reply_text.c_str());
+      g_autoptr(JSCValue) value = jsc_value_new_string(js, reply_text.c_str());
       webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
     });
@@ -183,7 +180,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
       destination = scripted->get<std::string>();
     }
   } else {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+    g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
         nullptr, app->window(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
@@ -192,22 +189,19 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
       gtk_file_chooser_set_current_name(fc, suggested);
     }
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-      gchar* file = gtk_file_chooser_get_filename(fc);
+      g_autofree gchar* file = gtk_file_chooser_get_filename(fc);
       if (file != nullptr) {
         destination = file;
-        g_free(file);
       }
     }
-    g_object_unref(chooser);
   }
   if (destination.empty() || destination[0] != '/') {
     webkit_download_cancel(download);
     return TRUE;
   }
-  gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
+  g_autofree gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri);
-  g_free(uri);
   return TRUE;
 }
 
@@ -227,11 +221,10 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   ShellApp* app = app_of(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, app->context().identity.product_name.c_str());
   webkit_application_info_set_version(info, 0, 2, 1);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);
 }
 
@@ -247,11 +240,9 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
       icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4) {
     return nullptr;
   }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+  g_autoptr(GBytes) bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                   icon.width * 4);
 }
 
 } // namespace
@@ -260,10 +251,9 @@ Result<void> ShellApp::create_window() {
   const std::string data_dir = m_dirs.app_data + "/webview";
   const std::string cache_dir =
       std::string(g_get_user_cache_dir()) + "/" + m_ctx.identity.identifier;
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   m_web_context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
   if (m_web_context == nullptr) {
     return make_error("failed to create the web context");
   }
@@ -279,20 +269,19 @@ Result<void> ShellApp::create_window() {
     g_signal_connect(m_web_context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   std::string script(bridge_script());
   script.replace(script.find(token_placeholder), std::string(token_placeholder).size(), m_token);
-  WebKitUserScript* user_script =
+  g_autoptr(WebKitUserScript) user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
   g_signal_connect(content, "script-message-with-reply-received::tessivo",
                    G_CALLBACK(on_bridge_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_channel,
                                                                          nullptr);
 
-  WebKitSettings* settings = webkit_settings_new();
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_mediasource(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -307,8 +296,6 @@ Result<void> ShellApp::create_window() {
                                         "user-content-manager", content, "settings", settings,
                                         "is-controlled-by-automation",
                                         m_options.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(content);
-  g_object_unref(settings);
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(m_view, "create", G_CALLBACK(on_create_web_view), this);
@@ -333,9 +320,8 @@ Result<void> ShellApp::create_window() {
   if (wc.min_width > 0 || wc.min_height > 0) {
     gtk_widget_set_size_request(GTK_WIDGET(m_view), wc.min_width, wc.min_height);
   }
-  if (GdkPixbuf* icon = pixbuf_of(m_ctx.default_icon)) {
+  if (g_autoptr(GdkPixbuf) icon = pixbuf_of(m_ctx.default_icon); icon != nullptr) {
     gtk_window_set_icon(m_window, icon);
-    g_object_unref(icon);
   }
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <libsecret/secret.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,16 +28,20 @@ const SecretSchema* schema() {
   return &s;
 }
 
-Result<Json> failure(GError* error) {
+Result<Json> failure(const GError* error) {
   std::string text = "credential storage failed: ";
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     text += "no answer from the Secret Service";
   } else {
     text += error != nullptr ? error->message : "unknown error";
   }
-  g_clear_error(&error);
   return make_error(text);
 }
+
+// A looked-up secret, wiped and freed the way libsecret asks.
+struct SecretFree {
+  void operator()(gchar* secret) const { secret_password_free(secret); }
+};
 
 // Cancels a call that is still waiting when the limit passes (an unanswered prompt included).
 class Deadline {
@@ -83,21 +88,19 @@ std::optional<Result<Json>> run_credentials_command(const std::string& command, 
   if (name.value().empty()) {
     return Result<Json>(make_error(invalid_args("name", command, "name must not be empty")));
   }
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const Deadline deadline(limit);
   GCancellable* cancel = deadline.cancellable();
   if (command == "get") {
-    gchar* secret = secret_password_lookup_sync(schema(), cancel, &error, "name",
-                                                name.value().c_str(), nullptr);
+    const std::unique_ptr<gchar, SecretFree> secret(secret_password_lookup_sync(
+        schema(), cancel, &error, "name", name.value().c_str(), nullptr));
     if (error != nullptr) {
       return failure(error);
     }
     if (secret == nullptr) {
       return Json(nullptr);
     }
-    Json value = std::string(secret);
-    secret_password_free(secret);
-    return value;
+    return Json(std::string(secret.get()));
   }
   if (command == "set") {
     auto value = arg<std::string>(args, "value", command);

@@ -1,5 +1,5 @@
-// A plain HTTP/1.1 server on 127.0.0.1 that answers each path with a scripted response, the way
-// the model repository serves its files.
+// A plain HTTP/1.1 server on 127.0.0.1 that answers each path with a scripted response: the
+// stand-in for the sites the program downloads from (the model repository, the release site).
 #pragma once
 
 #include <atomic>
@@ -11,22 +11,24 @@
 #include <thread>
 #include <vector>
 
-namespace tessivo::whisper::testing {
+namespace tessivo::http_testing {
+
+/** How the body's end is told: Content-Length, chunks, or the connection closing. */
+enum class Framing { length, chunked, until_close };
 
 struct FakeResponse {
   int status = 200;
   std::string reason = "OK";
   std::string body;
-  /** false: no Content-Length; the body goes out chunked. */
-  bool content_length = true;
+  Framing framing = Framing::length;
   /** Close the connection after this many body bytes (a transfer cut midway). */
   std::optional<std::size_t> cut_after;
   /** Location header (redirects). */
   std::string location;
 };
 
-/** A 200 answer with the body; chunked and without Content-Length when with_length is false. */
-FakeResponse body_response(std::string body, bool with_length = true);
+/** A 200 answer with the body. */
+FakeResponse body_response(std::string body, Framing framing = Framing::length);
 /** The answer cut off after the first cut_after body bytes. */
 FakeResponse cut_response(FakeResponse response, std::size_t cut_after);
 FakeResponse status_response(int status, std::string reason, std::string body);
@@ -43,6 +45,8 @@ public:
   void respond(const std::string& path, FakeResponse response);
   /** "http://127.0.0.1:PORT" */
   std::string base_url() const;
+  /** base_url() followed by path. */
+  std::string url(const std::string& path) const;
   /** Request paths in arrival order. */
   std::vector<std::string> requests() const;
 
@@ -59,4 +63,4 @@ private:
   std::thread m_thread;
 };
 
-} // namespace tessivo::whisper::testing
+} // namespace tessivo::http_testing

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tessivo::whisper::testing {
+namespace tessivo::http_testing {
 
 namespace {
 
@@ -36,10 +36,10 @@ std::string hex(std::size_t n) {
 
 } // namespace
 
-FakeResponse body_response(std::string body, bool with_length) {
+FakeResponse body_response(std::string body, Framing framing) {
   FakeResponse r;
   r.body = std::move(body);
-  r.content_length = with_length;
+  r.framing = framing;
   return r;
 }
 
@@ -93,6 +93,10 @@ std::string FakeHttpServer::base_url() const {
   return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
+std::string FakeHttpServer::url(const std::string& path) const {
+  return base_url() + path;
+}
+
 std::vector<std::string> FakeHttpServer::requests() const {
   std::lock_guard lock(m_mutex);
   return m_requests;
@@ -140,9 +144,12 @@ void FakeHttpServer::answer(int client) {
   if (!response.location.empty()) {
     out += "Location: " + response.location + "\r\n";
   }
-  out += response.content_length
-             ? "Content-Length: " + std::to_string(response.body.size()) + "\r\n"
-             : "Transfer-Encoding: chunked\r\n";
+  const bool chunked = response.framing == Framing::chunked;
+  if (response.framing == Framing::length) {
+    out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  } else if (chunked) {
+    out += "Transfer-Encoding: chunked\r\n";
+  }
   out += "\r\n";
   if (!send_all(client, out)) {
     return;
@@ -152,7 +159,7 @@ void FakeHttpServer::answer(int client) {
   const std::size_t piece = 64 * 1024;
   for (std::size_t at = 0; at < size; at += piece) {
     std::size_t n = std::min(piece, size - at);
-    bool ok = response.content_length
+    bool ok = !chunked
                   ? send_all(client, response.body.data() + at, n)
                   : send_all(client, hex(n) + "\r\n") &&
                         send_all(client, response.body.data() + at, n) && send_all(client, "\r\n");
@@ -160,10 +167,10 @@ void FakeHttpServer::answer(int client) {
       return;
     }
   }
-  if (!response.content_length && !response.cut_after) {
+  if (chunked && !response.cut_after) {
     send_all(client, "0\r\n\r\n");
   }
   ::shutdown(client, SHUT_WR);
 }
 
-} // namespace tessivo::whisper::testing
+} // namespace tessivo::http_testing
