@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { RIPPLE_FRAGMENT, RIPPLE_VERTEX } from "./rippleShader";
+import { SURFACE_MOVING_EVENT } from "./surfaceMoving";
 
 function compile(gl: WebGLRenderingContext, type: number, src: string): WebGLShader | null {
   const sh = gl.createShader(type);
@@ -26,6 +27,44 @@ function makeProgram(gl: WebGLRenderingContext): WebGLProgram | null {
   return prog;
 }
 
+/** Draws one frame of the field: the smoothed pointer, seconds since start, dark mode. */
+type RippleDraw = (mouse: { x: number; y: number }, seconds: number, dark: boolean) => void;
+
+/** Sets up WebGL on the canvas (sized already); null without WebGL or the shader program. */
+function rippleDrawer(canvas: HTMLCanvasElement): RippleDraw | null {
+  let gl: WebGLRenderingContext | null;
+  try {
+    // No depth or stencil buffer: one flat triangle needs neither, and each costs a window-sized buffer.
+    gl = canvas.getContext("webgl", { antialias: true, premultipliedAlpha: false, depth: false, stencil: false });
+  } catch {
+    gl = null;
+  }
+  if (!gl) return null;
+  const prog = makeProgram(gl);
+  if (!prog) return null;
+  gl.useProgram(prog);
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+  const loc = gl.getAttribLocation(prog, "a_pos");
+  gl.enableVertexAttribArray(loc);
+  gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
+  const uRes = gl.getUniformLocation(prog, "u_res");
+  const uMouse = gl.getUniformLocation(prog, "u_mouse");
+  const uTime = gl.getUniformLocation(prog, "u_time");
+  const uDark = gl.getUniformLocation(prog, "u_dark");
+  const g = gl;
+  return (mouse, seconds, dark) => {
+    const w = g.drawingBufferWidth;
+    const h = g.drawingBufferHeight;
+    g.viewport(0, 0, w, h);
+    g.uniform2f(uRes, w, h);
+    g.uniform2f(uMouse, mouse.x, mouse.y);
+    g.uniform1f(uTime, seconds);
+    g.uniform1f(uDark, dark ? 1 : 0);
+    g.drawArrays(g.TRIANGLES, 0, 3);
+  };
+}
+
 /** The halo has caught up with the pointer once it is this close (in window fractions). */
 const HALO_SETTLED = 0.0015;
 const FRAME_MS = 1000 / 60;
@@ -35,7 +74,8 @@ const FRAME_MS = 1000 / 60;
  * It draws a frame only when something changes: while the halo follows the pointer and after a
  * resize, a change of appearance or the page being shown again; the drift, too slow to see
  * from one frame to the next, moves on in those frames. Nothing is drawn while the page is
- * hidden. With reduced motion the field stands still and the halo jumps.
+ * hidden, nor while a surface is dragged over it (the halo catches up after the drag). With
+ * reduced motion the field stands still and the halo jumps.
  */
 export function RippleBackground() {
   const ref = useRef<HTMLCanvasElement>(null);
@@ -50,51 +90,28 @@ export function RippleBackground() {
     };
     // The drawing buffer gets its size before the context exists.
     size();
-    let gl: WebGLRenderingContext | null = null;
-    try {
-      gl = canvas.getContext("webgl", { antialias: true, premultipliedAlpha: false });
-    } catch {
-      gl = null;
-    }
-    if (!gl) return;
-    const prog = makeProgram(gl);
-    if (!prog) return;
-    gl.useProgram(prog);
-    const buf = gl.createBuffer();
-    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-    const loc = gl.getAttribLocation(prog, "a_pos");
-    gl.enableVertexAttribArray(loc);
-    gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
-    const uRes = gl.getUniformLocation(prog, "u_res");
-    const uMouse = gl.getUniformLocation(prog, "u_mouse");
-    const uTime = gl.getUniformLocation(prog, "u_time");
-    const uDark = gl.getUniformLocation(prog, "u_dark");
+    const draw = rippleDrawer(canvas);
+    if (!draw) return;
 
     const dark = window.matchMedia?.("(prefers-color-scheme: dark)");
     const reduced = window.matchMedia?.("(prefers-reduced-motion: reduce)");
     const hidden = () => document.visibilityState === "hidden";
+    let held = false;
     const start = performance.now();
     const stillAt = performance.now();
     const target = { x: 0.5, y: 0.5 };
     const mouse = { x: 0.5, y: 0.5 };
 
-    const draw = () => {
-      const w = gl!.drawingBufferWidth;
-      const h = gl!.drawingBufferHeight;
-      gl!.viewport(0, 0, w, h);
-      gl!.uniform2f(uRes, w, h);
-      gl!.uniform2f(uMouse, mouse.x, mouse.y);
-      gl!.uniform1f(uTime, ((reduced?.matches ? stillAt : performance.now()) - start) / 1000);
-      gl!.uniform1f(uDark, dark?.matches ? 1 : 0);
-      gl!.drawArrays(gl!.TRIANGLES, 0, 3);
-    };
+    const drawNow = () => draw(mouse, ((reduced?.matches ? stillAt : performance.now()) - start) / 1000, dark?.matches ?? false);
 
     let frame = 0;
     let lastStep = 0;
     const step = (at: number) => {
       frame = 0;
-      if (hidden()) return;
+      if (hidden() || held) {
+        lastStep = 0;
+        return;
+      }
       // 12 % of the way per 60 Hz frame, scaled by the time since the last step, so that a
       // slow frame rate neither slows the halo nor keeps frames coming for longer.
       const frames = lastStep === 0 ? 1 : Math.min(30, Math.max(0, (at - lastStep) / FRAME_MS));
@@ -102,7 +119,7 @@ export function RippleBackground() {
       const k = reduced?.matches ? 1 : 1 - Math.pow(1 - 0.12, frames);
       mouse.x += (target.x - mouse.x) * k;
       mouse.y += (target.y - mouse.y) * k;
-      draw();
+      drawNow();
       if (Math.abs(target.x - mouse.x) > HALO_SETTLED || Math.abs(target.y - mouse.y) > HALO_SETTLED) {
         frame = requestAnimationFrame(step);
       } else {
@@ -110,7 +127,11 @@ export function RippleBackground() {
       }
     };
     const redraw = () => {
-      if (frame === 0 && !hidden()) frame = requestAnimationFrame(step);
+      if (frame === 0 && !hidden() && !held) frame = requestAnimationFrame(step);
+    };
+    const onSurfaceMoving = (e: Event) => {
+      held = (e as CustomEvent<boolean>).detail === true;
+      redraw();
     };
 
     const onMove = (e: PointerEvent) => {
@@ -124,6 +145,7 @@ export function RippleBackground() {
     };
     window.addEventListener("pointermove", onMove, { passive: true });
     window.addEventListener("resize", onResize);
+    window.addEventListener(SURFACE_MOVING_EVENT, onSurfaceMoving);
     document.addEventListener("visibilitychange", redraw);
     dark?.addEventListener?.("change", redraw);
     redraw();
@@ -132,6 +154,7 @@ export function RippleBackground() {
       cancelAnimationFrame(frame);
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("resize", onResize);
+      window.removeEventListener(SURFACE_MOVING_EVENT, onSurfaceMoving);
       document.removeEventListener("visibilitychange", redraw);
       dark?.removeEventListener?.("change", redraw);
     };

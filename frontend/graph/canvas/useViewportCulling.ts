@@ -6,12 +6,15 @@ import { cullToArea, keptArea, viewCell, viewRect, type FlowRect } from "./viewp
 
 const viewOf = (s: ViewportStore): FlowRect => viewRect(s.transform, s.width, s.height);
 const sameCell = (a: FlowRect, b: FlowRect) => viewCell(a) === viewCell(b);
+// A board drawn whole does not follow the view, so that panning it never renders the canvas again.
+const NO_VIEW: FlowRect = { x: 0, y: 0, width: 1, height: 1 };
+const noView = (): FlowRect => NO_VIEW;
 
 export function useViewportCulling<N extends Node, E extends Edge>(
   nodes: N[],
   edges: E[],
   enabled: boolean,
 ): { nodes: N[]; edges: E[] } {
-  const view = useViewportStore(useEqualSelector(viewOf, sameCell));
+  const view = useViewportStore(useEqualSelector(enabled ? viewOf : noView, sameCell));
   return useMemo(() => (enabled ? cullToArea(nodes, edges, keptArea(view)) : { nodes, edges }), [enabled, nodes, edges, view]);
 }

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, OnMoveStart, ReactFlowInstance } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
+import { announceSurfaceMoving } from "../../ui/surfaceMoving";
 import type { GraphNode } from "../../model/types";
 import { nodeSize } from "./canvasRules";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
@@ -34,17 +35,31 @@ export function useFollowMode(a: Pick<ViewportFollowArgs, "containerRef" | "move
   const followRef = useRef(true);
   followRef.current = followMode;
 
-  // While the viewport moves the nodes hold still, so that a frame restyles none of them.
+  // While the viewport moves the nodes and the background hold still, so that a frame
+  // restyles no node and redraws nothing behind them.
+  const moving = useRef(false);
   const onMoveStart: OnMoveStart = useCallback(
     (event) => {
       containerRef.current?.classList.add("tvo-canvas-moving");
+      moving.current = true;
+      announceSurfaceMoving(true);
       if (!event || programmatic.current || !followRef.current) return;
       setFollowMode(false);
       onCanvasModeChange("hand");
     },
     [containerRef, programmatic, onCanvasModeChange],
   );
-  const onMoveEnd = useCallback(() => containerRef.current?.classList.remove("tvo-canvas-moving"), [containerRef]);
+  const onMoveEnd = useCallback(() => {
+    containerRef.current?.classList.remove("tvo-canvas-moving");
+    moving.current = false;
+    announceSurfaceMoving(false);
+  }, [containerRef]);
+  useEffect(
+    () => () => {
+      if (moving.current) announceSurfaceMoving(false);
+    },
+    [],
+  );
   const resumeFollow = useCallback(() => {
     setFollowMode(true);
     onCanvasModeChange("select");
