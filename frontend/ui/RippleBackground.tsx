@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { RIPPLE_FRAGMENT, RIPPLE_VERTEX } from "./rippleShader";
-import { SURFACE_MOVING_EVENT } from "./surfaceMoving";
+import { useSurfaceMoving } from "./surfaceMoving";
 
 function compile(gl: WebGLRenderingContext, type: number, src: string): WebGLShader | null {
   const sh = gl.createShader(type);
@@ -129,8 +129,8 @@ export function RippleBackground() {
     const redraw = () => {
       if (frame === 0 && !hidden() && !held) frame = requestAnimationFrame(step);
     };
-    const onSurfaceMoving = (e: Event) => {
-      held = (e as CustomEvent<boolean>).detail === true;
+    const onSurfaceMoving = ({ moving }: { moving: boolean }) => {
+      held = moving;
       redraw();
     };
 
@@ -145,7 +145,7 @@ export function RippleBackground() {
     };
     window.addEventListener("pointermove", onMove, { passive: true });
     window.addEventListener("resize", onResize);
-    window.addEventListener(SURFACE_MOVING_EVENT, onSurfaceMoving);
+    const stopSurface = useSurfaceMoving.subscribe(onSurfaceMoving);
     document.addEventListener("visibilitychange", redraw);
     dark?.addEventListener?.("change", redraw);
     redraw();
@@ -154,7 +154,7 @@ export function RippleBackground() {
       cancelAnimationFrame(frame);
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("resize", onResize);
-      window.removeEventListener(SURFACE_MOVING_EVENT, onSurfaceMoving);
+      stopSurface();
       document.removeEventListener("visibilitychange", redraw);
       dark?.removeEventListener?.("change", redraw);
     };

@@ -146,7 +146,7 @@ function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDi
   return { flow, moves, follow, bursts, onFlowInit, celebrating, addNodeBelowLast };
 }
 
-// Over 80 lines: it is one element tree (the canvas component, its overlays and toolbars), read top to bottom.
+// eslint-disable-next-line max-lines-per-function -- one element tree (the canvas, its overlays and toolbars), read top to bottom
 function CanvasInner(props: LiveCanvasProps) {
   const { activeBoardId, activeLogId, canvasMode, isRecording } = props;
   const containerRef = useRef<HTMLDivElement>(null);

@@ -26,6 +26,7 @@ function stageBackground(stage: string | undefined): string | undefined {
 }
 
 /** A labelled node of the graph. */
+// eslint-disable-next-line max-lines-per-function -- one memoised view per node: sub-components would multiply the components of a large board
 export function GraphNodeView({ id, data, selected, width, height }: Props) {
   const ed = useLabelEditor(id, data.label);
   const look = nodeLook(data);

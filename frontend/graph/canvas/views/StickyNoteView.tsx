@@ -8,6 +8,7 @@ import { isWebAddress } from "./nodeLook";
 import { useLabelEditor } from "./useLabelEditor";
 
 /** A yellow knowledge note with its facts, source link and delete mark. */
+// eslint-disable-next-line max-lines-per-function -- one memoised view per note, like the node view beside it
 export function StickyNoteView({ id, data, selected }: { id: string; data: GraphNodeData; selected: boolean }) {
   const ed = useLabelEditor(id, data.label);
   const [expanded, setExpanded] = useState(false);
