@@ -8,6 +8,7 @@
 //   BARE_WINDOW_BIN    the bare window (default: this worktree's build)
 //   BENCH_RUNS         runs of every paired figure (default 3)
 //   BENCH_IDLE_S       seconds of each idle CPU reading (default 8)
+//   BENCH_SETTLE_MS    wait after a window has drawn before its idle reading (default 12000)
 //   BENCH_IMPORT_RUNS  runs of the 10,000-line import (default 1; it may take a minute)
 //   BENCH_ONLY         a comma list of the parts to take: paired, transcription, consolidation,
 //                      import (default: all)
@@ -49,6 +50,8 @@ const probeLibrary = path.join(build, "e2e/bench/loop_probe/libloop_probe.so");
 const tinyModelTool = path.join(build, "native/tests/whisper/write_tiny_model");
 const runs = Number(process.env.BENCH_RUNS || 3);
 const idleSeconds = Number(process.env.BENCH_IDLE_S || 8);
+// Start-up work (the board's entrance, the background easing in) ends before an idle reading.
+const settleMs = Number(process.env.BENCH_SETTLE_MS || 12_000);
 const importRuns = Number(process.env.BENCH_IMPORT_RUNS || 1);
 const only = process.env.BENCH_ONLY ? new Set(process.env.BENCH_ONLY.split(",").map((s) => s.trim())) : null;
 const taken = (part) => !only || only.has(part);
@@ -284,7 +287,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     let bare = await start("bare");
     try {
       note("firstPaint", "bare", await paintedAfterStart(bare, "#ready"));
-      await sleep(1000);
+      await sleep(settleMs);
       note("idleHome", "bare", await idleCpu(bare, idleSeconds));
       note("memHome", "bare", residentMiB(bare));
     } finally {
@@ -295,7 +298,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     let app = await start("tessivo");
     try {
       note("firstPaint", "tessivo", await paintedAfterStart(app, ".tvo-hero-bubble"));
-      await sleep(1000);
+      await sleep(settleMs);
       note("idleHome", "tessivo", await idleCpu(app, idleSeconds));
       note("memHome", "tessivo", residentMiB(app));
     } finally {
@@ -305,7 +308,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
     bare = await start("bare", { args: ["board"] });
     try {
       await waitFor(() => bare.driver.executeScript("return document.querySelectorAll('.node').length === 300"));
-      await sleep(1000);
+      await sleep(settleMs);
       note("idleBoard", "bare", await idleCpu(bare, idleSeconds));
       note("memBoard", "bare", residentMiB(bare));
       note("pan", "bare", await panFrameMs(bare.driver, "#pane", "#layer"));
@@ -320,7 +323,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
         timeoutMs: 60_000,
         message: "300 nodes drawn",
       });
-      await sleep(1000);
+      await sleep(settleMs);
       note("idleBoard", "tessivo", await idleCpu(app, idleSeconds));
       note("memBoard", "tessivo", residentMiB(app));
       note("pan", "tessivo", await panFrameMs(app.driver, ".react-flow__pane", ".react-flow__viewport"));
