@@ -9,6 +9,7 @@ import { ContextMenu } from "../../ui/ContextMenu";
 import { IconChevronDown, IconCopy, IconDownload, IconEdit, IconGear, IconHome, IconTrash } from "../../ui/icons";
 import type { MenuItem } from "../../ui/menuTypes";
 import { modHint } from "../../ui/modKey";
+import { usePressOutside } from "../../ui/usePressOutside";
 
 export type { RecordingPhase };
 
@@ -84,14 +85,7 @@ function RenameInput({ name, onDone }: { name: string; onDone: (text: string | n
 function ExportMenuButton({ onJson, onPng }: { onJson: () => void; onPng: () => void }) {
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: PointerEvent) => {
-      if (!ref.current?.contains(e.target as Node)) setOpen(false);
-    };
-    window.addEventListener("pointerdown", onDown, true);
-    return () => window.removeEventListener("pointerdown", onDown, true);
-  }, [open]);
+  usePressOutside(ref, open, () => setOpen(false));
   const choose = (fn: () => void) => {
     setOpen(false);
     fn();

@@ -1,8 +1,9 @@
 // "+ 新規" with its kind menu; a press outside the button closes the menu.
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import type { BoardKind } from "../../model/types";
 import type { BoardKindInfo } from "./boardKinds";
 import { KindIcon } from "./KindIcon";
+import { usePressOutside } from "../../ui/usePressOutside";
 
 export interface NewBoardButtonProps {
   kinds: readonly BoardKindInfo[];
@@ -14,14 +15,7 @@ export function NewBoardButton({ kinds, onNewBoard, onCreate }: NewBoardButtonPr
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: PointerEvent) => {
-      if (!ref.current?.contains(e.target as Node)) setOpen(false);
-    };
-    window.addEventListener("pointerdown", onDown, true);
-    return () => window.removeEventListener("pointerdown", onDown, true);
-  }, [open]);
+  usePressOutside(ref, open, () => setOpen(false));
 
   return (
     <div className="tvo-split" ref={ref}>
