@@ -17,7 +17,7 @@ export default defineConfig({
         // lazily loaded views are named after their module files.
         codeSplitting: {
           groups: [
-            { name: "storage", test: /\/frontend\/(graph\/(storage\.ts|analysis\/)|settings\/settingsStore\.ts)/ },
+            { name: "storage", test: /\/frontend\/(text\/|settings\/settingsStore\.ts)/ },
             { name: "debugParams", test: /\/frontend\/settings\/tuneParams\.ts/ },
             { name: "debugPrompts", test: /\/frontend\/ai\/(debugPrompts|promptStore)\.ts/ },
           ],
