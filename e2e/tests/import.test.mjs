@@ -29,11 +29,12 @@ async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 }
 
-test("a text file imported from the log panel becomes the board's graph and file", async () => {
+/** A new graph board whose log panel's import was pressed with `name` (holding `text`) chosen in the dialog. */
+async function startAndImport(name, text) {
   const app = await startTessivo({
     prepare: async (a) => {
       fs.mkdirSync(a.home, { recursive: true });
-      fs.writeFileSync(path.join(a.home, "meeting.txt"), LOG);
+      fs.writeFileSync(path.join(a.home, name), text);
       withSettings()(a);
     },
   });
@@ -42,9 +43,19 @@ test("a text file imported from the log panel becomes the board's graph and file
     await driver.manage().window().setRect({ width: 1280, height: 800 });
     await (await find(driver, ".tvo-hero-kind")).click();
     await find(driver, ".react-flow__pane");
-
-    await queueDialogAnswers(driver, [path.join(app.home, "meeting.txt")]);
+    await queueDialogAnswers(driver, [path.join(app.home, name)]);
     await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
+    return app;
+  } catch (e) {
+    await stopAndClean(app);
+    throw e;
+  }
+}
+
+test("a text file imported from the log panel becomes the board's graph and file", async () => {
+  const app = await startAndImport("meeting.txt", LOG);
+  try {
+    const { driver } = app;
     const message = await find(driver, "#tvo-confirm-message");
     assert.equal(await message.getAttribute("textContent"), "5行のログを読み込んでグラフ化します。\n現在のボードは消去されます。");
     await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
@@ -89,20 +100,9 @@ test("a text file imported from the log panel becomes the board's graph and file
 
 test("a long log draws only the entries and nodes near the view", async () => {
   const lines = Array.from({ length: 3_000 }, (_, k) => `${LOG.split("\n")[1 + (k % 6)] || "議題の確認"} ${k + 1}`);
-  const app = await startTessivo({
-    prepare: async (a) => {
-      fs.mkdirSync(a.home, { recursive: true });
-      fs.writeFileSync(path.join(a.home, "long.txt"), lines.join("\n"));
-      withSettings()(a);
-    },
-  });
+  const app = await startAndImport("long.txt", lines.join("\n"));
   try {
     const { driver } = app;
-    await driver.manage().window().setRect({ width: 1280, height: 800 });
-    await (await find(driver, ".tvo-hero-kind")).click();
-    await find(driver, ".react-flow__pane");
-    await queueDialogAnswers(driver, [path.join(app.home, "long.txt")]);
-    await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
     await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
 
     // The list follows its end: the last line is drawn, and only a screenful or so around it.
