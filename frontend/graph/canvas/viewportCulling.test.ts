@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { GraphEdge, GraphNode } from "../../model/types";
-import { cullToArea, keptArea, viewCell, viewRect } from "./viewportCulling";
+import { cullToArea, keptArea, meetsArea, viewCell, viewRect, viewWithMargin } from "./viewportCulling";
 
 const node = (i: number, extra: Partial<GraphNode> = {}): GraphNode => ({
   id: `n${i}`,
@@ -32,5 +32,16 @@ describe("viewport culling", () => {
   ] as const)("recomputes after %s: %s", (_, transform, same) => {
     const at = (t: readonly [number, number, number]) => viewCell(viewRect(t, 1200, 800));
     expect(at(transform) === at([0, 0, 1])).toBe(same);
+  });
+
+  it.each([
+    ["on screen", { x: 500, y: 300 }, true],
+    ["just beside the view, within the margin", { x: 1250, y: 300 }, true],
+    ["farther out", { x: 1400, y: 300 }, false],
+    ["above the view at zoom 0.5, within the margin in screen pixels", { x: 0, y: -250 }, true],
+  ] as const)("counts a node %s as in view", (_, at, inView) => {
+    const zoom = at.y < 0 ? 0.5 : 1;
+    const area = viewWithMargin([0, 0, zoom], 1200, 800, 100);
+    expect(meetsArea(node(0, { measured: { width: 180, height: 60 } }), area, at)).toBe(inView);
   });
 });

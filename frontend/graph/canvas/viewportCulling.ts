@@ -30,6 +30,13 @@ export function viewCell(view: FlowRect): string {
   return `${cx}:${cy}:${zoomStep}`;
 }
 
+/** The view of `transform` widened by `px` screen pixels on every side, in flow units. */
+export function viewWithMargin(transform: readonly [number, number, number], width: number, height: number, px: number): FlowRect {
+  const view = viewRect(transform, width, height);
+  const m = px / (transform[2] > 0 ? transform[2] : 1);
+  return { x: view.x - m, y: view.y - m, width: view.width + 2 * m, height: view.height + 2 * m };
+}
+
 /** The area kept around the view of a cell: the view widened by one view on every side. */
 export function keptArea(view: FlowRect): FlowRect {
   return { x: view.x - view.width, y: view.y - view.height, width: view.width * 3, height: view.height * 3 };
@@ -43,6 +50,12 @@ function boxOf(n: Node): { w: number; h: number } {
   return { w: measuredW ?? s.width, h: measuredH ?? s.height };
 }
 
+/** Whether the node's box (at `at`, its flow position) meets `area`. */
+export function meetsArea(n: Node, area: FlowRect, at: { x: number; y: number } = n.position): boolean {
+  const { w, h } = boxOf(n);
+  return at.x < area.x + area.width && at.x + w > area.x && at.y < area.y + area.height && at.y + h > area.y;
+}
+
 /**
  * The nodes whose boxes meet `area`, with the selected and live ones, and the edges between
  * kept nodes. Nodes and edges keep their order.
@@ -54,12 +67,8 @@ export function cullToArea<N extends Node, E extends Edge>(
 ): { nodes: N[]; edges: E[] } {
   const kept: N[] = [];
   const ids = new Set<string>();
-  const x1 = area.x + area.width;
-  const y1 = area.y + area.height;
   for (const n of nodes) {
-    const { w, h } = boxOf(n);
-    const meets = n.position.x < x1 && n.position.x + w > area.x && n.position.y < y1 && n.position.y + h > area.y;
-    if (meets || n.selected || n.dragging || n.data?.isLive) {
+    if (meetsArea(n, area) || n.selected || n.dragging || n.data?.isLive) {
       kept.push(n);
       ids.add(n.id);
     }

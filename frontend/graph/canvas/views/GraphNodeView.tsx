@@ -9,6 +9,7 @@ import { NodeHandles } from "./NodeHandles";
 import { burstSize, entrance, isDraft, isWebAddress, nodeLook, stageLook } from "./nodeLook";
 import { StageGlow } from "./StageGlow";
 import { useLabelEditor } from "./useLabelEditor";
+import { useNodeInView } from "./useNodeInView";
 
 interface Props {
   id: string;
@@ -42,6 +43,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
     const t = setTimeout(() => setBursting(false), 900);
     return () => clearTimeout(t);
   }, [bursting]);
+  const burstSeen = useNodeInView(id, bursting);
 
   const active = !!data.isActive;
   const locked = !!data.lockedByUser && !ed.editing;
@@ -154,7 +156,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
         </div>
       </div>
       {data.splitFromNodeId ? <span className="tvo-node-split-dot" /> : null}
-      {bursting && size && <EntryBurst trigger={data.trigger} size={size} />}
+      {bursting && burstSeen && size && <EntryBurst trigger={data.trigger} size={size} />}
     </motion.div>
   );
 }
