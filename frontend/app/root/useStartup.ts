@@ -55,6 +55,8 @@ export function useStartup(ws: Workspace, ui: StartupUi): Startup {
         }
         if (notice) uiRef.current.setNotice(notice);
         setReady(true);
+        // The warm-up follows at once; its flag goes up in the same render.
+        setWarmingUp(true);
       });
     };
     void (async () => {
@@ -64,7 +66,6 @@ export function useStartup(ws: Workspace, ui: StartupUi): Startup {
       );
       startup.current = run;
       await run;
-      setWarmingUp(true);
       try {
         const outcome = await warmUpLocalModel();
         if (outcome === "reached") setEngineReached(true);

@@ -126,17 +126,14 @@ describe("start-up", () => {
     expect(shell.fs.list(vault)).toEqual([]);
   });
 
-  // The board files are listed while the folder is made sure of; files a migration moves or
-  // writes after that must still be found where they are now.
+  // Start-up lists the board files early; what a migration moves or writes after that is found where it is.
+  const weekly = { id: "board-1-aaaaa", name: "週次", kind: "board", createdAt: 1_700_000_000_000 };
   it.each([
     [
       "an index of the older layout renames the files",
       () => {
-        shell.writeText(
-          `${vault}/board-1-aaaaa.md`,
-          writeBoardFile({ id: "board-1-aaaaa", name: "週次", kind: "board", createdAt: 1_700_000_000_000 }, snap("w1"), 1_700_000_100_000),
-        );
-        shell.writeText(`${vault}/index.json`, JSON.stringify({ boards: [{ id: "board-1-aaaaa", name: "Weekly" }] }));
+        shell.writeText(`${vault}/board-1-aaaaa.md`, writeBoardFile(weekly, snap("w1"), 1_700_000_100_000));
+        shell.writeText(`${vault}/index.json`, JSON.stringify({ boards: [{ id: weekly.id, name: "Weekly" }] }));
       },
       "weekly.md",
     ],
@@ -144,16 +141,15 @@ describe("start-up", () => {
       "boards of the oldest layout are written out of local storage",
       () => {
         shell.fs.mkdir(vault, true);
-        const board = { id: "board-1-aaaaa", name: "週次", createdAt: 1_700_000_000_000 };
-        localStorage.setItem("tessivo-boards-v1", JSON.stringify({ state: { boards: [board], snapshots: { [board.id]: snap("w1") } } }));
+        localStorage.setItem("tessivo-boards-v1", JSON.stringify({ state: { boards: [weekly], snapshots: { [weekly.id]: snap("w1") } } }));
       },
       "週次.md",
     ],
   ])("%s before the scan: the board opens from its new file", async (_what, arrange, file) => {
     arrange();
     await start();
-    expect(b().boards.map((x) => x.id)).toEqual(["board-1-aaaaa"]);
-    expect(boardPathOf("board-1-aaaaa")).toBe(file);
+    expect(b().boards.map((x) => x.id)).toEqual([weekly.id]);
+    expect(boardPathOf(weekly.id)).toBe(file);
     expect(g().nodes.map((n) => n.data.label)).toEqual(["w1"]);
   });
 
