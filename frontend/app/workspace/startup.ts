@@ -23,12 +23,22 @@ export interface StartupResult {
   notice: string | null;
 }
 
+/** Whether the folder's restored active board is a graph board (shown on the canvas). */
+function showsGraphBoard(read: VaultFolderRead): boolean {
+  const kind = read.restored && read.scanned.find((b) => b.id === read.restored!.activeBoardId)?.kind;
+  return !!kind && kind !== "transcript" && kind !== "celestial";
+}
+
 /**
- * A board was open when the last session ended: most likely a graph board that start-up shows
- * again, so its canvas's code loads while the start-up reads finish.
+ * The canvas's code loads while the start-up reads finish when start-up is about to show a
+ * graph board: a board was open when the last session ended (most likely a graph board), or
+ * the scan has picked one.
  */
-export function preloadRestoredBoard(): void {
+export function preloadRestoredBoard(reads: StartupReads): void {
   if (readWorkspace()?.activeBoardId) preloadLiveCanvas();
+  void reads.vault.then((folder) => {
+    if ("path" in folder && showsGraphBoard(folder)) preloadLiveCanvas();
+  });
 }
 
 /** Everything the start-up reads found, the active board's file text included. */
@@ -67,8 +77,7 @@ function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderR
   if (read.failure) return { ...failed(read.failure), found: false };
   const { scanned, restored } = read;
   if (!restored) return { notice: null, found: false };
-  const kind = scanned.find((b) => b.id === restored.activeBoardId)?.kind;
-  if (kind !== "transcript" && kind !== "celestial") preloadLiveCanvas();
+  if (showsGraphBoard(read)) preloadLiveCanvas();
   const records: BoardMeta[] = scanned.map((b) => {
     const r: BoardMeta = { id: b.id, name: b.name, kind: b.kind, createdAt: b.createdAt, updatedAt: b.updatedAt };
     if (b.emoji) r.emoji = b.emoji;

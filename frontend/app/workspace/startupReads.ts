@@ -94,9 +94,9 @@ function startReads(): StartupReads {
 // The reads the page's entry began, until the start-up sequence takes them.
 let begun: StartupReads | null = null;
 
-/** Begins the start-up reads now (once), ahead of the root's first render. */
-export function beginStartupReads(): void {
-  begun ??= startReads();
+/** Begins the start-up reads now (once), ahead of the root's first render; gives them. */
+export function beginStartupReads(): StartupReads {
+  return (begun ??= startReads());
 }
 
 /** The reads begun ahead, else new ones: each set serves one start-up sequence. */
