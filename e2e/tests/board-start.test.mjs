@@ -1,5 +1,5 @@
 // A graph board restored at start-up: drawn whole, in its place, in the first frame that shows
-// it, with its nodes' entrance bursts flying.
+// it, with the entrance bursts of the nodes in view flying (and none for the nodes out of view).
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -9,7 +9,9 @@ import { ink, screenshot, RENDER_ENV } from "../lib/screens.mjs";
 import { startTessivo, tessivoBinary, withSettings } from "../lib/tessivo.mjs";
 
 const NODES = 12;
-const VIEWPORT = { x: 140, y: 90, zoom: 0.8, followMode: false };
+// Five columns 240 apart at zoom 0.8 from x = 600: the first two columns lie in view, the rest
+// beyond the canvas's right edge. Triggers go by column: none, anchor, branch, contrast, summary.
+const VIEWPORT = { x: 600, y: 90, zoom: 0.8, followMode: false };
 
 function fillVault(app) {
   withSettings()(app);
@@ -35,7 +37,14 @@ const FIRST_FRAME = `
   };
   const later = (first) => setTimeout(() => {
     const flying = [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
-    done({ first, flying });
+    const right = document.querySelector(".react-flow").getBoundingClientRect().right;
+    const bursts = [...document.querySelectorAll(".tvo-burst")].map((b) => ({
+      // A burst reaches about 90 px from its node's centre.
+      inView: b.getBoundingClientRect().left < right,
+      outOfReach: b.getBoundingClientRect().left > right + 90,
+      particles: b.querySelectorAll(".tvo-burst-particle").length,
+    }));
+    done({ first, flying, bursts });
   }, 300);
   const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
   if (document.querySelector(".react-flow__node")) done({ late: true });
@@ -54,11 +63,16 @@ test("a board restored at start shows its nodes and edges at its saved viewport 
     assert.equal(r.first.nodes, NODES);
     assert.equal(r.first.shown, NODES, "every node visible in the first frame");
     assert.equal(r.first.edges, NODES - 1, "every edge drawn in the first frame");
-    assert.match(r.first.viewport, /translate\(140px,\s*90px\)\s*scale\(0\.8\)/);
+    assert.match(r.first.viewport, /translate\(600px,\s*90px\)\s*scale\(0\.8\)/);
     // Particles move away from the node's centre (a flight that never started stays at 0 0).
     assert.ok(r.flying.length > 0, "bursts shown");
     console.log(`particles at 300 ms: ${r.flying.join(" / ")}`);
     for (const t of r.flying) assert.doesNotMatch(t, /^(none|0px 0px|0px)$/, `particle moved: ${t}`);
+    const seen = r.bursts.filter((b) => b.inView);
+    const unseen = r.bursts.filter((b) => b.outOfReach);
+    assert.ok(seen.length > 0 && unseen.length > 0, `bursts on both sides of the edge: ${JSON.stringify(r.bursts)}`);
+    assert.ok(seen.every((b) => b.particles > 0), "a node in view bursts");
+    assert.ok(unseen.every((b) => b.particles === 0), "a node out of view plays no burst");
 
     await driver.sleep(1500);
     const shot = await screenshot(driver, "board-at-start");

@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
 import type { NodeTrigger } from "../../../model/types";
 import { BURST_EMOJI } from "./nodeLook";
 
@@ -11,20 +11,41 @@ export function burstParticle(k: number, big: boolean): { x: number; y: number; 
   return { x: Math.cos(rad) * dist, y: Math.sin(rad) * dist, rotate: k % 2 ? -25 : 25 };
 }
 
+/** How far a burst reaches from the node's centre, px (ring and particles). */
+const REACH = 90;
+
+/** Whether a burst at this point would be seen: within its reach of the canvas's visible area. */
+function withinView(el: HTMLElement): boolean {
+  const pane = el.closest(".react-flow");
+  if (!pane) return true;
+  const v = pane.getBoundingClientRect();
+  const p = el.getBoundingClientRect();
+  return p.left > v.left - REACH && p.left < v.right + REACH && p.top > v.top - REACH && p.top < v.bottom + REACH;
+}
+
 /**
  * Emoji particles flying out of a node that has just appeared. CSS animations, not script
- * ones: a board opens with a burst on most of its nodes, and these play without a script
- * per frame and cost nothing to set up.
+ * ones, set up on the frame after the node's first: a board opens with a burst on most of its
+ * nodes, so its first frame draws the nodes alone, and a node out of view, whose burst nobody
+ * would see, plays none.
  */
 export function EntryBurst({ trigger, size }: { trigger: NodeTrigger | null; size: "big" | "small" }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [playing, setPlaying] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      if (ref.current && withinView(ref.current)) setPlaying(true);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
   const set = BURST_EMOJI[trigger ?? "none"];
   const big = size === "big";
   const count = big ? 5 : 3;
   const ring = { borderColor: set.colour, "--burst-ring-to": big ? 1.35 : 1.22, animationDuration: big ? "0.9s" : "0.7s" };
   return (
-    <div className="tvo-burst" aria-hidden="true">
-      <div className="tvo-burst-ring" style={ring as CSSProperties} />
-      {Array.from({ length: count }, (_, k) => {
+    <div ref={ref} className="tvo-burst" aria-hidden="true">
+      {playing && <div className="tvo-burst-ring" style={ring as CSSProperties} />}
+      {Array.from({ length: playing ? count : 0 }, (_, k) => {
         const p = burstParticle(k, big);
         const style = {
           fontSize: big ? 18 : 14,
