@@ -194,11 +194,12 @@ async function start(which, { fill, env = {}, args = [] } = {}) {
 }
 
 // startTessivo reads TESSIVO_BIN when its module loads; the wrapper is passed as its binary, and
-// the bridge waited for here.
+// the bridge waited for here. Only the bridge, not the whole load: the page may draw its view
+// before its load event, and a probe that looks only then finds the view drawn long ago.
 async function startTessivoAs(binary, options) {
   const app = await startTessivo({ ...options, binary, browserName: "Tessivo" });
   await app.driver.wait(
-    () => app.driver.executeScript("return document.readyState === 'complete' && typeof window.__TESSIVO_IPC__ === 'object'"),
+    () => app.driver.executeScript("return location.protocol === 'app:' && typeof window.__TESSIVO_IPC__ === 'object'"),
     15_000,
   );
   return app;

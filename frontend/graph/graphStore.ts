@@ -1,9 +1,7 @@
 // The graph of the board in the active tab, with its undo and redo history.
 // Every change replaces the records it touches; snapshots share unchanged records.
 // The actions live in ./store, grouped by what they change.
-import { EdgeChangeset, NodeChangeset } from "@xyflow/react";
 import { create } from "zustand";
-import type { GraphEdge, GraphNode } from "../model/types";
 import { addNodeActions } from "./store/addNodes";
 import { edgeActions } from "./store/edgeActions";
 import { initialGraphFields, type GraphState, type StoreAccess } from "./store/graphState";
@@ -30,12 +28,10 @@ export const useGraphStore = create<GraphState>()((set, get) => {
     ...edgeActions(access),
 
     applyCanvasNodeChanges(changes) {
-      const changeset = Array.isArray(changes) ? new NodeChangeset<GraphNode>(changes) : changes;
-      set({ nodes: changeset.applyTo(get().nodes) });
+      set({ nodes: changes.applyTo(get().nodes) });
     },
     applyCanvasEdgeChanges(changes) {
-      const changeset = Array.isArray(changes) ? new EdgeChangeset<GraphEdge>(changes) : changes;
-      set({ edges: changeset.applyTo(get().edges) });
+      set({ edges: changes.applyTo(get().edges) });
     },
 
     replaceGraph(graph, options = {}) {

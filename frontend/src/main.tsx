@@ -1,3 +1,5 @@
+// The page's entry: the start-up screen goes up and the start-up reads begin at once; both
+// happen while the application's own code loads.
 import "@xyflow/react/dist/style.css";
 import "../app/theme/theme.css";
 import "../ui/ui.css";
@@ -5,17 +7,9 @@ import "../app/chrome/chrome.css";
 import "../app/home/home.css";
 import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { AppRoot } from "../app/AppRoot";
-import { registerLabelSimilarity } from "../graph/graphStore";
-import { labelSimilarity } from "../text";
+import { drawStartingScreen } from "../app/root/startingScreen";
+import { beginStartupReads } from "../app/workspace/startupReads";
 
-// Duplicate consolidation compares labels with the rule-based analysis.
-registerLabelSimilarity(labelSimilarity);
-
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <AppRoot />
-  </StrictMode>,
-);
+drawStartingScreen(document.getElementById("root")!);
+beginStartupReads();
+void import("./mount");

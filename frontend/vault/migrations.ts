@@ -96,6 +96,15 @@ function legacySnapshot(v: unknown): BoardSnapshot {
  * boards that already have one, and removes the key once every board is in the vault.
  * A board that fails is retried at the next start; the others go on.
  */
+/** Whether local storage still holds boards of the oldest layout (the migration has work to do). */
+export function hasLocalStorageBoards(): boolean {
+  try {
+    return !!localStorage.getItem(LEGACY_BOARDS_KEY);
+  } catch {
+    return false;
+  }
+}
+
 export async function migrateLocalStorageBoards(vault: string): Promise<void> {
   let text: string | null;
   try {

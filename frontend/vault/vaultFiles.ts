@@ -109,6 +109,8 @@ export async function walkVault(vault: string): Promise<{ folder: string; name: 
 export interface ScanOptions {
   renameLegacy?: boolean;
   now?: number;
+  /** The board files as listed a moment ago (`scanBoardFiles`), when nothing has changed them since. */
+  listing?: Promise<ScannedFile[]>;
 }
 
 /**
@@ -121,7 +123,7 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
   scansRunning++;
   try {
     // A vault that cannot be listed holds no boards.
-    const files = await scanBoardFiles(vault).catch((): ScannedFile[] => []);
+    const files = await (options.listing ?? scanBoardFiles(vault)).catch((): ScannedFile[] => []);
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);

@@ -1,10 +1,11 @@
 // What the root shows besides its views: the start-up screen, the unreachable-engine
 // banner and the last notice.
+import { STARTING_CLASS, STARTING_TEXT } from "./startingScreen";
 
 export function StartingScreen() {
   return (
-    <div className="tvo-starting">
-      <span>起動中...</span>
+    <div className={STARTING_CLASS}>
+      <span>{STARTING_TEXT}</span>
     </div>
   );
 }

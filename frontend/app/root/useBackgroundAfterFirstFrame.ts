@@ -1,18 +1,24 @@
 import { useEffect, useState } from "react";
 
 /**
- * True two frames after `landed` (start-up is through and the view it landed on has drawn):
- * starting the WebGL background takes longer than drawing that view, so it comes after.
- * Once on it stays on.
+ * True once the view start-up landed on (`landed`) has drawn its first frame and the frame after
+ * it has begun: starting the WebGL background takes longer than drawing that view, so it comes
+ * after, in a task of its own, where no frame's callbacks wait on it. Once on it stays on.
  */
 export function useBackgroundAfterFirstFrame(landed: boolean): boolean {
   const [on, setOn] = useState(false);
   useEffect(() => {
     if (!landed || on) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
     let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => setOn(true));
+      frame = requestAnimationFrame(() => {
+        timer = setTimeout(() => setOn(true), 0);
+      });
     });
-    return () => cancelAnimationFrame(frame);
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
+    };
   }, [landed, on]);
   return on;
 }

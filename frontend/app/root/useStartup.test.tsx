@@ -1,15 +1,21 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { StartupHooks, StartupResult } from "../workspace/startup";
+import type { StartupFound, StartupHooks, StartupResult } from "../workspace/startup";
 import type { Workspace } from "../workspace/workspace";
 
+const found = { folder: { step: "", error: null }, activeText: null } as StartupFound;
 const fake = vi.hoisted(() => ({
-  runStartup: vi.fn<(ws: unknown, hooks: StartupHooks) => Promise<StartupResult>>(),
+  finishStartupReads: vi.fn<() => Promise<StartupFound>>(),
+  applyStartup: vi.fn<(ws: unknown, hooks: StartupHooks, found: StartupFound) => StartupResult>(),
   switchVaultFolder: vi.fn<(ws: unknown, hooks: StartupHooks, path: string) => Promise<StartupResult>>(),
   warmUp: vi.fn<() => Promise<string>>(),
 }));
-vi.mock("../workspace/startup", () => ({ runStartup: fake.runStartup, switchVaultFolder: fake.switchVaultFolder }));
+vi.mock("../workspace/startup", () => ({
+  finishStartupReads: fake.finishStartupReads,
+  applyStartup: fake.applyStartup,
+  switchVaultFolder: fake.switchVaultFolder,
+}));
 vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: fake.warmUp }));
 vi.mock("../workspace/vaultPort", () => ({ getVaultPath: () => "/home/u/Notes" }));
 
@@ -29,7 +35,8 @@ function mount(wrapper?: (p: { children: ReactNode }) => ReactNode) {
 }
 
 beforeEach(() => {
-  fake.runStartup.mockReset().mockResolvedValue({ notice: null });
+  fake.finishStartupReads.mockReset().mockResolvedValue(found);
+  fake.applyStartup.mockReset().mockReturnValue({ notice: null });
   fake.switchVaultFolder.mockReset().mockResolvedValue({ notice: null });
   fake.warmUp.mockReset().mockResolvedValue("reached");
 });
@@ -52,7 +59,9 @@ describe("the start-up hook", () => {
   });
 
   it("counts a failed warm-up as unreachable and a failed start-up as a notice, ready all the same", async () => {
-    fake.runStartup.mockRejectedValue("フォルダを作成できません");
+    fake.applyStartup.mockImplementation(() => {
+      throw "フォルダを作成できません";
+    });
     fake.warmUp.mockRejectedValue(new Error("boom"));
     const { result, ui } = mount();
     await act(async () => {});
@@ -63,16 +72,17 @@ describe("the start-up hook", () => {
   it("runs once under StrictMode's double effects", async () => {
     mount(StrictMode);
     await act(async () => {});
-    expect(fake.runStartup).toHaveBeenCalledTimes(1);
+    expect(fake.applyStartup).toHaveBeenCalledTimes(1);
     expect(fake.warmUp).toHaveBeenCalledTimes(1);
   });
 
   it("opens the stored folder when the first-run dialog closes, only after start-up is through", async () => {
-    const run = deferred<StartupResult>();
-    fake.runStartup.mockImplementation((_ws, hooks) => {
+    const run = deferred<StartupFound>();
+    fake.finishStartupReads.mockReturnValue(run.promise);
+    fake.applyStartup.mockImplementation((_ws, hooks) => {
       hooks.openOnboarding();
       hooks.setShowHome(false);
-      return run.promise;
+      return { notice: null };
     });
     fake.switchVaultFolder.mockImplementation(async (_ws, hooks) => {
       hooks.setVaultFolder("/home/u/Notes");
@@ -80,15 +90,14 @@ describe("the start-up hook", () => {
     });
     const { result, ui } = mount();
     await act(async () => {});
-    expect(result.current.onboardingShown).toBe(true);
-    expect(ui.setShowHome).toHaveBeenCalledWith(false);
+    expect(result.current.ready).toBe(false);
 
     act(() => result.current.finishOnboarding());
     await act(async () => {});
-    expect(result.current.onboardingShown).toBe(false);
     expect(fake.switchVaultFolder).not.toHaveBeenCalled();
 
-    await act(async () => run.resolve({ notice: null }));
+    await act(async () => run.resolve(found));
+    expect(ui.setShowHome).toHaveBeenCalledWith(false);
     expect(fake.switchVaultFolder).toHaveBeenCalledWith(ws, expect.anything(), "/home/u/Notes");
     expect(result.current.vaultFolder).toBe("/home/u/Notes");
     expect(ui.setNotice).toHaveBeenCalledWith("移行に失敗しました");

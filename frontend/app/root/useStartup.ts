@@ -1,7 +1,8 @@
 // The start-up sequence, run once, then the local model's warm-up whatever its outcome.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { warmUpLocalModel } from "../../ai/warmUp";
-import { runStartup, switchVaultFolder } from "../workspace/startup";
+import { applyStartup, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
 import { getVaultPath } from "../workspace/vaultPort";
 import type { Workspace } from "../workspace/workspace";
 
@@ -33,20 +34,38 @@ export function useStartup(ws: Workspace, ui: StartupUi): Startup {
 
   const started = useRef(false);
   const startup = useRef<Promise<unknown>>(Promise.resolve());
-  useEffect(() => {
+  // Begun while the start-up screen is committed, and shown in one synchronous render: when the
+  // reads are in already (the page's entry began them), the workspace takes the start-up
+  // screen's place before that screen is ever drawn.
+  useLayoutEffect(() => {
     if (started.current) return;
     started.current = true;
+    const hooks = {
+      openOnboarding: () => setOnboardingShown(true),
+      setVaultFolder,
+      setShowHome: (show: boolean) => uiRef.current.setShowHome(show),
+    };
+    const show = (found: StartupFound | null, failure: unknown) => {
+      flushSync(() => {
+        let notice = found ? null : String(failure);
+        try {
+          if (found) notice = applyStartup(ws, hooks, found).notice;
+        } catch (e) {
+          notice = String(e);
+        }
+        if (notice) uiRef.current.setNotice(notice);
+        setReady(true);
+        // The warm-up follows at once; its flag goes up in the same render.
+        setWarmingUp(true);
+      });
+    };
     void (async () => {
-      const run = runStartup(ws, {
-        openOnboarding: () => setOnboardingShown(true),
-        setVaultFolder,
-        setShowHome: (show) => uiRef.current.setShowHome(show),
-      }).catch((e: unknown) => ({ notice: String(e) }));
+      const run = finishStartupReads().then(
+        (found) => show(found, null),
+        (e: unknown) => show(null, e),
+      );
       startup.current = run;
-      const result = await run;
-      if (result.notice) uiRef.current.setNotice(result.notice);
-      setReady(true);
-      setWarmingUp(true);
+      await run;
       try {
         const outcome = await warmUpLocalModel();
         if (outcome === "reached") setEngineReached(true);

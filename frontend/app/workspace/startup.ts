@@ -1,12 +1,16 @@
-// The start-up sequence: settings, first-run dialog, vault folder, migrations,
-// scan, and the tabs and active board of the last session.
+// The start-up sequence: settings, first-run dialog, vault folder, migrations, scan, and the
+// tabs and active board of the last session. The reads run ahead (./startupReads); this applies
+// what they found to the workspace and the root.
 import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
-import { initSettings, readSetting } from "../../settings/settingsStore";
+import { readSetting } from "../../settings/settingsStore";
 import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";
-import * as vault from "./vaultPort";
+import { readVaultFolder, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
+import { readWorkspace } from "./vaultPort";
 import type { Workspace } from "./workspace";
+
+export { restoreTabs } from "./startupReads";
 
 export interface StartupHooks {
   openOnboarding: () => void;
@@ -19,74 +23,76 @@ export interface StartupResult {
   notice: string | null;
 }
 
-/** Tabs and active board from the workspace record, against the scanned boards. */
-export function restoreTabs(
-  scanned: readonly { id: string }[],
-  record: { openTabIds: string[]; activeBoardId: string } | null,
-): { openTabIds: string[]; activeBoardId: string } {
-  const ids = new Set(scanned.map((b) => b.id));
-  let tabs = (record?.openTabIds ?? []).filter((id, i, all) => ids.has(id) && all.indexOf(id) === i);
-  if (tabs.length === 0) tabs = [record && ids.has(record.activeBoardId) ? record.activeBoardId : scanned[0].id];
-  const active = record && tabs.includes(record.activeBoardId) ? record.activeBoardId : tabs[0];
-  return { openTabIds: tabs, activeBoardId: active };
+/** Whether the folder's restored active board is a graph board (shown on the canvas). */
+function showsGraphBoard(read: VaultFolderRead): boolean {
+  const kind = read.restored && read.scanned.find((b) => b.id === read.restored!.activeBoardId)?.kind;
+  return !!kind && kind !== "transcript" && kind !== "celestial";
 }
 
-export async function runStartup(ws: Workspace, hooks: StartupHooks): Promise<StartupResult> {
-  // A board was open when the last session ended: most likely a graph board that start-up shows
-  // again, so its canvas's code loads while the settings and the vault are read.
-  if (vault.readWorkspace()?.activeBoardId) preloadLiveCanvas();
-  await initSettings();
+/**
+ * The canvas's code loads while the start-up reads finish when start-up is about to show a
+ * graph board: a board was open when the last session ended (most likely a graph board), or
+ * the scan has picked one.
+ */
+export function preloadRestoredBoard(reads: StartupReads): void {
+  if (readWorkspace()?.activeBoardId) preloadLiveCanvas();
+  void reads.vault.then((folder) => {
+    if ("path" in folder && showsGraphBoard(folder)) preloadLiveCanvas();
+  });
+}
+
+/** Everything the start-up reads found, the active board's file text included. */
+export interface StartupFound {
+  folder: VaultFolderRead | StartupFailure;
+  activeText: string | null;
+}
+
+/** Waits for the start-up reads. */
+export async function finishStartupReads(reads: StartupReads = takeStartupReads()): Promise<StartupFound> {
+  await reads.settings;
+  const folder = await reads.vault;
+  return { folder, activeText: "path" in folder && folder.activeText ? await folder.activeText : null };
+}
+
+/**
+ * Shows what the start-up reads found, at once: the first-run dialog when it was not finished,
+ * the vault folder, the boards, the last session's tabs and the active board.
+ */
+export function applyStartup(ws: Workspace, hooks: StartupHooks, found: StartupFound): StartupResult {
   if (!readSetting("tessivo_onboarding_done")) hooks.openOnboarding();
-  let path: string;
-  try {
-    path = vault.getVaultPath() ?? "";
-    if (!path) {
-      path = await vault.defaultVaultPath();
-      vault.setVaultPath(path);
-    }
-  } catch (e) {
-    return failed("保存先フォルダ", e);
-  }
-  return openVaultFolder(ws, hooks, path);
+  if (!("path" in found.folder)) return failed(found.folder);
+  return applyVaultFolder(ws, hooks, found.folder, found.activeText);
 }
 
-/** Opens the vault folder: migrations, scan, and the last session's tabs and active board. */
-async function openVaultFolder(ws: Workspace, hooks: StartupHooks, path: string): Promise<StartupResult & { found: boolean }> {
-  let step = "保存先フォルダ";
-  try {
-    await vault.ensureFolder(path);
-    hooks.setVaultFolder(path);
-    ws.setVaultPath(path);
-
-    await vault.migrateIndexJson(path).catch(() => false);
-    void vault.purgeTrash(path).catch(() => {});
-    await vault.migrateLocalStorageBoards(path).catch(() => {});
-
-    step = "ボードの読み込み";
-    const scanned = await vault.scanVault(path);
-    if (scanned.length > 0) {
-      const records: BoardMeta[] = scanned.map((b) => {
-        const r: BoardMeta = { id: b.id, name: b.name, kind: b.kind, createdAt: b.createdAt, updatedAt: b.updatedAt };
-        if (b.emoji) r.emoji = b.emoji;
-        return r;
-      });
-      const { openTabIds, activeBoardId } = restoreTabs(scanned, vault.readWorkspace());
-      const kind = records.find((r) => r.id === activeBoardId)?.kind;
-      if (kind !== "transcript" && kind !== "celestial") preloadLiveCanvas();
-      useBoardStore.setState({ boards: records, openTabIds, activeBoardId, snapshots: {} });
-      ws.noteScan(scanned);
-      await ws.showBoard(activeBoardId, null);
-      hooks.setShowHome(false);
-    }
-    return { notice: null, found: scanned.length > 0 };
-  } catch (e) {
-    return { ...failed(step, e), found: false };
-  }
+export async function runStartup(ws: Workspace, hooks: StartupHooks, reads?: StartupReads): Promise<StartupResult> {
+  return applyStartup(ws, hooks, await finishStartupReads(reads));
 }
 
-function failed(step: string, e: unknown): StartupResult {
-  console.error("start-up failed", e);
-  const why = typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+/** Makes an opened vault folder the workspace's: its boards, the last session's tabs, the active board. */
+function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderRead, activeText: string | null): StartupResult & { found: boolean } {
+  if (read.usable) {
+    hooks.setVaultFolder(read.path);
+    ws.setVaultPath(read.path);
+  }
+  if (read.failure) return { ...failed(read.failure), found: false };
+  const { scanned, restored } = read;
+  if (!restored) return { notice: null, found: false };
+  if (showsGraphBoard(read)) preloadLiveCanvas();
+  const records: BoardMeta[] = scanned.map((b) => {
+    const r: BoardMeta = { id: b.id, name: b.name, kind: b.kind, createdAt: b.createdAt, updatedAt: b.updatedAt };
+    if (b.emoji) r.emoji = b.emoji;
+    return r;
+  });
+  useBoardStore.setState({ boards: records, openTabIds: restored.openTabIds, activeBoardId: restored.activeBoardId, snapshots: {} });
+  ws.noteScan(scanned);
+  ws.showBoardFromText(restored.activeBoardId, activeText);
+  hooks.setShowHome(false);
+  return { notice: null, found: true };
+}
+
+function failed({ step, error }: StartupFailure): StartupResult {
+  console.error("start-up failed", error);
+  const why = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
   return { notice: `${step}を準備できませんでした: ${why}` };
 }
 
@@ -99,7 +105,8 @@ export async function switchVaultFolder(ws: Workspace, hooks: StartupHooks, path
   if (!path || path === ws.vaultPath) return { notice: null };
   await ws.flushPending();
   ws.cancelTimers();
-  const result = await openVaultFolder(ws, hooks, path);
+  const read = await readVaultFolder(path);
+  const result = applyVaultFolder(ws, hooks, read, read.activeText ? await read.activeText : null);
   // Boards of the old folder are not shown (nor written) under the new one.
   if (!result.found && ws.vaultPath === path) {
     useBoardStore.setState({ boards: [], openTabIds: [], activeBoardId: "", snapshots: {} });

@@ -1,13 +1,14 @@
 // The vault operations the workspace uses, in one place.
 export { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 export { writeBoardFileInSlices } from "../../vault/boardFileInSlices";
-export { migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
+export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
 export {
   boardPathOf,
   moveToTrash,
   purgeTrash,
   readBoardFileText,
   saveBoardFile,
+  scanBoardFiles,
   scanVault,
   type ScannedBoard,
 } from "../../vault/vaultFiles";

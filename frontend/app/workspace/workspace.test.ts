@@ -8,7 +8,7 @@ import { answerQuitRequests, onQuitFlush, QUIT_READY_EVENT, QUIT_REQUESTED_EVENT
 import { resetSettingsForTesting, writeSetting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
-import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
+import { boardPathOf, resetVaultFilesForTesting } from "../../vault/vaultFiles";
 import { registerSnapshotSources } from "./snapshotBridge";
 import { restoreTabs, runStartup, switchVaultFolder } from "./startup";
 import { createWorkspace, type Workspace } from "./workspace";
@@ -124,6 +124,33 @@ describe("start-up", () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(shell.fs.list(chosen).map((e) => e.name).sort()).toEqual([`${made.name.replace(" ", "-")}.md`, "既存.md"]);
     expect(shell.fs.list(vault)).toEqual([]);
+  });
+
+  // Start-up lists the board files early; what a migration moves or writes after that is found where it is.
+  const weekly = { id: "board-1-aaaaa", name: "週次", kind: "board", createdAt: 1_700_000_000_000 };
+  it.each([
+    [
+      "an index of the older layout renames the files",
+      () => {
+        shell.writeText(`${vault}/board-1-aaaaa.md`, writeBoardFile(weekly, snap("w1"), 1_700_000_100_000));
+        shell.writeText(`${vault}/index.json`, JSON.stringify({ boards: [{ id: weekly.id, name: "Weekly" }] }));
+      },
+      "weekly.md",
+    ],
+    [
+      "boards of the oldest layout are written out of local storage",
+      () => {
+        shell.fs.mkdir(vault, true);
+        localStorage.setItem("tessivo-boards-v1", JSON.stringify({ state: { boards: [weekly], snapshots: { [weekly.id]: snap("w1") } } }));
+      },
+      "週次.md",
+    ],
+  ])("%s before the scan: the board opens from its new file", async (_what, arrange, file) => {
+    arrange();
+    await start();
+    expect(b().boards.map((x) => x.id)).toEqual([weekly.id]);
+    expect(boardPathOf(weekly.id)).toBe(file);
+    expect(g().nodes.map((n) => n.data.label)).toEqual(["w1"]);
   });
 
   it("a vault folder that cannot be created still ends the start-up, with a notice", async () => {

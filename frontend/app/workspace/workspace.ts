@@ -22,6 +22,9 @@ export const VAULT_PASS_GAP_MS = 500;
 
 type Timer = ReturnType<typeof setTimeout>;
 
+/** A board's state as its file gave it; `unreadable` when the file holds no readable state. */
+type FileSnapshot = { snapshot: BoardSnapshot | null; unreadable: boolean };
+
 // eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save timers every step reads
 export function createWorkspace(hooks: WorkspaceHooks) {
   let vaultPath: string | null = null;
@@ -128,14 +131,33 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     return writeActiveNow();
   }
 
-  async function readSnapshot(id: string): Promise<{ snapshot: BoardSnapshot | null; unreadable: boolean }> {
-    if (!vaultPath) return { snapshot: null, unreadable: false };
-    const text = await vault.readBoardFileText(vaultPath, id);
+  /** A board's state in its file's text (null: no file). */
+  function snapshotOfText(text: string | null): FileSnapshot {
     if (text === null) return { snapshot: null, unreadable: false };
-    const read = vault.readBoardFile(text);
-    if (!read) return { snapshot: null, unreadable: true };
-    // A file without a readable data block is not this board's state.
-    return read.hasData ? { snapshot: read.snapshot, unreadable: false } : { snapshot: null, unreadable: true };
+    try {
+      const read = vault.readBoardFile(text);
+      // A file without a readable data block is not this board's state.
+      if (read?.hasData) return { snapshot: read.snapshot, unreadable: false };
+    } catch {
+      // As unreadable as a file without data.
+    }
+    return { snapshot: null, unreadable: true };
+  }
+
+  async function readSnapshot(id: string): Promise<FileSnapshot> {
+    if (!vaultPath) return { snapshot: null, unreadable: false };
+    return snapshotOfText(await vault.readBoardFileText(vaultPath, id));
+  }
+
+  function showFileSnapshot(id: string, result: FileSnapshot, blockIfUnreadable: boolean) {
+    // Another switch happened meanwhile: that one shows its own board.
+    if (boards().activeBoardId !== id) return;
+    if (result.snapshot) boards().saveSnapshot(id, result.snapshot);
+    applySnapshot(result.snapshot);
+    if (result.unreadable || (!result.snapshot && blockIfUnreadable)) {
+      const g = useGraphStore.getState();
+      blocked = { id, nodes: g.nodes, edges: g.edges };
+    }
   }
 
   /** Shows a board: its snapshot, else its file, else empty. Nothing is saved meanwhile. */
@@ -146,23 +168,21 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     }
     loading++;
     try {
-      let result: { snapshot: BoardSnapshot | null; unreadable: boolean } = { snapshot: null, unreadable: false };
+      let result: FileSnapshot;
       try {
         result = await readSnapshot(id);
       } catch {
         result = { snapshot: null, unreadable: true };
       }
-      // Another switch happened meanwhile: that one shows its own board.
-      if (boards().activeBoardId !== id) return;
-      if (result.snapshot) boards().saveSnapshot(id, result.snapshot);
-      applySnapshot(result.snapshot);
-      if (result.unreadable || (!result.snapshot && options.blockIfUnreadable)) {
-        const g = useGraphStore.getState();
-        blocked = { id, nodes: g.nodes, edges: g.edges };
-      }
+      showFileSnapshot(id, result, !!options.blockIfUnreadable);
     } finally {
       loading--;
     }
+  }
+
+  /** Shows the active board from its file's text, read already (start-up reads it ahead). */
+  function showBoardFromText(id: string, text: string | null) {
+    showFileSnapshot(id, vaultPath ? snapshotOfText(text) : { snapshot: null, unreadable: false }, false);
   }
 
   async function openBoard(id: string) {
@@ -361,6 +381,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     flushPending,
     cancelTimers,
     showBoard,
+    showBoardFromText,
     readSnapshot,
     openBoard,
     closeTab,

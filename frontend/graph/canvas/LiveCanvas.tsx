@@ -9,9 +9,10 @@ import {
   ReactFlowProvider,
   ViewportPortal,
   useReactFlow,
+  type Edge,
   type Node,
 } from "@xyflow/react";
-import { Suspense, useCallback, useMemo, useRef, useState, type RefObject } from "react";
+import { Suspense, useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
@@ -157,6 +158,11 @@ function CanvasInner(props: LiveCanvasProps) {
   const { flow, moves, follow, bursts, onFlowInit, celebrating, addNodeBelowLast } = useCanvasSurface(props, containerRef, nodes);
   const [minimap, setMinimap] = useState(true);
   const [showFrames] = useState(readTopicFramesFlag);
+  // The board's saved viewport from the start, so its first frame is already in place.
+  const [startViewport] = useState(() => {
+    const v = props.savedViewport;
+    return v ? { x: v.x, y: v.y, zoom: v.zoom } : FLOW_SETTINGS.defaultViewport;
+  });
 
   const display = useMemo(() => displayGraph(nodes, edges, topics), [nodes, edges, topics]);
   const drawnRef = useRef(display.nodes);
@@ -189,6 +195,7 @@ function CanvasInner(props: LiveCanvasProps) {
     >
       <ReactFlow
         {...FLOW_SETTINGS}
+        defaultViewport={startViewport}
         onInit={onFlowInit}
         nodes={culled.nodes}
         edges={culled.edges as never}
@@ -253,11 +260,41 @@ function CanvasInner(props: LiveCanvasProps) {
   );
 }
 
+/**
+ * What the canvas draws when it mounts, handed to the canvas component's store from the start:
+ * handed as properties only, the nodes would wait for an effect and come a frame later. The
+ * objects are those the first render passes, so the component keeps what it set up for them.
+ * A board drawn only in part waits for its view instead.
+ */
+function firstGraph(activeBoardId: string, activeLogId: string | null | undefined): { nodes?: Node[]; edges?: Edge[] } {
+  const { nodes, edges } = useGraphStore.getState();
+  const topics = useBoardStore.getState().snapshots[activeBoardId]?.topics ?? EMPTY_TOPICS;
+  const display = displayGraph(nodes, edges, topics);
+  const shown = drawnNodes(display, activeLogId, {});
+  if (shown.length > VISIBLE_ONLY_ABOVE) return {};
+  return { nodes: shown, edges: drawnEdges(display.edges, null, null) as Edge[] };
+}
+
+/**
+ * Renders again once, from a layout effect: React then runs the effects of the mount before the
+ * browser paints, so the canvas component sets itself up (pan and zoom, measuring the nodes) for
+ * the first frame, and the board shows in that frame rather than a frame or two later.
+ */
+function SetUpBeforePaint() {
+  const [done, setDone] = useState(false);
+  useLayoutEffect(() => {
+    if (!done) setDone(true);
+  }, [done]);
+  return null;
+}
+
 /** The graph board's canvas (lazily loaded chunk). */
 export default function LiveCanvas(props: LiveCanvasProps) {
+  const [first] = useState(() => firstGraph(props.activeBoardId, props.activeLogId));
   return (
-    <ReactFlowProvider>
+    <ReactFlowProvider initialNodes={first.nodes} initialEdges={first.edges}>
       <CanvasInner {...props} />
+      <SetUpBeforePaint />
     </ReactFlowProvider>
   );
 }

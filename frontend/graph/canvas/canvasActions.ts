@@ -1,4 +1,5 @@
 // Store changes the canvas makes for the user's gestures.
+import { EdgeChangeset, NodeChangeset } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
 import type { GraphEdge, GraphNode } from "../../model/types";
 import { ACCENT_EDGE_STYLE, findProximityTarget, planBridgeEdges, type PlannedBridge } from "./canvasRules";
@@ -36,8 +37,8 @@ export function selectNodesOnly(drawn: readonly GraphNode[]): void {
     .filter((n) => !!n.selected !== want.has(n.id))
     .map((n) => ({ type: "select" as const, id: n.id, selected: want.has(n.id) }));
   const edgeChanges = g.edges.filter((e) => e.selected).map((e) => ({ type: "select" as const, id: e.id, selected: false }));
-  if (nodeChanges.length) g.applyCanvasNodeChanges(nodeChanges);
-  if (edgeChanges.length) g.applyCanvasEdgeChanges(edgeChanges);
+  if (nodeChanges.length) g.applyCanvasNodeChanges(new NodeChangeset<GraphNode>(nodeChanges));
+  if (edgeChanges.length) g.applyCanvasEdgeChanges(new EdgeChangeset<GraphEdge>(edgeChanges));
 }
 
 /** A drawn connection between two handles; none from a node to itself. */

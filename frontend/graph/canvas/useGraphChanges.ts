@@ -1,7 +1,7 @@
 // Change sets from the canvas component: graph nodes and edges go to the store,
 // supernode drags stay here until the graph changes again.
 import { useCallback, useEffect, useState } from "react";
-import type { Connection, EdgeChange, EdgeChangeset, Node, NodeChange, NodeChangeset } from "@xyflow/react";
+import { EdgeChangeset, NodeChangeset, type Connection, type EdgeChange, type Node, type NodeChange } from "@xyflow/react";
 import { useGraphStore } from "../graphStore";
 import type { GraphEdge, GraphNode } from "../../model/types";
 import { connectNodes, reconnectEdge } from "./canvasActions";
@@ -39,7 +39,7 @@ export function useGraphChanges(
         }
         toStore.push(c as NodeChange<GraphNode>);
       }
-      if (toStore.length) useGraphStore.getState().applyCanvasNodeChanges(toStore);
+      if (toStore.length) useGraphStore.getState().applyCanvasNodeChanges(new NodeChangeset(toStore));
       if (Object.keys(superPatch).length) {
         setOverrides((o) => {
           const next = { ...o };
@@ -56,7 +56,7 @@ export function useGraphChanges(
 
   const onEdgesChange = useCallback((changes: EdgeChangeset<GraphEdge>) => {
     const keep = changes.toArray().filter((c: EdgeChange<GraphEdge>) => c.type !== "remove" && !("id" in c && c.id === PREVIEW_ID));
-    if (keep.length) useGraphStore.getState().applyCanvasEdgeChanges(keep);
+    if (keep.length) useGraphStore.getState().applyCanvasEdgeChanges(new EdgeChangeset(keep));
   }, []);
 
   const isValidConnection = useCallback((c: Connection | GraphEdge) => c.source !== c.target, []);

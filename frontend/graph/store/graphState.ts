@@ -1,5 +1,5 @@
 // The shape of the graph store: its fields, its actions and the state the page starts with.
-import type { EdgeChange, EdgeChangeset, NodeChange, NodeChangeset } from "@xyflow/react";
+import type { EdgeChangeset, NodeChangeset } from "@xyflow/react";
 import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../../model/types";
 
 export interface ConsolidationResult {
@@ -72,9 +72,12 @@ export interface GraphState extends GraphFields {
   markEdgeAsKnowledge(sourceId: string, targetId: string): void;
   reparentNodeById(nodeId: string, newParentId: string | null): void;
 
-  /** A change set of the canvas component, or a plain list of its changes. */
-  applyCanvasNodeChanges(changes: NodeChangeset<GraphNode> | NodeChange<GraphNode>[]): void;
-  applyCanvasEdgeChanges(changes: EdgeChangeset<GraphEdge> | EdgeChange<GraphEdge>[]): void;
+  /**
+   * A change set of the canvas component. The canvas builds it: the change-set code comes with
+   * the canvas's own, which the home view does not load.
+   */
+  applyCanvasNodeChanges(changes: NodeChangeset<GraphNode>): void;
+  applyCanvasEdgeChanges(changes: EdgeChangeset<GraphEdge>): void;
 
   /** Whole-graph replacement (board load, recording reset, import, sample); leaves the stacks alone. */
   replaceGraph(graph: Partial<GraphSnapshot>, options?: { clearEditing?: boolean }): void;

@@ -1,10 +1,14 @@
 #include "board_scan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -221,6 +225,19 @@ bool is_markdown(const Listed& e) {
   return !e.directory && e.name.size() >= 3 && e.name.ends_with(".md");
 }
 
+/** One file of a scan: its cache entry, when it could be opened as a file. */
+struct Scanned {
+  std::string key;
+  std::optional<BoardScanCache::Entry> entry;
+};
+
+// Below this many files per thread, starting threads costs more than it saves.
+constexpr size_t k_files_per_thread = 16;
+
+size_t scan_threads() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
 } // namespace
 
 std::optional<Json> summarize_board_text(std::string_view text) {
@@ -248,6 +265,33 @@ std::optional<Json> summarize_board_text(std::string_view text) {
               {"preview", preview_of(data ? &*data : nullptr, kind, body, fence_at)}};
 }
 
+namespace {
+
+/** Opens one listed file and summarises it, or takes its unchanged summary from the cache (which
+ *  the caller holds locked and only reads meanwhile). */
+Scanned scan_one(const std::string& key, const ScopedOpen& open, const BoardScanCache& cache) {
+  Scanned out{key, std::nullopt};
+  auto file = open(key, k_file_flags);
+  struct stat st {};
+  if (!file || !file.value() || ::fstat(file.value().get(), &st) != 0) {
+    return out;
+  }
+  const std::int64_t modified =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  const std::int64_t size = st.st_size;
+  auto hit = cache.entries.find(key);
+  if (hit != cache.entries.end() && S_ISREG(st.st_mode) && hit->second.modified_ns == modified &&
+      hit->second.size == size) {
+    out.entry = hit->second;
+  } else if (auto text = read_regular(file.value().get(), st)) {
+    auto made = summarize_board_text(*text);
+    out.entry = BoardScanCache::Entry{modified, size, made ? std::move(*made) : Json(nullptr)};
+  }
+  return out;
+}
+
+} // namespace
+
 Result<Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
                               const ScopedOpen& open, BoardScanCache& cache) {
   auto root = open(vault, k_dir_flags);
@@ -274,29 +318,47 @@ Result<Json> scan_board_files(const std::string& vault, const std::set<std::stri
     }
   }
 
+  // Each file is opened, checked against the cache and summarised on its own: that is where a
+  // scan's time goes (parsing each board's data), so the files are shared among a few threads.
+  std::unique_lock lock(cache.mutex);
+  std::vector<Scanned> scanned(files.size());
+  std::atomic<size_t> next{0};
+  std::mutex failed_mutex;
+  std::exception_ptr failed;
+  auto work = [&] {
+    try {
+      for (size_t i = next++; i < files.size(); i = next++) {
+        const auto& [folder, name] = files[i];
+        const std::string key = (folder.empty() ? base / name : base / folder / name).string();
+        scanned[i] = scan_one(key, open, cache);
+      }
+    } catch (...) {
+      next = files.size();
+      std::lock_guard hold(failed_mutex);
+      failed = std::current_exception();
+    }
+  };
+  std::vector<std::jthread> helpers;
+  const size_t threads = std::min<size_t>(scan_threads(), files.size() / k_files_per_thread);
+  for (size_t t = 1; t < threads; ++t) {
+    helpers.emplace_back(work);
+  }
+  work();
+  helpers.clear();
+  if (failed) {
+    std::rethrow_exception(failed);
+  }
+
   Json out = Json::array();
   std::map<std::string, BoardScanCache::Entry> seen;
-  std::unique_lock lock(cache.mutex);
-  for (const auto& [folder, name] : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [folder, name] = files[i];
     Json entry{{"folder", folder}, {"name", name}, {"head", nullptr}, {"preview", nullptr}};
-    const std::string key = (folder.empty() ? base / name : base / folder / name).string();
-    auto file = open(key, k_file_flags);
-    struct stat st {};
-    if (file && file.value() && ::fstat(file.value().get(), &st) == 0) {
-      const std::int64_t modified =
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-      const std::int64_t size = st.st_size;
-      auto hit = cache.entries.find(key);
-      if (hit != cache.entries.end() && S_ISREG(st.st_mode) &&
-          hit->second.modified_ns == modified && hit->second.size == size) {
-        seen[key] = hit->second;
-      } else if (auto text = read_regular(file.value().get(), st)) {
-        auto made = summarize_board_text(*text);
-        seen[key] = {modified, size, made ? std::move(*made) : Json(nullptr)};
+    if (scanned[i].entry) {
+      if (scanned[i].entry->summary.is_object()) {
+        entry.update(scanned[i].entry->summary);
       }
-      if (auto kept = seen.find(key); kept != seen.end() && kept->second.summary.is_object()) {
-        entry.update(kept->second.summary);
-      }
+      seen[std::move(scanned[i].key)] = std::move(*scanned[i].entry);
     }
     out.push_back(std::move(entry));
   }

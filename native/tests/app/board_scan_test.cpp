@@ -175,6 +175,44 @@ TEST_F(BoardScan, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
   EXPECT_TRUE(cache.entries.empty()) << "a removed file is forgotten";
 }
 
+// A vault big enough to be scanned on several threads: each entry still carries its own file's
+// summary, in listing order, and a second scan takes every summary from the cache.
+TEST_F(BoardScan, ManyFilesKeepTheirOwnSummariesInListingOrder) {
+  constexpr int k_files = 300;
+  for (int i = 0; i < k_files; ++i) {
+    write(vault / ("b" + std::to_string(i) + ".md"),
+          board_text("board", "",
+                     R"({"nodes":[{"id":"a","data":{"label":"L)" + std::to_string(i) + R"("}}]})"));
+  }
+  BoardScanCache cache;
+  auto first = scan_board_files(vault.string(), {}, in_scope, cache);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first.value().size(), static_cast<size_t>(k_files));
+  std::vector<std::string> names;
+  for (const Json& f : first.value()) {
+    const std::string name = f["name"].get<std::string>();
+    names.push_back(name);
+    EXPECT_EQ(f["preview"]["labels"][0], "L" + name.substr(1, name.size() - 4)) << name;
+  }
+  EXPECT_EQ(cache.entries.size(), static_cast<size_t>(k_files));
+
+  // Same size and time, other bytes: the cached summaries stand.
+  for (int i = 0; i < k_files; ++i) {
+    const fs::path file = vault / ("b" + std::to_string(i) + ".md");
+    const auto stamp = fs::last_write_time(file);
+    write(file,
+          board_text("board", "",
+                     R"({"nodes":[{"id":"a","data":{"label":"X)" + std::to_string(i) + R"("}}]})"));
+    fs::last_write_time(file, stamp);
+  }
+  auto again = scan_board_files(vault.string(), {}, in_scope, cache);
+  ASSERT_TRUE(again);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(again.value()[i]["name"], names[i]);
+    EXPECT_EQ(again.value()[i]["preview"]["labels"][0], first.value()[i]["preview"]["labels"][0]);
+  }
+}
+
 // Another process swaps the vault for a link to a folder outside the scope, over and over, while
 // the scan runs: no scan ever shows what the outside files hold, cached or read afresh.
 TEST_F(BoardScan, AVaultSwappedForALinkToOutsideNeverShowsOutsideFiles) {

@@ -1,44 +1,64 @@
-import { motion } from "motion/react";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
 import type { NodeTrigger } from "../../../model/types";
 import { BURST_EMOJI } from "./nodeLook";
 
 const ANGLES = [290, 340, 30, 80, 200];
 
-/** Emoji particles flying out of a node that has just appeared. */
+/** Where particle k of a burst flies to: its offset and its turn. */
+export function burstParticle(k: number, big: boolean): { x: number; y: number; rotate: number } {
+  const rad = (ANGLES[k] * Math.PI) / 180;
+  const dist = (big ? 58 : 36) + (k % 2 ? 14 : 0);
+  return { x: Math.cos(rad) * dist, y: Math.sin(rad) * dist, rotate: k % 2 ? -25 : 25 };
+}
+
+/** How far a burst reaches from the node's centre, px (ring and particles). */
+const REACH = 90;
+
+/** Whether a burst at this point would be seen: within its reach of the canvas's visible area. */
+function withinView(el: HTMLElement): boolean {
+  const pane = el.closest(".react-flow");
+  if (!pane) return true;
+  const v = pane.getBoundingClientRect();
+  const p = el.getBoundingClientRect();
+  return p.left > v.left - REACH && p.left < v.right + REACH && p.top > v.top - REACH && p.top < v.bottom + REACH;
+}
+
+/**
+ * Emoji particles flying out of a node that has just appeared. CSS animations, not script
+ * ones, set up on the frame after the node's first: a board opens with a burst on most of its
+ * nodes, so its first frame draws the nodes alone, and a node out of view, whose burst nobody
+ * would see, plays none.
+ */
 export function EntryBurst({ trigger, size }: { trigger: NodeTrigger | null; size: "big" | "small" }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [playing, setPlaying] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      if (ref.current && withinView(ref.current)) setPlaying(true);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
   const set = BURST_EMOJI[trigger ?? "none"];
   const big = size === "big";
   const count = big ? 5 : 3;
-  const duration = big ? 0.75 : 0.55;
+  const ring = { borderColor: set.colour, "--burst-ring-to": big ? 1.35 : 1.22, animationDuration: big ? "0.9s" : "0.7s" };
   return (
-    <div className="tvo-burst" aria-hidden="true">
-      <motion.div
-        className="tvo-burst-ring"
-        style={{ borderColor: set.colour }}
-        initial={{ opacity: 0.32, scale: 0.92 }}
-        animate={{ opacity: 0, scale: big ? 1.35 : 1.22 }}
-        transition={{ duration: big ? 0.9 : 0.7 }}
-      />
-      {Array.from({ length: count }, (_, k) => {
-        const rad = (ANGLES[k] * Math.PI) / 180;
-        const dist = (big ? 58 : 36) + (k % 2 ? 14 : 0);
+    <div ref={ref} className="tvo-burst" aria-hidden="true">
+      {playing && <div className="tvo-burst-ring" style={ring as CSSProperties} />}
+      {Array.from({ length: playing ? count : 0 }, (_, k) => {
+        const p = burstParticle(k, big);
+        const style = {
+          fontSize: big ? 18 : 14,
+          "--burst-x": `${p.x}px`,
+          "--burst-y": `${p.y}px`,
+          "--burst-turn": `${p.rotate}deg`,
+          animationDuration: big ? "0.75s" : "0.55s",
+          animationDelay: `${0.04 * k}s`,
+        };
         return (
-          <motion.span
-            key={k}
-            className="tvo-burst-particle"
-            style={{ fontSize: big ? 18 : 14 }}
-            initial={{ x: 0, y: 0, scale: 0.2, rotate: 0, opacity: 1 }}
-            animate={{
-              x: Math.cos(rad) * dist,
-              y: Math.sin(rad) * dist,
-              scale: [0.2, 1.1, 0.9],
-              rotate: k % 2 ? -25 : 25,
-              opacity: [1, 1, 0],
-            }}
-            transition={{ duration, delay: 0.04 * k, times: [0, 0.5, 1] }}
-          >
+          <span key={k} className="tvo-burst-particle" style={style as CSSProperties}>
             {set.emoji[k]}
-          </motion.span>
+          </span>
         );
       })}
     </div>

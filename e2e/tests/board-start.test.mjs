@@ -1,0 +1,87 @@
+// A graph board restored at start-up: drawn whole, in its place, in the first frame that shows
+// it, with the entrance bursts of the nodes in view flying (and none for the nodes out of view).
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { boardFileText, graphState } from "../bench/boardFiles.mjs";
+import { ink, screenshot, RENDER_ENV } from "../lib/screens.mjs";
+import { startTessivo, tessivoBinary, withSettings } from "../lib/tessivo.mjs";
+
+const NODES = 12;
+// Five columns 240 apart at zoom 0.8 from x = 600: the first two columns lie in view, the rest
+// beyond the canvas's right edge. Triggers go by column: none, anchor, branch, contrast, summary.
+const VIEWPORT = { x: 600, y: 90, zoom: 0.8, followMode: false };
+
+function fillVault(app) {
+  withSettings()(app);
+  const vault = path.join(app.dataDir, "vault");
+  fs.mkdirSync(vault, { recursive: true });
+  const at = Date.UTC(2026, 0, 5, 9);
+  const text = boardFileText({ id: `board-${at}-start`, title: "定例", createdAt: at, updatedAt: at, state: graphState(NODES, 0), viewport: VIEWPORT });
+  fs.writeFileSync(path.join(vault, "定例.md"), text);
+}
+
+// What the page holds at the start of the frame after the one in which the first node element
+// appeared: what that frame painted. Then, 300 ms on, where the first burst's particles are.
+const FIRST_FRAME = `
+  const done = arguments[arguments.length - 1];
+  const read = () => {
+    const nodes = [...document.querySelectorAll(".react-flow__node")];
+    return {
+      nodes: nodes.length,
+      shown: nodes.filter((n) => getComputedStyle(n).visibility === "visible").length,
+      edges: [...document.querySelectorAll(".react-flow__edge path.tvo-tentacle-edge")].filter((p) => (p.getAttribute("d") || "").startsWith("M")).length,
+      viewport: document.querySelector(".react-flow__viewport")?.style.transform ?? "",
+    };
+  };
+  const later = (first) => setTimeout(() => {
+    const flying = [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
+    const right = document.querySelector(".react-flow").getBoundingClientRect().right;
+    const bursts = [...document.querySelectorAll(".tvo-burst")].map((b) => ({
+      // A burst reaches about 90 px from its node's centre.
+      inView: b.getBoundingClientRect().left < right,
+      outOfReach: b.getBoundingClientRect().left > right + 90,
+      particles: b.querySelectorAll(".tvo-burst-particle").length,
+    }));
+    done({ first, flying, bursts });
+  }, 300);
+  const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
+  if (document.querySelector(".react-flow__node")) done({ late: true });
+  else {
+    const mo = new MutationObserver(() => { if (document.querySelector(".react-flow__node")) { mo.disconnect(); frames(); } });
+    mo.observe(document.documentElement, { childList: true, subtree: true });
+  }`;
+
+test("a board restored at start shows its nodes and edges at its saved viewport in its first frame, and its nodes burst", async () => {
+  // Naming the binary skips the wait for the bridge, so the probe is in place before the board is drawn.
+  const app = await startTessivo({ env: RENDER_ENV, prepare: fillVault, binary: tessivoBinary });
+  try {
+    const { driver } = app;
+    const r = await driver.executeAsyncScript(FIRST_FRAME);
+    assert.ok(!r.late, "the probe was in place before the board was drawn");
+    assert.equal(r.first.nodes, NODES);
+    assert.equal(r.first.shown, NODES, "every node visible in the first frame");
+    assert.equal(r.first.edges, NODES - 1, "every edge drawn in the first frame");
+    assert.match(r.first.viewport, /translate\(600px,\s*90px\)\s*scale\(0\.8\)/);
+    // Particles move away from the node's centre (a flight that never started stays at 0 0).
+    assert.ok(r.flying.length > 0, "bursts shown");
+    console.log(`particles at 300 ms: ${r.flying.join(" / ")}`);
+    for (const t of r.flying) assert.doesNotMatch(t, /^(none|0px 0px|0px)$/, `particle moved: ${t}`);
+    const seen = r.bursts.filter((b) => b.inView);
+    const unseen = r.bursts.filter((b) => b.outOfReach);
+    assert.ok(seen.length > 0 && unseen.length > 0, `bursts on both sides of the edge: ${JSON.stringify(r.bursts)}`);
+    assert.ok(seen.every((b) => b.particles > 0), "a node in view bursts");
+    assert.ok(unseen.every((b) => b.particles === 0), "a node out of view plays no burst");
+
+    await driver.sleep(1500);
+    const shot = await screenshot(driver, "board-at-start");
+    const node = await driver.executeScript(
+      "const r = document.querySelector('.react-flow__node').getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };",
+    );
+    assert.ok(ink(shot, node) > 0.02, "the first node's label and border are drawn");
+    assert.equal(await driver.executeScript("return document.querySelectorAll('.tvo-burst').length"), 0, "bursts end");
+  } finally {
+    await app.stop();
+  }
+});
