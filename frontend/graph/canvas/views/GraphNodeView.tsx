@@ -9,7 +9,7 @@ import { NodeHandles } from "./NodeHandles";
 import { burstSize, entrance, isDraft, isWebAddress, nodeLook, stageLook } from "./nodeLook";
 import { StageGlow } from "./StageGlow";
 import { useLabelEditor } from "./useLabelEditor";
-import { useNodeInView } from "./useNodeInView";
+import { useNodeInViewAtFirst } from "./useNodeInView";
 
 interface Props {
   id: string;
@@ -43,7 +43,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
     const t = setTimeout(() => setBursting(false), 900);
     return () => clearTimeout(t);
   }, [bursting]);
-  const burstSeen = useNodeInView(id, bursting);
+  const burstSeen = useNodeInViewAtFirst(id, bursting);
 
   const active = !!data.isActive;
   const locked = !!data.lockedByUser && !ed.editing;
