@@ -1,6 +1,6 @@
 // The recording pipeline as the root wires it: its callbacks, the announcements it
 // raises through Tako, the snapshot sources it feeds, and the controls the views use.
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useCelestialStore } from "../../celestial/celestial";
 import { useCelestialCommit } from "../../celestial/useCelestialCommit";
 import { useBoardStore } from "../../session/boardStore";
@@ -82,7 +82,9 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
   pipelineRef.current = pipeline;
   const canvas = useRef<CanvasHandles>({ viewport: null, focus: null, png: null });
 
-  useEffect(() => {
+  // In place before any board is shown: the start-up shows the restored board as soon as its reads
+  // are in, which can come before this render's passive effects have run.
+  useLayoutEffect(() => {
     registerSnapshotSources({
       getEntries: () => pipelineRef.current.entries,
       setEntries: (e) => pipelineRef.current.setEntries(e),
