@@ -91,11 +91,6 @@ function legacySnapshot(v: unknown): BoardSnapshot {
   return snapshot;
 }
 
-/**
- * Writes every board kept in local storage under "tessivo-boards-v1" as a file, skipping
- * boards that already have one, and removes the key once every board is in the vault.
- * A board that fails is retried at the next start; the others go on.
- */
 /** Whether local storage still holds boards of the oldest layout (the migration has work to do). */
 export function hasLocalStorageBoards(): boolean {
   try {
@@ -105,6 +100,11 @@ export function hasLocalStorageBoards(): boolean {
   }
 }
 
+/**
+ * Writes every board kept in local storage under "tessivo-boards-v1" as a file, skipping
+ * boards that already have one, and removes the key once every board is in the vault.
+ * A board that fails is retried at the next start; the others go on.
+ */
 export async function migrateLocalStorageBoards(vault: string): Promise<void> {
   let text: string | null;
   try {
