@@ -12,10 +12,16 @@ import { useSaveSchedule, type SavingWorkspace } from "./useSaveSchedule";
 let ipc: FakeIpc;
 let ws: { [K in keyof SavingWorkspace]: ReturnType<typeof vi.fn> };
 
+let renders = 0;
+
 function mount(ready: boolean, entries: LogEntry[] = []) {
-  return renderHook((p: { ready: boolean; entries: LogEntry[] }) => useSaveSchedule(ws as unknown as SavingWorkspace, p.ready, p.entries), {
-    initialProps: { ready, entries },
-  });
+  return renderHook(
+    (p: { ready: boolean; entries: LogEntry[] }) => {
+      renders++;
+      useSaveSchedule(ws as unknown as SavingWorkspace, p.ready, p.entries);
+    },
+    { initialProps: { ready, entries } },
+  );
 }
 
 beforeEach(() => {
@@ -31,7 +37,7 @@ afterEach(() => {
 });
 
 describe("the save schedule", () => {
-  it("saves after each watched change once ready, and stops its timers on unmount", () => {
+  it("saves after each watched change once ready, without drawing its host again, and stops its timers on unmount", () => {
     const view = mount(false);
     act(() => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "予算"));
     expect(ws.scheduleSave).not.toHaveBeenCalled();
@@ -46,9 +52,15 @@ describe("the save schedule", () => {
     ];
     for (const [what, change] of changes) {
       const before = ws.scheduleSave.mock.calls.length;
+      const drawn = renders;
       act(change);
       expect(ws.scheduleSave.mock.calls.length, what).toBe(before + 1);
+      if (what !== "log") expect(renders, what).toBe(drawn);
     }
+    // A change to what is not saved (the node being edited) schedules nothing.
+    const before = ws.scheduleSave.mock.calls.length;
+    act(() => useGraphStore.setState({ editingNodeId: "n-1" }));
+    expect(ws.scheduleSave.mock.calls.length).toBe(before);
     view.unmount();
     expect(ws.cancelTimers).toHaveBeenCalled();
   });

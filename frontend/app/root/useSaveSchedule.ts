@@ -10,19 +10,40 @@ import type { Workspace } from "../workspace/workspace";
 
 export type SavingWorkspace = Pick<Workspace, "scheduleSave" | "cancelTimers" | "flushPending" | "vaultPass">;
 
+type BoardStoreState = ReturnType<typeof useBoardStore.getState>;
+
+/** Whether a board-store change touches what the workspace saves. */
+function boardsChanged(s: BoardStoreState, p: BoardStoreState): boolean {
+  const now = s.snapshots[s.activeBoardId];
+  const before = p.snapshots[p.activeBoardId];
+  return (
+    s.activeBoardId !== p.activeBoardId || s.boards !== p.boards || now?.rawSegments !== before?.rawSegments || now?.transcript !== before?.transcript
+  );
+}
+
 /** Saving starts once `ready`; `entries` is the recording's log, watched like the stores. */
 export function useSaveSchedule(ws: SavingWorkspace, ready: boolean, entries: readonly LogEntry[]): void {
-  const activeBoardId = useBoardStore((s) => s.activeBoardId);
-  const boards = useBoardStore((s) => s.boards);
-  const rawSegments = useBoardStore((s) => s.snapshots[s.activeBoardId]?.rawSegments);
-  const transcript = useBoardStore((s) => s.snapshots[s.activeBoardId]?.transcript);
-  const nodes = useGraphStore((s) => s.nodes);
-  const edges = useGraphStore((s) => s.edges);
-  const celestialVersion = useCelestialStore((s) => s.structureVersion);
   useEffect(() => {
     if (!ready) return;
     ws.scheduleSave();
-  }, [ready, activeBoardId, boards, entries, rawSegments, transcript, nodes, edges, celestialVersion, ws]);
+  }, [ready, entries, ws]);
+  // The stores are watched from outside React: a graph change (every drag step) must not draw
+  // the whole root again.
+  useEffect(() => {
+    if (!ready) return;
+    const offs = [
+      useGraphStore.subscribe((s, p) => {
+        if (s.nodes !== p.nodes || s.edges !== p.edges) ws.scheduleSave();
+      }),
+      useBoardStore.subscribe((s, p) => {
+        if (boardsChanged(s, p)) ws.scheduleSave();
+      }),
+      useCelestialStore.subscribe((s, p) => {
+        if (s.structureVersion !== p.structureVersion) ws.scheduleSave();
+      }),
+    ];
+    return () => offs.forEach((off) => off());
+  }, [ready, ws]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
   // Before the program ends, the save still waiting for its timer is written at once.
