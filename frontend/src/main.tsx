@@ -1,5 +1,6 @@
 // The page's entry: the start-up screen goes up and the start-up reads begin at once; both
-// happen while the application's own code loads.
+// happen while the application's own code loads, and with it a graph board's code when
+// start-up is about to show one.
 import "@xyflow/react/dist/style.css";
 import "../app/theme/theme.css";
 import "../ui/ui.css";
@@ -8,8 +9,10 @@ import "../app/home/home.css";
 import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
 import { drawStartingScreen } from "../app/root/startingScreen";
+import { preloadRestoredBoard } from "../app/workspace/liveCanvasLazy";
 import { beginStartupReads } from "../app/workspace/startupReads";
 
 drawStartingScreen(document.getElementById("root")!);
-beginStartupReads();
+const reads = beginStartupReads();
 void import("./mount");
+preloadRestoredBoard(reads);

@@ -2,14 +2,11 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
-import { preloadRestoredBoard } from "../app/workspace/startup";
-import { beginStartupReads } from "../app/workspace/startupReads";
 import { registerLabelSimilarity } from "../graph/graphStore";
 import { labelSimilarity } from "../text";
 
 // Duplicate consolidation compares labels with the rule-based analysis.
 registerLabelSimilarity(labelSimilarity);
-preloadRestoredBoard(beginStartupReads());
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

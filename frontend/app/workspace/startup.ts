@@ -6,8 +6,7 @@ import type { BoardMeta } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
 import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";
-import { readVaultFolder, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
-import { readWorkspace } from "./vaultPort";
+import { readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
 import type { Workspace } from "./workspace";
 
 export { restoreTabs } from "./startupReads";
@@ -23,35 +22,22 @@ export interface StartupResult {
   notice: string | null;
 }
 
-/** Whether the folder's restored active board is a graph board (shown on the canvas). */
-function showsGraphBoard(read: VaultFolderRead): boolean {
-  const kind = read.restored && read.scanned.find((b) => b.id === read.restored!.activeBoardId)?.kind;
-  return !!kind && kind !== "transcript" && kind !== "celestial";
-}
-
-/**
- * The canvas's code loads while the start-up reads finish when start-up is about to show a
- * graph board: a board was open when the last session ended (most likely a graph board), or
- * the scan has picked one.
- */
-export function preloadRestoredBoard(reads: StartupReads): void {
-  if (readWorkspace()?.activeBoardId) preloadLiveCanvas();
-  void reads.vault.then((folder) => {
-    if ("path" in folder && showsGraphBoard(folder)) preloadLiveCanvas();
-  });
-}
-
 /** Everything the start-up reads found, the active board's file text included. */
 export interface StartupFound {
   folder: VaultFolderRead | StartupFailure;
   activeText: string | null;
 }
 
-/** Waits for the start-up reads. */
+/**
+ * Waits for the start-up reads and, when a graph board is to be shown, for the canvas's code:
+ * a board that suspended on it would be revealed only after React's hold on fallbacks.
+ */
 export async function finishStartupReads(reads: StartupReads = takeStartupReads()): Promise<StartupFound> {
   await reads.settings;
   const folder = await reads.vault;
-  return { folder, activeText: "path" in folder && folder.activeText ? await folder.activeText : null };
+  if (!("path" in folder)) return { folder, activeText: null };
+  const [activeText] = await Promise.all([folder.activeText, showsGraphBoard(folder) ? preloadLiveCanvas() : null]);
+  return { folder, activeText: activeText ?? null };
 }
 
 /**
@@ -77,7 +63,7 @@ function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderR
   if (read.failure) return { ...failed(read.failure), found: false };
   const { scanned, restored } = read;
   if (!restored) return { notice: null, found: false };
-  if (showsGraphBoard(read)) preloadLiveCanvas();
+  if (showsGraphBoard(read)) void preloadLiveCanvas();
   const records: BoardMeta[] = scanned.map((b) => {
     const r: BoardMeta = { id: b.id, name: b.name, kind: b.kind, createdAt: b.createdAt, updatedAt: b.updatedAt };
     if (b.emoji) r.emoji = b.emoji;

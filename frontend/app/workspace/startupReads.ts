@@ -26,6 +26,12 @@ export function restoreTabs(
   return { openTabIds: tabs, activeBoardId: active };
 }
 
+/** Whether the folder's restored active board is a graph board (shown on the canvas). */
+export function showsGraphBoard(read: VaultFolderRead): boolean {
+  const kind = read.restored && read.scanned.find((b) => b.id === read.restored!.activeBoardId)?.kind;
+  return !!kind && kind !== "transcript" && kind !== "celestial";
+}
+
 /** One vault folder opened: made sure of, migrated, scanned, its last active board being read. */
 export interface VaultFolderRead {
   path: string;

@@ -6,7 +6,8 @@ export const SelectionToolbar = preloadableLazy(() => import("../NodeToolbar"));
 export const HonneOverlay = preloadableLazy(() => import("../honne/HonneOverlay"));
 export const MascotDock = preloadableLazy(() => import("../../ui/mascot/MascotDock"));
 
-export function preloadCanvasParts(): void {
-  // A part that fails here fails again, visibly, where it is rendered.
-  for (const part of [BottomToolbar, SelectionToolbar, HonneOverlay, MascotDock]) part.preload().catch(() => {});
+/** Settles once every part is loaded or failed: a part that fails here fails again, visibly,
+ *  where it is rendered. */
+export function preloadCanvasParts(): Promise<void> {
+  return Promise.allSettled([BottomToolbar, SelectionToolbar, HonneOverlay, MascotDock].map((part) => part.preload())).then(() => {});
 }
