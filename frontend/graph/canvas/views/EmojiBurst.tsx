@@ -1,7 +1,6 @@
-import { motion } from "motion/react";
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, type CSSProperties } from "react";
 
-/** A burst of one emoji at a point of the canvas container. */
+/** A burst of one emoji at a point of the canvas container (CSS animations). */
 export function EmojiBurst({ emoji, x, y, onDone }: { emoji: string; x: number; y: number; onDone?: () => void }) {
   const particles = useMemo(
     () =>
@@ -21,26 +20,19 @@ export function EmojiBurst({ emoji, x, y, onDone }: { emoji: string; x: number; 
     <div className="tvo-emoji-burst" style={{ left: x, top: y }} aria-hidden="true">
       {particles.map((p, k) => {
         const rad = (p.deg * Math.PI) / 180;
+        const style = {
+          "--burst-x": `${Math.cos(rad) * p.dist}px`,
+          "--burst-y": `${Math.sin(rad) * p.dist}px`,
+          "--burst-turn": `${p.rotate}deg`,
+          animationDelay: `${0.04 + 0.015 * k}s`,
+        };
         return (
-          <motion.span
-            key={k}
-            className="tvo-emoji-particle"
-            initial={{ x: 0, y: 0, scale: 0.3, opacity: 0 }}
-            animate={{ x: Math.cos(rad) * p.dist, y: Math.sin(rad) * p.dist, scale: [0.3, 1, 0.7], rotate: p.rotate, opacity: [0, 1, 0] }}
-            transition={{ duration: 0.9, delay: 0.04 + 0.015 * k, times: [0, 0.25, 1] }}
-          >
+          <span key={k} className="tvo-emoji-particle" style={style as CSSProperties}>
             {emoji}
-          </motion.span>
+          </span>
         );
       })}
-      <motion.span
-        className="tvo-emoji-main"
-        initial={{ y: 0, scale: 0.5, opacity: 0 }}
-        animate={{ y: [0, -18, -52, -78], scale: [0.5, 1.5, 1.3, 1.05], opacity: [0, 1, 1, 0] }}
-        transition={{ duration: 1.4, times: [0, 0.18, 0.7, 1] }}
-      >
-        {emoji}
-      </motion.span>
+      <span className="tvo-emoji-main">{emoji}</span>
     </div>
   );
 }

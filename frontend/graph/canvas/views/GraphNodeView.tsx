@@ -1,5 +1,4 @@
 import { NodeResizer } from "@xyflow/react";
-import { motion } from "motion/react";
 import { useEffect, useState } from "react";
 import { openUrl } from "../../../platform/opener";
 import type { GraphNodeData } from "../../../model/types";
@@ -83,15 +82,29 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
       ? { color: look.textColour, fontWeight: 600 }
       : {};
 
+  // The appearance is a CSS animation from opacity 0 and scale 0.82 to the node's own opacity and
+  // scale (through the middle scale when there is one); later changes of either ease over the same time.
+  const finalScale = enter.scale[enter.scale.length - 1];
+  const through = enter.scale.length > 2 ? enter.scale[1] : null;
+  const wrapStyle = {
+    filter: filter === "none" ? undefined : filter,
+    width: width ?? undefined,
+    height: height ?? undefined,
+    opacity,
+    transform: finalScale === 1 ? undefined : `scale(${finalScale})`,
+    animationDuration: `${enter.duration}s`,
+    transitionDuration: `${enter.duration}s`,
+    "--tvo-enter-through": through ?? undefined,
+  } as React.CSSProperties;
+
   return (
-    <motion.div
+    <div
       className={
-        `tvo-node-wrap ${data.trigger ?? "default"}` + (isStatic ? " tvo-node-static" : "") + (selected ? " selected" : "")
+        `tvo-node-wrap ${through === null ? "tvo-node-enter" : "tvo-node-enter-through"} ${data.trigger ?? "default"}` +
+        (isStatic ? " tvo-node-static" : "") +
+        (selected ? " selected" : "")
       }
-      initial={{ opacity: 0, scale: 0.82 }}
-      animate={{ opacity, scale: enter.scale.length > 2 ? enter.scale.slice(1) : enter.scale[1] }}
-      transition={{ duration: enter.duration, ease: [0.22, 1, 0.36, 1] }}
-      style={{ filter: filter === "none" ? undefined : filter, width: width ?? undefined, height: height ?? undefined }}
+      style={wrapStyle}
     >
       {selected && (
         <NodeResizer isVisible minWidth={120} minHeight={40} handleClassName="tvo-resize-grip" lineClassName="tvo-resize-line" />
@@ -122,9 +135,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
         )}
         <div className="tvo-node-row">
           {data.emoji && (
-            <motion.span className="tvo-node-emoji" initial={{ scale: 0 }} animate={{ scale: 1 }} transition={{ duration: 0.32 }}>
-              {data.emoji}
-            </motion.span>
+            <span className="tvo-node-emoji">{data.emoji}</span>
           )}
           {ed.editing ? (
             <LabelField
@@ -157,6 +168,6 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
       </div>
       {data.splitFromNodeId ? <span className="tvo-node-split-dot" /> : null}
       {bursting && burstSeen && size && <EntryBurst trigger={data.trigger} size={size} />}
-    </motion.div>
+    </div>
   );
 }

@@ -1,4 +1,3 @@
-import { motion } from "motion/react";
 import { toneTint } from "./nodeLook";
 
 /** A short glow that tells a node's analysis stage. */
@@ -9,25 +8,8 @@ export function StageGlow({ stage, tone }: { stage: string; tone?: string }) {
       // A CSS loop rather than a scripted one, so that it rests with the other ambient loops.
       <div className="tvo-stage-glow tvo-stage-pulse" style={{ border: `1px solid ${t.dot}`, boxShadow: `0 0 0 6px ${t.ring}` }} />
     );
-  if (stage === "grown")
-    return (
-      <motion.div
-        className="tvo-stage-bar"
-        style={{ background: t.dot }}
-        initial={{ opacity: 0, y: 6 }}
-        animate={{ opacity: [0, 0.7, 0], y: [6, 0, 0] }}
-        transition={{ duration: 0.9 }}
-      />
-    );
-  if (stage === "split")
-    return (
-      <motion.div
-        className="tvo-stage-glow"
-        style={{ boxShadow: `0 0 0 5px ${t.ring}` }}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: [0, 1, 0] }}
-        transition={{ duration: 0.55 }}
-      />
-    );
+  // The other two play once, as CSS animations.
+  if (stage === "grown") return <div className="tvo-stage-bar" style={{ background: t.dot }} />;
+  if (stage === "split") return <div className="tvo-stage-glow tvo-stage-flash" style={{ boxShadow: `0 0 0 5px ${t.ring}` }} />;
   return null;
 }
