@@ -30,7 +30,16 @@ const isQuipCall = (r) => !r.extraction && /^(最新の発言|Latest statement):
 
 async function openGraphBoard(driver) {
   await driver.manage().window().setRect({ width: 1280, height: 800 });
-  await (await find(driver, By.css(".tvo-hero-kind"), "home view")).click();
+  const kind = await find(driver, By.css(".tvo-hero-kind"), "home view");
+  // The home view slides in: a click while it moves can land beside the button.
+  await waitFor(
+    () =>
+      driver.executeScript(
+        "return document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity)",
+      ),
+    { message: "home view in place" },
+  );
+  await kind.click();
   await find(driver, By.css(".react-flow__pane"), "graph board");
   await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
 }
