@@ -1,19 +1,30 @@
-import { useInternalNode, type NodeProps } from "@xyflow/react";
-import { memo } from "react";
+import { useNodesStore, type NodeProps, type NodesStore } from "@xyflow/react";
+import { memo, useCallback } from "react";
 import type { GraphNode } from "../../../model/types";
 import { GraphNodeView } from "./GraphNodeView";
 import { ImageNodeView } from "./ImageNodeView";
 import { NodeErrorBoundary } from "./NodeErrorBoundary";
 import { StickyNoteView } from "./StickyNoteView";
 
-/** The size the user gave the node by resizing it (its own width and height), if any. */
+const pick = (v: unknown): number | undefined => (typeof v === "number" && v > 0 ? v : undefined);
+
+/**
+ * The size the user gave the node by resizing it (its own width and height), if any. Read as
+ * one text, so the node is drawn again only when that size changes, not whenever the canvas
+ * stores something else on it (its measured size, its position).
+ */
 function useSetSize(id: string): { width?: number; height?: number } {
-  const user = useInternalNode(id)?.internals.userNode as GraphNode | undefined;
-  const pick = (v: unknown) => (typeof v === "number" && v > 0 ? v : undefined);
-  return {
-    width: pick(user?.width) ?? pick(user?.style?.width),
-    height: pick(user?.height) ?? pick(user?.style?.height),
-  };
+  const size = useNodesStore(
+    useCallback(
+      (s: NodesStore) => {
+        const user = s.nodeLookup.get(id)?.internals.userNode as GraphNode | undefined;
+        return `${pick(user?.width) ?? pick(user?.style?.width) ?? ""}x${pick(user?.height) ?? pick(user?.style?.height) ?? ""}`;
+      },
+      [id],
+    ),
+  );
+  const [width, height] = size.split("x").map((v) => (v ? Number(v) : undefined));
+  return { width, height };
 }
 
 function TessivoNodeInner({ id, data, selected }: NodeProps<GraphNode>) {
