@@ -107,13 +107,17 @@ test("a long log draws only the entries and nodes near the view", async () => {
 
     // The list follows its end: the last line is drawn, and only a screenful or so around it.
     await find(driver, '.tvo-logs-entry[data-entry-id="imp-3000"]', 30_000);
-    await sleep(1500);
-    const counts = await driver.executeScript(`return {
+    const count = () =>
+      driver.executeScript(`return {
       rows: document.querySelectorAll(".tvo-logs-entry").length,
       nodes: document.querySelectorAll(".react-flow__node").length,
       edges: document.querySelectorAll(".react-flow__edge path").length,
       spacer: document.querySelector(".tvo-logs-spacer")?.getBoundingClientRect().height ?? 0,
       scroll: document.querySelector(".tvo-logs-list").scrollHeight }`);
+    // The edges follow once the nodes in view are measured, later on a loaded machine.
+    await sleep(1500);
+    let counts = await count();
+    await waitFor(async () => (counts = await count()).edges > 0, { timeoutMs: 15_000, message: "edges drawn" }).catch(() => {});
     assert.ok(counts.rows > 5 && counts.rows < 120, `log rows drawn: ${counts.rows}`);
     assert.ok(counts.nodes > 0 && counts.nodes < 400, `nodes drawn: ${counts.nodes}`);
     assert.ok(counts.edges > 0, `edges drawn between the nodes in view: ${counts.edges}`);
