@@ -116,7 +116,7 @@ test("a long log draws only the entries and nodes near the view", async () => {
       scroll: document.querySelector(".tvo-logs-list").scrollHeight }`);
     // The edges follow once the nodes in view are measured, later on a loaded machine.
     await sleep(1500);
-    let counts = await count();
+    let counts;
     await waitFor(async () => (counts = await count()).edges > 0, { timeoutMs: 15_000, message: "edges drawn" }).catch(() => {});
     assert.ok(counts.rows > 5 && counts.rows < 120, `log rows drawn: ${counts.rows}`);
     assert.ok(counts.nodes > 0 && counts.nodes < 400, `nodes drawn: ${counts.nodes}`);

@@ -33,7 +33,7 @@ beforeEach(() => {
 });
 
 describe("the start-up reads", () => {
-  it("hold a graph board back until its canvas code is in, and other boards not at all", async () => {
+  it("hold a graph board back until its canvas code is in", async () => {
     board("board");
     let done = false;
     const found = finishStartupReads().then((f) => ((done = true), f));
@@ -42,10 +42,9 @@ describe("the start-up reads", () => {
     expect(done).toBe(false);
     canvas.release();
     expect((await found).activeText).toContain("board");
+  });
 
-    resetVaultFilesForTesting();
-    shell = installFakeShell();
-    canvas.calls = 0;
+  it("do not hold other boards", async () => {
     board("transcript");
     expect((await finishStartupReads()).activeText).toContain("transcript");
     expect(canvas.calls).toBe(0);
