@@ -66,8 +66,10 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
     background = stageBackground(stage) ?? background;
   }
   const shadowAlpha = active || selected ? 0.5 : 0.32;
+  // One soft drop: without a GPU every frame of a pan paints each node's shadow again, and a second,
+  // tight contact shadow about doubled that cost for a difference hard to see.
   const shadow =
-    `0 10px 26px -14px rgba(${look.rgb},${shadowAlpha}), 0 2px 6px rgba(${look.rgb},${shadowAlpha * 0.35})` +
+    `0 10px 26px -14px rgba(${look.rgb},${shadowAlpha})` +
     (ed.editing ? ", 0 0 0 1.5px var(--accent)" : "");
 
   const labelStyle: React.CSSProperties = look.gradientLabel
