@@ -1,8 +1,42 @@
 import react from "@vitejs/plugin-react";
+import type { OutputChunk } from "rolldown";
+import type { HtmlTagDescriptor, Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
+// The entry imports the application module only once it has put up the start-up screen and begun
+// the start-up reads. Listing that module and all it imports in the page lets the window fetch
+// and compile them meanwhile, instead of one import level after another once the entry has run.
+function preloadApplication(moduleFile: string): Plugin {
+  return {
+    name: "tessivo-preload-application",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, ctx) {
+        const chunks = new Map<string, OutputChunk>();
+        for (const item of Object.values(ctx.bundle ?? {})) if (item.type === "chunk") chunks.set(item.fileName, item);
+        const app = [...chunks.values()].find((c) => c.facadeModuleId?.endsWith(moduleFile));
+        if (!app) return html;
+        const files: string[] = [];
+        const visit = (file: string) => {
+          if (files.includes(file) || html.includes(`/${file}"`)) return;
+          files.push(file);
+          for (const dep of chunks.get(file)?.imports ?? []) visit(dep);
+        };
+        visit(app.fileName);
+        const tags: HtmlTagDescriptor[] = files.map((file) => ({
+          tag: "link",
+          attrs: { rel: "modulepreload", crossorigin: true, href: `/${file}` },
+          injectTo: "head",
+        }));
+        return { html, tags };
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadApplication("/src/mount.tsx")],
   base: "/",
   build: {
     outDir: "dist",

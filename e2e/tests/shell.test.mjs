@@ -52,6 +52,34 @@ describe("Tessivo shell", () => {
     assert.deepEqual(served, { ok: true, value: [200, "text/html", true] });
   });
 
+  test("the entry page lists the application module and every module it imports for preloading", async () => {
+    const r = await evalAsync(
+      driver,
+      `async () => {
+        const html = await (await fetch('/')).text();
+        // The entry script and the modules listed for preloading.
+        const listed = [...html.matchAll(/(?:rel="modulepreload"[^>]*href|<script[^>]*src)="\\/assets\\/([^"]+)"/g)].map((m) => m[1]);
+        const app = listed.find((f) => f.startsWith('mount-'));
+        const missing = [];
+        const seen = new Set();
+        const visit = async (file) => {
+          if (seen.has(file)) return;
+          seen.add(file);
+          if (!listed.includes(file)) missing.push(file);
+          const code = await (await fetch('/assets/' + file)).text();
+          // Static imports only: import("./x.js") is a lazy view.
+          for (const m of code.matchAll(/(?:from|import)\\s*"\\.\\/([\\w.-]+\\.js)"/g)) await visit(m[1]);
+        };
+        if (app) await visit(app);
+        return { app: !!app, modules: seen.size, missing };
+      }`,
+    );
+    assert.equal(r.ok, true, JSON.stringify(r));
+    assert.equal(r.value.app, true, "the application module is listed");
+    assert.ok(r.value.modules > 5, `modules followed: ${r.value.modules}`);
+    assert.deepEqual(r.value.missing, []);
+  });
+
   test("the bridge global is frozen and cannot be replaced", async () => {
     const r = await driver.executeScript(`
       const ipc = window.__TESSIVO_IPC__;
