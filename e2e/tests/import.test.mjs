@@ -123,15 +123,30 @@ test("a long log draws only the entries and nodes near the view", async () => {
     assert.ok(counts.edges > 0, `edges drawn between the nodes in view: ${counts.edges}`);
     assert.ok(counts.spacer > 10_000 && counts.scroll > 3_000 * 30, `the list keeps the height of all entries: ${JSON.stringify(counts)}`);
 
-    const shot = await screenshot(driver, "import-long-log");
     const list = await (await driver.findElement(By.css(".tvo-logs-list"))).getRect();
-    assert.ok(ink(shot, list) > 0.004, "the log list shows its entries");
+    let shot;
+    const listInk = async () => ink((shot = await screenshot(driver, "import-long-log")), list);
+    const shown = await waitFor(async () => (await listInk()) > 0.004, { timeoutMs: 10_000, message: "log ink" }).catch(() => false);
+    if (!shown) console.log(`# the log list drew nothing: ${JSON.stringify(await driver.executeScript(LOG_STATE))}`);
+    assert.ok(shown, "the log list shows its entries");
     const pane = await (await driver.findElement(By.css(".react-flow__pane"))).getRect();
     assert.ok(ink(shot, pane) > 0.004, "the canvas shows nodes");
   } finally {
     await stopAndClean(app);
   }
 });
+
+// Where the list stands and what its drawn rows look like, for a failure's report.
+const LOG_STATE = `
+  const list = document.querySelector(".tvo-logs-list");
+  const box = list.getBoundingClientRect();
+  const rows = [...list.querySelectorAll(".tvo-logs-entry")];
+  const row = (el) => el && { id: el.dataset.entryId, top: Math.round(el.getBoundingClientRect().top - box.top),
+    opacity: getComputedStyle(el).opacity, animations: el.getAnimations().map((a) => a.playState + "@" + a.currentTime) };
+  const inView = rows.filter((el) => { const r = el.getBoundingClientRect(); return r.bottom > box.top && r.top < box.bottom; });
+  return { scrollTop: list.scrollTop, scrollHeight: list.scrollHeight, clientHeight: list.clientHeight, rows: rows.length,
+    inView: inView.length, first: row(rows[0]), last: row(rows[rows.length - 1]), seen: row(inView[0]),
+    pending: document.getAnimations().filter((a) => a.pending).length, visibility: document.visibilityState };`;
 
 /** WebKit helpers may still write their shader cache after the program quits; clean up after them. */
 async function stopAndClean(app) {
