@@ -62,6 +62,8 @@ test("kanji and emoji draw as their own glyphs in the page's face, never as the 
       `async () => {
         await document.fonts.ready;
         const face = getComputedStyle(document.body).fontFamily;
+        const listed = window.__TESSIVO_FONT_FAMILIES__;
+        const lang = document.documentElement.lang;
         const canvas = document.createElement("canvas");
         canvas.width = canvas.height = 64;
         const ctx = canvas.getContext("2d", { willReadFrequently: true });
@@ -79,13 +81,20 @@ test("kanji and emoji draw as their own glyphs in the page's face, never as the 
           }
           return { pixels: Array.from(d).join(","), ink, colour };
         };
-        return { face, drawn: ${JSON.stringify(GLYPHS)}.map(draw), boxes: ${JSON.stringify(NO_GLYPH)}.map(draw) };
+        return { face, listed, lang, drawn: ${JSON.stringify(GLYPHS)}.map(draw), boxes: ${JSON.stringify(NO_GLYPH)}.map(draw) };
       }`,
     );
     assert.equal(r.ok, true, r.error);
-    const { face, drawn, boxes } = r.value;
+    const { face, listed, lang, drawn, boxes } = r.value;
+    assert.equal(lang, "ja");
     assert.match(face, /Noto Sans CJK JP/);
     assert.match(face, /Noto Color Emoji/);
+    // The shell lists the installed families; the faces this machine lacks are left out of the
+    // stack (each would cost a lookup per text style), the system face stays.
+    assert.ok(listed.includes("Noto Sans CJK JP") && listed.includes("Noto Color Emoji"), listed.join(", "));
+    assert.ok(!listed.includes("SF Pro Display") && !listed.includes("Inter Tight"), "no display face installed here");
+    assert.doesNotMatch(face, /SF Pro Display|Inter Tight/);
+    assert.match(face, /^system-ui, /);
     drawn.forEach((g, i) => {
       assert.ok(g.ink > 40, `${GLYPHS[i]} leaves ink (${g.ink} px)`);
       for (const box of boxes) assert.notEqual(g.pixels, box.pixels, `${GLYPHS[i]} is not the missing-glyph box`);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <gtk/gtk.h>
 #include <map>
 #include <mutex>
@@ -65,8 +66,9 @@ public:
   Result<UniqueFd> fs_open_scoped(const std::string& command, const std::string& path,
                                   int flags) const override;
 
-  /** Creates the web context, the window and its view, and starts loading the page. */
-  Result<void> create_window();
+  /** Creates the web context, the window and its view, and starts loading the page; the page
+   *  gets `font_families` (installed_font_families) at document start. */
+  Result<void> create_window(std::future<std::vector<std::string>> font_families);
   /** Runs the GTK main loop until exit; returns the exit status. */
   int run_loop();
   /** Ends the loop with `status` once the page has finished its writes or the wait has run out;

@@ -2,6 +2,7 @@
 // navigation and permission policies, downloads and the automation hooks.
 #include "../bridge_message.h"
 #include "first_paint.h"
+#include "font_families.h"
 #include "shell_app.h"
 
 #include <cstdio>
@@ -247,7 +248,7 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 
 } // namespace
 
-Result<void> ShellApp::create_window() {
+Result<void> ShellApp::create_window(std::future<std::vector<std::string>> font_families) {
   const std::string data_dir = m_dirs.app_data + "/webview";
   const std::string cache_dir =
       std::string(g_get_user_cache_dir()) + "/" + m_ctx.identity.identifier;
@@ -276,6 +277,11 @@ Result<void> ShellApp::create_window() {
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
+  // In the manager before the view exists, so the first document surely gets it.
+  g_autoptr(WebKitUserScript) fonts_script = webkit_user_script_new(
+      font_families_script(font_families.get()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, fonts_script);
   g_signal_connect(content, "script-message-with-reply-received::tessivo",
                    G_CALLBACK(on_bridge_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_channel,

@@ -1,0 +1,48 @@
+#include "font_families.h"
+
+#include <fontconfig/fontconfig.h>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace tessivo::shell::detail {
+
+std::vector<std::string> installed_font_families() {
+  std::vector<std::string> families;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* only_family = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = pattern != nullptr && only_family != nullptr
+                         ? FcFontList(nullptr, pattern, only_family)
+                         : nullptr;
+  if (fonts != nullptr) {
+    std::set<std::string> seen;
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8* name = nullptr;
+      // A face can carry several family names (localised ones, say): the page may name any.
+      for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch;
+           ++n) {
+        std::string family(reinterpret_cast<const char*>(name));
+        if (seen.insert(family).second) {
+          families.push_back(std::move(family));
+        }
+      }
+    }
+    FcFontSetDestroy(fonts);
+  }
+  if (only_family != nullptr) {
+    FcObjectSetDestroy(only_family);
+  }
+  if (pattern != nullptr) {
+    FcPatternDestroy(pattern);
+  }
+  return families;
+}
+
+std::string font_families_script(const std::vector<std::string>& families) {
+  // Invalid UTF-8 in a name is replaced, never thrown on: the page must still get its list.
+  const std::string list =
+      nlohmann::json(families).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return "Object.defineProperty(window, '__TESSIVO_FONT_FAMILIES__', { value: Object.freeze(" +
+         list + ") });";
+}
+
+} // namespace tessivo::shell::detail
