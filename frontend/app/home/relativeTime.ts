@@ -1,11 +1,19 @@
-const counted = new Intl.RelativeTimeFormat("ja", { numeric: "always" });
-const named = new Intl.RelativeTimeFormat("ja", { numeric: "auto" });
+// Made on first use: each loads its locale's data, which a start-up that shows no board list
+// does not need.
+let formats: { counted: Intl.RelativeTimeFormat; named: Intl.RelativeTimeFormat } | null = null;
+function relativeFormats() {
+  return (formats ??= {
+    counted: new Intl.RelativeTimeFormat("ja", { numeric: "always" }),
+    named: new Intl.RelativeTimeFormat("ja", { numeric: "auto" }),
+  });
+}
 
 /** "たった今", "{m} 分前", "{h} 時間前", "昨日", "{d} 日前", else the date as 12月14日. */
 export function relativeTime(time: number, now: number = Date.now()): string {
   const minutes = Math.floor((now - time) / 60000);
   // The library says "1 分以内" and "一昨日"; the home view keeps its own "たった今" and counts days from 2 on.
   if (minutes < 1) return "たった今";
+  const { counted, named } = relativeFormats();
   if (minutes < 60) return counted.format(-minutes, "minute");
   const hours = Math.floor(minutes / 60);
   if (hours < 24) return counted.format(-hours, "hour");
