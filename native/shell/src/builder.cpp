@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <tessivo/shell.h>
 #include <unistd.h>
@@ -75,14 +74,14 @@ void restart_process() {
 
 Result<int> Builder::run(Context context) {
   // Fontconfig reads its whole configuration on first use: let it do so while GTK starts.
-  auto font_families = std::async(std::launch::async, detail::installed_font_families);
+  detail::FontFamiliesListing font_families;
   if (!gtk_init_check(nullptr, nullptr)) {
     return make_error("failed to initialise GTK (no display?)");
   }
   // Left alive on purpose when a worker thread is still busy at the end (see shut_down).
   auto* app = new detail::ShellApp(std::move(context), m_impl->plugins, m_impl->handler,
                                    detail::options_from_env());
-  auto window = app->create_window(std::move(font_families));
+  auto window = app->create_window(font_families);
   if (!window) {
     app->shut_down();
     return make_error("failed to create window: " + window.error());

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 namespace tessivo::shell::detail {
 
@@ -35,6 +36,23 @@ std::vector<std::string> installed_font_families() {
     FcPatternDestroy(pattern);
   }
   return families;
+}
+
+FontFamiliesListing::FontFamiliesListing() {
+  std::promise<std::vector<std::string>> promise;
+  m_families = promise.get_future();
+  // Detached, unlike std::async: a listing still running must not hold up the window's end.
+  std::thread([promise = std::move(promise)]() mutable {
+    promise.set_value(installed_font_families());
+  }).detach();
+}
+
+std::optional<std::vector<std::string>>
+FontFamiliesListing::within(std::chrono::milliseconds wait) {
+  if (!m_families.valid() || m_families.wait_for(wait) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  return m_families.get();
 }
 
 std::string font_families_script(const std::vector<std::string>& families) {

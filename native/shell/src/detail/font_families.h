@@ -4,6 +4,9 @@
 // leaves such faces out of its stacks.
 #pragma once
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,18 @@ namespace tessivo::shell::detail {
 
 /** Every family name fontconfig lists, each once, in its order (thread-safe). */
 std::vector<std::string> installed_font_families();
+
+/** installed_font_families on a thread of its own, started at once. A machine whose font caches
+ *  are missing can take seconds to list: the window never waits for that. */
+class FontFamiliesListing {
+public:
+  FontFamiliesListing();
+  /** The list when it is ready within `wait`, else nothing (the page then keeps its stacks). */
+  std::optional<std::vector<std::string>> within(std::chrono::milliseconds wait);
+
+private:
+  std::future<std::vector<std::string>> m_families;
+};
 
 /** The user script that freezes `families` into `window.__TESSIVO_FONT_FAMILIES__`. */
 std::string font_families_script(const std::vector<std::string>& families);

@@ -7,12 +7,12 @@
 #include "../plugins/updater/updater.h"
 #include "../scope.h"
 #include "../tray_model.h"
+#include "font_families.h"
 #include "work_queue.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <gtk/gtk.h>
 #include <map>
 #include <mutex>
@@ -67,8 +67,8 @@ public:
                                   int flags) const override;
 
   /** Creates the web context, the window and its view, and starts loading the page; the page
-   *  gets `font_families` (installed_font_families) at document start. */
-  Result<void> create_window(std::future<std::vector<std::string>> font_families);
+   *  gets the installed font families at document start when they are listed in time. */
+  Result<void> create_window(FontFamiliesListing& font_families);
   /** Runs the GTK main loop until exit; returns the exit status. */
   int run_loop();
   /** Ends the loop with `status` once the page has finished its writes or the wait has run out;

@@ -248,7 +248,7 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 
 } // namespace
 
-Result<void> ShellApp::create_window(std::future<std::vector<std::string>> font_families) {
+Result<void> ShellApp::create_window(FontFamiliesListing& font_families) {
   const std::string data_dir = m_dirs.app_data + "/webview";
   const std::string cache_dir =
       std::string(g_get_user_cache_dir()) + "/" + m_ctx.identity.identifier;
@@ -278,10 +278,12 @@ Result<void> ShellApp::create_window(std::future<std::vector<std::string>> font_
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   // In the manager before the view exists, so the first document surely gets it.
-  g_autoptr(WebKitUserScript) fonts_script = webkit_user_script_new(
-      font_families_script(font_families.get()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, fonts_script);
+  if (auto families = font_families.within(std::chrono::milliseconds(100))) {
+    g_autoptr(WebKitUserScript) fonts_script = webkit_user_script_new(
+        font_families_script(*families).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, fonts_script);
+  }
   g_signal_connect(content, "script-message-with-reply-received::tessivo",
                    G_CALLBACK(on_bridge_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_channel,
