@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace tessivo::shell::detail {
@@ -42,9 +43,13 @@ FontFamiliesListing::FontFamiliesListing() {
   std::promise<std::vector<std::string>> promise;
   m_families = promise.get_future();
   // Detached, unlike std::async: a listing still running must not hold up the window's end.
-  std::thread([promise = std::move(promise)]() mutable {
-    promise.set_value(installed_font_families());
-  }).detach();
+  // Without a thread the promise is dropped unkept, and the page keeps its stacks.
+  try {
+    std::thread([promise = std::move(promise)]() mutable {
+      promise.set_value(installed_font_families());
+    }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 std::optional<std::vector<std::string>>
@@ -52,7 +57,11 @@ FontFamiliesListing::within(std::chrono::milliseconds wait) {
   if (!m_families.valid() || m_families.wait_for(wait) != std::future_status::ready) {
     return std::nullopt;
   }
-  return m_families.get();
+  try {
+    return m_families.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
 }
 
 std::string font_families_script(const std::vector<std::string>& families) {
