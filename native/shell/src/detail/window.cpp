@@ -21,6 +21,14 @@ ShellApp* app_of(gpointer data) {
   return static_cast<ShellApp*>(data);
 }
 
+/** Runs `source` in the top frame at document start, before the page's own scripts. */
+void add_start_script(WebKitUserContentManager* content, const std::string& source) {
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+}
+
 void free_string(gpointer data) {
   delete static_cast<std::string*>(data);
 }
@@ -273,16 +281,10 @@ Result<void> ShellApp::create_window(FontFamiliesListing& font_families) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   std::string script(bridge_script());
   script.replace(script.find(token_placeholder), std::string(token_placeholder).size(), m_token);
-  g_autoptr(WebKitUserScript) user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
+  add_start_script(content, script);
   // In the manager before the view exists, so the first document surely gets it.
   if (auto families = font_families.within(std::chrono::milliseconds(100))) {
-    g_autoptr(WebKitUserScript) fonts_script = webkit_user_script_new(
-        font_families_script(*families).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, fonts_script);
+    add_start_script(content, font_families_script(*families));
   }
   g_signal_connect(content, "script-message-with-reply-received::tessivo",
                    G_CALLBACK(on_bridge_message), this);
