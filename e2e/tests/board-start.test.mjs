@@ -1,5 +1,6 @@
 // A graph board restored at start-up: drawn whole, in its place, in the first frame that shows
-// it, with the entrance bursts of the nodes in view flying (and none for the nodes out of view).
+// it, with the entrance bursts of the nodes in view flying from the frame after (and none for the
+// nodes out of view).
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -33,18 +34,19 @@ const FIRST_FRAME = `
       shown: nodes.filter((n) => getComputedStyle(n).visibility === "visible").length,
       edges: [...document.querySelectorAll(".react-flow__edge path.tvo-tentacle-edge")].filter((p) => (p.getAttribute("d") || "").startsWith("M")).length,
       viewport: document.querySelector(".react-flow__viewport")?.style.transform ?? "",
+      particles: document.querySelectorAll(".tvo-burst-particle").length,
     };
   };
   const later = (first) => setTimeout(() => {
     const flying = [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
     const right = document.querySelector(".react-flow").getBoundingClientRect().right;
-    const bursts = [...document.querySelectorAll(".tvo-burst")].map((b) => ({
+    const nodes = [...document.querySelectorAll(".react-flow__node")].map((n) => {
+      const r = n.getBoundingClientRect();
+      const centre = (r.left + r.right) / 2;
       // A burst reaches about 90 px from its node's centre.
-      inView: b.getBoundingClientRect().left < right,
-      outOfReach: b.getBoundingClientRect().left > right + 90,
-      particles: b.querySelectorAll(".tvo-burst-particle").length,
-    }));
-    done({ first, flying, bursts });
+      return { inView: centre < right, outOfReach: centre > right + 90, bursting: !!n.querySelector(".tvo-burst"), particles: n.querySelectorAll(".tvo-burst-particle").length };
+    });
+    done({ first, flying, nodes });
   }, 300);
   const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
   if (document.querySelector(".react-flow__node")) done({ late: true });
@@ -64,15 +66,16 @@ test("a board restored at start shows its nodes and edges at its saved viewport 
     assert.equal(r.first.shown, NODES, "every node visible in the first frame");
     assert.equal(r.first.edges, NODES - 1, "every edge drawn in the first frame");
     assert.match(r.first.viewport, /translate\(600px,\s*90px\)\s*scale\(0\.8\)/);
+    assert.equal(r.first.particles, 0, "the first frame draws the nodes alone, the bursts follow");
     // Particles move away from the node's centre (a flight that never started stays at 0 0).
     assert.ok(r.flying.length > 0, "bursts shown");
     console.log(`particles at 300 ms: ${r.flying.join(" / ")}`);
     for (const t of r.flying) assert.doesNotMatch(t, /^(none|0px 0px|0px)$/, `particle moved: ${t}`);
-    const seen = r.bursts.filter((b) => b.inView);
-    const unseen = r.bursts.filter((b) => b.outOfReach);
-    assert.ok(seen.length > 0 && unseen.length > 0, `bursts on both sides of the edge: ${JSON.stringify(r.bursts)}`);
-    assert.ok(seen.every((b) => b.particles > 0), "a node in view bursts");
-    assert.ok(unseen.every((b) => b.particles === 0), "a node out of view plays no burst");
+    const seen = r.nodes.filter((n) => n.inView && n.bursting);
+    const unseen = r.nodes.filter((n) => n.outOfReach);
+    assert.ok(seen.length > 0 && unseen.length > 0, `nodes on both sides of the edge: ${JSON.stringify(r.nodes)}`);
+    assert.ok(seen.every((n) => n.particles > 0), "a node in view bursts");
+    assert.ok(unseen.every((n) => n.particles === 0), "a node out of view plays no burst");
 
     await driver.sleep(1500);
     const shot = await screenshot(driver, "board-at-start");

@@ -23,20 +23,63 @@ function withinView(el: HTMLElement): boolean {
   return p.left > v.left - REACH && p.left < v.right + REACH && p.top > v.top - REACH && p.top < v.bottom + REACH;
 }
 
+/** How long a burst plays once it has started, ms. */
+const ENTRY_BURST_MS = 900;
+
+/** Frames a burst waits for its node to be shown before it gives up: a node the flow never
+ *  shows is seen by nobody, and waiting on would request a frame forever. */
+const MAX_WAIT_FRAMES = 30;
+
+/** The flow keeps a node hidden until it has measured it. */
+function nodeHidden(el: HTMLElement): boolean {
+  const node = el.closest<HTMLElement>(".react-flow__node");
+  return !!node && node.style.visibility === "hidden";
+}
+
 /**
  * Emoji particles flying out of a node that has just appeared. CSS animations, not script
- * ones, set up on the frame after the node's first: a board opens with a burst on most of its
- * nodes, so its first frame draws the nodes alone, and a node out of view, whose burst nobody
- * would see, plays none.
+ * ones, set up on the frame after the one that first draws the node (the flow shows a node only
+ * once it has measured it): a board opens with a burst on most of its nodes, so its first frame
+ * draws the nodes alone, and every burst plays whole where it can be seen. A node out of view,
+ * whose burst nobody would see, plays none. `onEnd` follows `ENTRY_BURST_MS` after the start,
+ * or at once when the burst will not play.
  */
-export function EntryBurst({ trigger, size }: { trigger: NodeTrigger | null; size: "big" | "small" }) {
+export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | null; size: "big" | "small"; onEnd: () => void }) {
   const ref = useRef<HTMLDivElement>(null);
   const [playing, setPlaying] = useState(false);
+  const end = useRef(onEnd);
+  end.current = onEnd;
   useEffect(() => {
-    const frame = requestAnimationFrame(() => {
-      if (ref.current && withinView(ref.current)) setPlaying(true);
-    });
-    return () => cancelAnimationFrame(frame);
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    let waited = 0;
+    let drawn = false;
+    const look = () => {
+      const el = ref.current;
+      if (!el) return;
+      if (nodeHidden(el)) {
+        if (++waited < MAX_WAIT_FRAMES) frame = requestAnimationFrame(look);
+        else end.current();
+        return;
+      }
+      // Shown from this frame on: the burst starts in the next one.
+      if (!drawn) {
+        drawn = true;
+        frame = requestAnimationFrame(look);
+        return;
+      }
+      if (!withinView(el)) {
+        end.current();
+        return;
+      }
+      setPlaying(true);
+      timer = setTimeout(() => end.current(), ENTRY_BURST_MS);
+    };
+    frame = requestAnimationFrame(look);
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
+    };
   }, []);
   const set = BURST_EMOJI[trigger ?? "none"];
   const big = size === "big";

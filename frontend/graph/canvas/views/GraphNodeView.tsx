@@ -1,5 +1,5 @@
 import { NodeResizer } from "@xyflow/react";
-import { useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { openUrl } from "../../../platform/opener";
 import type { GraphNodeData } from "../../../model/types";
 import { EntryBurst } from "./EntryBurst";
@@ -37,11 +37,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
   const size = burstSize(data.trigger);
   const [bursting, setBursting] = useState(() => !data.isLive && !data.lockedByUser && size !== null);
   const [thumbFailed, setThumbFailed] = useState(false);
-  useEffect(() => {
-    if (!bursting) return;
-    const t = setTimeout(() => setBursting(false), 900);
-    return () => clearTimeout(t);
-  }, [bursting]);
+  const endBurst = useCallback(() => setBursting(false), []);
   const burstSeen = useNodeInViewAtFirst(id, bursting);
 
   const active = !!data.isActive;
@@ -169,7 +165,7 @@ export function GraphNodeView({ id, data, selected, width, height }: Props) {
         </div>
       </div>
       {data.splitFromNodeId ? <span className="tvo-node-split-dot" /> : null}
-      {bursting && burstSeen && size && <EntryBurst trigger={data.trigger} size={size} />}
+      {bursting && burstSeen && size && <EntryBurst trigger={data.trigger} size={size} onEnd={endBurst} />}
     </div>
   );
 }
