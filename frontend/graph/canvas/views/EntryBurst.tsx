@@ -41,14 +41,12 @@ function nodeHidden(el: HTMLElement): boolean {
  * ones, set up on the frame after the one that first draws the node (the flow shows a node only
  * once it has measured it): a board opens with a burst on most of its nodes, so its first frame
  * draws the nodes alone, and every burst plays whole where it can be seen. A node out of view,
- * whose burst nobody would see, plays none. `onEnd` follows `ENTRY_BURST_MS` after the start,
- * or at once when the burst will not play.
+ * whose burst nobody would see, plays none. `onEnd` follows `ENTRY_BURST_MS` after the start, or
+ * at once when the burst will not play; keep it stable, since a new one starts the wait again.
  */
 export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | null; size: "big" | "small"; onEnd: () => void }) {
   const ref = useRef<HTMLDivElement>(null);
   const [playing, setPlaying] = useState(false);
-  const end = useRef(onEnd);
-  end.current = onEnd;
   useEffect(() => {
     let frame = 0;
     let timer: ReturnType<typeof setTimeout> | null = null;
@@ -59,7 +57,7 @@ export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | nu
       if (!el) return;
       if (nodeHidden(el)) {
         if (++waited < MAX_WAIT_FRAMES) frame = requestAnimationFrame(look);
-        else end.current();
+        else onEnd();
         return;
       }
       // Shown from this frame on: the burst starts in the next one.
@@ -69,18 +67,18 @@ export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | nu
         return;
       }
       if (!withinView(el)) {
-        end.current();
+        onEnd();
         return;
       }
       setPlaying(true);
-      timer = setTimeout(() => end.current(), ENTRY_BURST_MS);
+      timer = setTimeout(() => onEnd(), ENTRY_BURST_MS);
     };
     frame = requestAnimationFrame(look);
     return () => {
       cancelAnimationFrame(frame);
       if (timer !== null) clearTimeout(timer);
     };
-  }, []);
+  }, [onEnd]);
   const set = BURST_EMOJI[trigger ?? "none"];
   const big = size === "big";
   const count = big ? 5 : 3;
