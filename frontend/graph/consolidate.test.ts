@@ -146,18 +146,20 @@ describe("consolidateDuplicates", () => {
       resetGraphStore();
       useGraphStore.setState({ nodes: graph, edges: links });
     };
-    const timed = (count: number) => {
-      let best = Infinity;
-      for (let round = 0; round < 2; round++) {
-        load(count);
-        const start = performance.now();
-        g().consolidateDuplicates();
-        best = Math.min(best, performance.now() - start);
-      }
-      return best;
+    const once = (count: number) => {
+      load(count);
+      const start = performance.now();
+      g().consolidateDuplicates();
+      return performance.now() - start;
     };
-    const small = timed(1_250);
-    const large = timed(5_000);
+    // Both sizes in turn, best of each: a burst of load on a shared machine then slows both
+    // alike instead of only the larger one.
+    let small = Infinity;
+    let large = Infinity;
+    for (let round = 0; round < 5; round++) {
+      small = Math.min(small, once(1_250));
+      large = Math.min(large, once(5_000));
+    }
     const result = { clusters: 0, merged: 0 };
     load(5_000);
     Object.assign(result, g().consolidateDuplicates());
