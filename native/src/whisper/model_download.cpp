@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tessivo/libcurl.h>
 #include <unistd.h>
 
 namespace tessivo::whisper {
@@ -34,13 +34,14 @@ std::string errno_text(const std::filesystem::path& path) {
 }
 
 struct CurlHandle {
-  CURL* curl = curl_easy_init();
-  CurlHandle() = default;
+  const libcurl::Functions& lib;
+  CURL* curl = lib.easy_init();
+  explicit CurlHandle(const libcurl::Functions& functions) : lib(functions) {}
   CurlHandle(const CurlHandle&) = delete;
   CurlHandle& operator=(const CurlHandle&) = delete;
   ~CurlHandle() {
     if (curl != nullptr) {
-      curl_easy_cleanup(curl);
+      lib.easy_cleanup(curl);
     }
   }
 };
@@ -94,6 +95,7 @@ private:
 };
 
 struct Transfer {
+  const libcurl::Functions* lib = nullptr;
   CURL* curl = nullptr;
   std::string url;
   std::string model;
@@ -122,7 +124,7 @@ struct Transfer {
 
   std::optional<Error> status_failure() const {
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     if (code < 400) {
       return std::nullopt;
     }
@@ -141,7 +143,7 @@ struct Transfer {
       return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    lib->easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
     emit(0, total, 0.0f, false);
     if (!part.open(part_path)) {
@@ -222,11 +224,6 @@ private:
   bool m_held = false;
 };
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 nlohmann::ordered_json download_progress(const std::string& model, std::uint64_t completed,
@@ -255,12 +252,17 @@ Result<std::filesystem::path> download_model_file(const std::string& url,
     return errors::download(file + " is already being downloaded");
   }
 
-  init_curl_once();
-  CurlHandle handle;
+  const auto loaded = libcurl::load();
+  if (!loaded) {
+    return errors::download(loaded.error());
+  }
+  const libcurl::Functions& lib = *loaded.value();
+  CurlHandle handle(lib);
   if (handle.curl == nullptr) {
     return errors::download("could not create the HTTP client");
   }
   Transfer transfer;
+  transfer.lib = &lib;
   transfer.curl = handle.curl;
   transfer.url = url;
   transfer.model = model;
@@ -269,30 +271,30 @@ Result<std::filesystem::path> download_model_file(const std::string& url,
 
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* curl = handle.curl;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tessivo");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_USERAGENT, "Tessivo");
+  lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
   // No limit on the whole transfer (models are large), but a connection that delivers nothing
   // for a minute is given up.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = lib.easy_perform(curl);
   if (transfer.failure) {
     return *transfer.failure;
   }
   if (rc != CURLE_OK) {
-    return errors::download(error_text[0] != '\0' ? error_text : curl_easy_strerror(rc));
+    return errors::download(error_text[0] != '\0' ? error_text : lib.easy_strerror(rc));
   }
   // An empty body never reached the body callback.
   if (!transfer.started && !transfer.start()) {

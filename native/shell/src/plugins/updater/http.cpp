@@ -1,13 +1,13 @@
 #include "http.h"
 
-#include <curl/curl.h>
 #include <memory>
-#include <mutex>
+#include <tessivo/libcurl.h>
 
 namespace tessivo::shell::detail {
 namespace {
 
 struct Transfer {
+  const libcurl::Functions* lib = nullptr;
   CURL* curl = nullptr;
   const DownloadCallbacks* callbacks = nullptr;
   uint64_t max_bytes = 0;
@@ -27,7 +27,7 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
     t->started = true;
     if (t->callbacks->on_start) {
       curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      t->lib->easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       t->callbacks->on_start(length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length))
                                          : std::nullopt);
     }
@@ -43,39 +43,41 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 
 Result<HttpResponse> http_get(const std::string& url, const DownloadCallbacks& callbacks,
                               uint64_t max_bytes) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const auto loaded = libcurl::load();
+  if (!loaded) {
+    return make_error(loaded.error());
+  }
+  const libcurl::Functions& lib = *loaded.value();
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) {
     return make_error("failed to start an HTTP request");
   }
-  Transfer t{curl.get(), &callbacks, max_bytes, false, false, {}};
+  Transfer t{&lib, curl.get(), &callbacks, max_bytes, false, false, {}};
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  lib.easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   // A stalled transfer (under 1 byte/s for 60 s) is abandoned; a slow one is not.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Tessivo-updater");
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  const CURLcode code = curl_easy_perform(c);
+  lib.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(c, CURLOPT_USERAGENT, "Tessivo-updater");
+  lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+  lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  const CURLcode code = lib.easy_perform(c);
   if (t.too_large) {
     return make_error("the response from " + url + " is too large");
   }
   if (code != CURLE_OK) {
-    return make_error(error[0] != '\0' ? std::string(error) : curl_easy_strerror(code));
+    return make_error(error[0] != '\0' ? std::string(error) : lib.easy_strerror(code));
   }
   HttpResponse response;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(t.body);
   return response;
 }
