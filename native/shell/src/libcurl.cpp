@@ -6,12 +6,12 @@
 namespace tessivo::libcurl {
 namespace {
 
-template <typename Fn> bool bind(void* library, const char* name, Fn& out, std::string& missing) {
+// Binds `out`; the first name that is not there is kept in `missing`.
+template <typename Fn> void bind(void* library, const char* name, Fn& out, std::string& missing) {
   out = reinterpret_cast<Fn>(dlsym(library, name));
   if (out == nullptr && missing.empty()) {
     missing = name;
   }
-  return out != nullptr;
 }
 
 Result<const Functions*> open_library() {
