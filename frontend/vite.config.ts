@@ -1,6 +1,6 @@
 import react from "@vitejs/plugin-react";
 import type { OutputChunk } from "rolldown";
-import type { HtmlTagDescriptor, Plugin } from "vite";
+import { createServer, type HtmlTagDescriptor, type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 // The entry imports the application module only once it has put up the start-up screen and begun
@@ -35,8 +35,45 @@ function preloadApplication(moduleFile: string): Plugin {
   };
 }
 
+// The empty vault's home view as the root renders it, as markup in a template the entry draws
+// from before the application's code has loaded (app/root/firstView.ts). The page's styles play
+// no part in the markup.
+function firstHomeTemplate(): Plugin {
+  const noStyles: Plugin = {
+    name: "tessivo-no-styles",
+    enforce: "pre",
+    resolveId: (id) => (id.endsWith(".css") ? "\0no-styles" : null),
+    load: (id) => (id === "\0no-styles" ? "export default {}" : null),
+  };
+  return {
+    name: "tessivo-first-home",
+    apply: "build",
+    async transformIndexHtml() {
+      // A server of its own, kept until the render is done: the render loads Tako's code.
+      const server = await createServer({
+        configFile: false,
+        root: import.meta.dirname,
+        plugins: [noStyles, react()],
+        logLevel: "error",
+        appType: "custom",
+        server: { middlewareMode: true, hmr: false, ws: false },
+      });
+      let markup: string;
+      let id: string;
+      try {
+        const module = (await server.ssrLoadModule("/app/root/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
+        markup = await module.firstHomeMarkup();
+        id = module.FIRST_HOME_TEMPLATE;
+      } finally {
+        await server.close();
+      }
+      return [{ tag: "template", attrs: { id }, children: markup, injectTo: "body-prepend" }];
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), preloadApplication("/src/mount.tsx")],
+  plugins: [react(), preloadApplication("/src/mount.tsx"), firstHomeTemplate()],
   base: "/",
   build: {
     outDir: "dist",

@@ -9,9 +9,12 @@ import { EngineBanner, Notice, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
 import { useRoot } from "./root/useRoot";
 import { RippleBackground } from "../ui/RippleBackground";
+import type { StartupFound } from "./workspace/startup";
 
-export function AppRoot() {
-  const root = useRoot();
+/** `found`: start-up's reads, in already, when they land on the empty vault's home view that the
+ *  page's entry drew; the first render is then that view. */
+export function AppRoot({ found }: { found?: StartupFound }) {
+  const root = useRoot(found);
   const { ws, start, session, dialogs, dev, boardKind, homeShown, activeBoardId, togglePip } = root;
   const { pipeline, phase } = session;
   if (!start.ready) return <StartingScreen />;

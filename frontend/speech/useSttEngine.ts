@@ -24,7 +24,7 @@ export function useSttEngine(
   const [engine] = useState(() => createSttEngine({ callbacks: () => latest.current }));
   // Capture ends with the view that owns it.
   useEffect(() => () => engine.stop(), [engine]);
-  const runtimeEngine = useSyncExternalStore(engine.subscribe, engine.getRuntimeEngine);
+  const runtimeEngine = useSyncExternalStore(engine.subscribe, engine.getRuntimeEngine, engine.getRuntimeEngine);
   return useMemo(
     () => ({
       start: () => engine.start(),

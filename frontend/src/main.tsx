@@ -1,7 +1,7 @@
 // The page's entry: the font stacks lose the faces this machine lacks before any text is laid
-// out, then the start-up screen goes up and the start-up reads begin at once; both
-// happen while the application's own code loads, and with it a graph board's code when
-// start-up is about to show one.
+// out, then the empty vault's home view (when start-up lands on it) or the start-up screen goes
+// up and the start-up reads begin at once; both happen while the application's own code loads,
+// and with it a graph board's code when start-up is about to show one.
 import "@xyflow/react/dist/style.css";
 import "../app/theme/theme.css";
 import "../ui/ui.css";
@@ -9,13 +9,21 @@ import "../app/chrome/chrome.css";
 import "../app/home/home.css";
 import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
+// Tako is in the drawn home view.
+import "../ui/mascot/tako.css";
+import { drawFirstHome } from "../app/root/firstView";
 import { drawStartingScreen } from "../app/root/startingScreen";
 import { dropMissingFaces } from "../app/theme/fontStacks";
 import { preloadRestoredBoard } from "../app/workspace/liveCanvasLazy";
 import { beginStartupReads } from "../app/workspace/startupReads";
 
 dropMissingFaces(document.documentElement);
-drawStartingScreen(document.getElementById("root")!);
+const root = document.getElementById("root")!;
+const homeDrawn = drawFirstHome(root);
+if (!homeDrawn) drawStartingScreen(root);
 const reads = beginStartupReads();
-void import("./mount");
+const mount = () => void import("./mount").then(({ mountApp }) => mountApp(root, homeDrawn));
+// The application's code takes one long task to run; a drawn home view is painted before it.
+if (homeDrawn) requestAnimationFrame(() => setTimeout(mount, 0));
+else mount();
 preloadRestoredBoard(reads);

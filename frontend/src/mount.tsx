@@ -1,15 +1,42 @@
 // Renders the application into the entry page's root element.
 import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
+import { createRoot, hydrateRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
+import { readsLandOnEmptyHome } from "../app/root/firstView";
+import { finishStartupReads } from "../app/workspace/startup";
+import { beginStartupReads } from "../app/workspace/startupReads";
 import { registerLabelSimilarity } from "../graph/graphStore";
 import { labelSimilarity } from "../text";
 
 // Duplicate consolidation compares labels with the rule-based analysis.
 registerLabelSimilarity(labelSimilarity);
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <AppRoot />
-  </StrictMode>,
-);
+/**
+ * Renders the root. Over a home view the entry drew, once the reads confirm that start-up lands
+ * on it, the root takes those elements over as its first render: the window keeps what it painted
+ * and nothing is drawn twice. When the reads land elsewhere the drawn view gives way to the root.
+ */
+export async function mountApp(root: HTMLElement, homeDrawn: boolean): Promise<void> {
+  if (homeDrawn) {
+    const reads = beginStartupReads();
+    await reads.settings;
+    if (readsLandOnEmptyHome(await reads.vault)) {
+      const found = await finishStartupReads();
+      hydrateRoot(
+        root,
+        <StrictMode>
+          <AppRoot found={found} />
+        </StrictMode>,
+        // A drawn view that differs from the root's first render is drawn again; say why.
+        { onRecoverableError: (error) => console.error("the drawn home view was drawn again:", error) },
+      );
+      return;
+    }
+    root.replaceChildren();
+  }
+  createRoot(root).render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  );
+}

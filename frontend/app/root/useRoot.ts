@@ -4,6 +4,7 @@ import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
 import { useConfirm } from "../../ui/useConfirm";
 import type { BoardPreview } from "../workspace/previews";
+import type { StartupFound } from "../workspace/startup";
 import { createWorkspace } from "../workspace/workspace";
 import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
 import { useDevMode, useTestHook } from "./useDevHook";
@@ -17,7 +18,8 @@ import { useTrayBridge } from "./useTrayBridge";
 
 export type Root = ReturnType<typeof useRoot>;
 
-export function useRoot() {
+/** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
+export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
   const [showHome, setShowHome] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
@@ -37,7 +39,7 @@ export function useRoot() {
 
   const dev = useDevMode();
   const dialogs = useDialogs();
-  const start = useStartup(ws, { setShowHome, setNotice });
+  const start = useStartup(ws, { setShowHome, setNotice }, found);
   const session = useRecordingSession({
     boardKind,
     askConfirm,

@@ -28,7 +28,7 @@ export function useSpeechPipeline(params: PipelineParams) {
   engineRef.current = engine;
   useEffect(() => () => pipeline.dispose(), [pipeline]);
 
-  const view = useSyncExternalStore(pipeline.subscribe, pipeline.getView);
+  const view = useSyncExternalStore(pipeline.subscribe, pipeline.getView, pipeline.getView);
 
   const handleStart = useCallback(() => void pipeline.handleStart(), [pipeline]);
   // Views hand their click events in; only an explicit options record counts.

@@ -23,11 +23,15 @@ export interface Startup {
   setEngineReached: (reached: boolean) => void;
 }
 
-export function useStartup(ws: Workspace, ui: StartupUi): Startup {
-  const [ready, setReady] = useState(false);
-  const [vaultFolder, setVaultFolder] = useState<string | null>(null);
+/**
+ * `ahead`: the reads, in already, of a start-up that lands on the empty vault's home view with
+ * nothing over it; the first render is then that view as start-up leaves it.
+ */
+export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): Startup {
+  const [ready, setReady] = useState(ahead !== undefined);
+  const [vaultFolder, setVaultFolder] = useState<string | null>(ahead && "path" in ahead.folder ? ahead.folder.path : null);
   const [onboardingShown, setOnboardingShown] = useState(false);
-  const [warmingUp, setWarmingUp] = useState(false);
+  const [warmingUp, setWarmingUp] = useState(ahead !== undefined);
   const [engineReached, setEngineReached] = useState<boolean | null>(null);
   const uiRef = useRef(ui);
   uiRef.current = ui;
@@ -60,7 +64,7 @@ export function useStartup(ws: Workspace, ui: StartupUi): Startup {
       });
     };
     void (async () => {
-      const run = finishStartupReads().then(
+      const run = (ahead ? Promise.resolve(ahead) : finishStartupReads()).then(
         (found) => show(found, null),
         (e: unknown) => show(null, e),
       );
@@ -76,6 +80,8 @@ export function useStartup(ws: Workspace, ui: StartupUi): Startup {
         setWarmingUp(false);
       }
     })();
+    // The reads are taken once, by the first render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ws]);
 
   const finishOnboarding = useCallback(() => {

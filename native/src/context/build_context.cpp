@@ -3,8 +3,12 @@
 #include "assets/serve_asset.h"
 #include "csp.h"
 #include "default_icon.h"
+#include "first_home_hint.h"
 #include "grants.h"
 #include "updater_config.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace tessivo {
 
@@ -33,10 +37,20 @@ shell::Context build_context(const EmbeddedAssets& assets) {
     }
   }
   AssetTable table = assets.table;
-  context.assets = [table](std::string_view path) -> std::optional<shell::Asset> {
+  // Development mode's home view shows more than the drawn one does.
+  const char* dev = std::getenv("TESSIVO_DEV");
+  const bool hint_home = dev == nullptr || std::strcmp(dev, "1") != 0;
+  const std::string data_dir = shell::app_data_dir(context.identity.identifier);
+  context.assets = [table, hint_home,
+                    data_dir](std::string_view path) -> std::optional<shell::Asset> {
     auto served = serve_asset(table, path);
     if (!served) {
       return std::nullopt;
+    }
+    if (hint_home && served->key == "/index.html") {
+      if (auto vault = empty_home_vault(data_dir)) {
+        served->bytes = with_first_home_hint(std::move(served->bytes), *vault);
+      }
     }
     // The key picks the page's inline-script hashes for the policy header.
     return shell::Asset{std::move(served->bytes), std::move(served->content_type),
