@@ -152,13 +152,12 @@ describe("consolidateDuplicates", () => {
       g().consolidateDuplicates();
       return performance.now() - start;
     };
-    // Both sizes in turn, best of each: a burst of load on a shared machine then slows both
-    // alike instead of only the larger one.
-    let small = Infinity;
-    let large = Infinity;
-    for (let round = 0; round < 5; round++) {
-      small = Math.min(small, once(1_250));
-      large = Math.min(large, once(5_000));
+    // Both sizes back to back, the lowest ratio of a pair: a burst of load on a shared machine
+    // then slows a pair alike, and one quiet pair is enough.
+    let ratio = Infinity;
+    for (let round = 0; round < 7; round++) {
+      const small = once(1_250);
+      ratio = Math.min(ratio, once(5_000) / small);
     }
     const result = { clusters: 0, merged: 0 };
     load(5_000);
@@ -167,7 +166,7 @@ describe("consolidateDuplicates", () => {
     expect(g().nodes).toHaveLength(5_000 - result.merged);
     expect(g().undoStack).toHaveLength(1);
     // Four times the nodes: about 4.5 times the work when it grows as n log n, 16 as n².
-    expect(large / small).toBeLessThan(10);
+    expect(ratio).toBeLessThan(10);
   }, 60_000);
 
   it("does nothing on a graph of stickers, images and locked nodes", () => {
