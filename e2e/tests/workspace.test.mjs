@@ -256,6 +256,8 @@ test("a page that cannot answer holds the quit for about two seconds, not longer
   try {
     const { driver } = app;
     await find(driver, ".tvo-hero-bubble", 20_000);
+    // The home view is drawn before the application runs; its warm-up ending shows it does.
+    await find(driver, ".tvo-ai-dot:not(.loading)", 20_000);
     assert.ok(running(app), "the program runs");
     // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
     // The delay lets the script's own reply reach the driver before the page stops answering.

@@ -19,11 +19,21 @@ import { beginStartupReads } from "../app/workspace/startupReads";
 
 dropMissingFaces(document.documentElement);
 const root = document.getElementById("root")!;
-const homeDrawn = drawFirstHome(root);
-if (!homeDrawn) drawStartingScreen(root);
+const drawn = drawFirstHome(root);
+if (!drawn) drawStartingScreen(root);
 const reads = beginStartupReads();
-const mount = () => void import("./mount").then(({ mountApp }) => mountApp(root, homeDrawn));
+let mounting = false;
+const mount = () => {
+  if (mounting) return;
+  mounting = true;
+  void import("./mount").then(({ mountApp }) => mountApp(root, drawn));
+};
 // The application's code takes one long task to run; a drawn home view is painted before it.
-if (homeDrawn) requestAnimationFrame(() => setTimeout(mount, 0));
-else mount();
+// A hidden window draws no frame, so a timer stands in.
+if (drawn) {
+  requestAnimationFrame(() => setTimeout(mount, 0));
+  setTimeout(mount, 250);
+} else {
+  mount();
+}
 preloadRestoredBoard(reads);

@@ -2,26 +2,28 @@
 import { StrictMode } from "react";
 import { createRoot, hydrateRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
-import { readsLandOnEmptyHome } from "../app/root/firstView";
+import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/firstView";
 import { finishStartupReads } from "../app/workspace/startup";
 import { beginStartupReads } from "../app/workspace/startupReads";
 import { registerLabelSimilarity } from "../graph/graphStore";
 import { labelSimilarity } from "../text";
+import { TakoMascot } from "../ui/MascotFigure";
 
 // Duplicate consolidation compares labels with the rule-based analysis.
 registerLabelSimilarity(labelSimilarity);
 
 /**
  * Renders the root. Over a home view the entry drew, once the reads confirm that start-up lands
- * on it, the root takes those elements over as its first render: the window keeps what it painted
- * and nothing is drawn twice. When the reads land elsewhere the drawn view gives way to the root.
+ * on it, the root takes those elements over as its first render: the window keeps what it
+ * painted. When the reads land elsewhere the drawn view gives way to the root.
  */
-export async function mountApp(root: HTMLElement, homeDrawn: boolean): Promise<void> {
-  if (homeDrawn) {
+export async function mountApp(root: HTMLElement, drawn: DrawnHome | null): Promise<void> {
+  if (drawn) {
     const reads = beginStartupReads();
     await reads.settings;
     if (readsLandOnEmptyHome(await reads.vault)) {
-      const found = await finishStartupReads();
+      // Tako's code in first, so its drawn figure is taken over in the same pass.
+      const [found] = await Promise.all([finishStartupReads(), TakoMascot.preload().catch(() => {})]);
       hydrateRoot(
         root,
         <StrictMode>
@@ -30,8 +32,10 @@ export async function mountApp(root: HTMLElement, homeDrawn: boolean): Promise<v
         // A drawn view that differs from the root's first render is drawn again; say why.
         { onRecoverableError: (error) => console.error("the drawn home view was drawn again:", error) },
       );
+      drawn.release(true);
       return;
     }
+    drawn.release(false);
     root.replaceChildren();
   }
   createRoot(root).render(

@@ -22,12 +22,15 @@ export const EMPTY_VAULT: StartupFound = {
  */
 export async function firstHomeMarkup(): Promise<string> {
   const hello = greeting(new Date().getHours());
+  // One chunk: a boundary sent apart would need an inline script to put it in place.
   const { prelude } = await prerender(
     <StrictMode>
       <AppRoot found={EMPTY_VAULT} />
     </StrictMode>,
+    { progressiveChunkSize: Number.POSITIVE_INFINITY },
   );
   const html = await new Response(prelude).text();
+  if (/<script|<!--\$[?!]-->/.test(html)) throw new Error("the home view's markup holds a part left for later");
   const at = `<div class="tvo-hero-bubble">${hello}<!-- -->`;
   if (html.split(at).length !== 2 || greeting(new Date().getHours()) !== hello) throw new Error("the home view's greeting was not found once in its markup");
   return html.replace(at, `<div class="tvo-hero-bubble">${HELLO_MARK}<!-- -->`);

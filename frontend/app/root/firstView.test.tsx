@@ -61,13 +61,13 @@ describe("the drawn home view", () => {
   it("is drawn with the hour's greeting, only into an empty root and only with its markup", () => {
     putTemplate(`<div class="tvo-hero-bubble">\u2063hello\u2063<!-- -->。何を話そうか？</div>`, "/d/vault");
     root.append("x");
-    expect(drawFirstHome(root)).toBe(false);
+    expect(drawFirstHome(root)).toBeNull();
     root.replaceChildren();
-    expect(drawFirstHome(root)).toBe(true);
+    expect(drawFirstHome(root)).not.toBeNull();
     expect(root.textContent).toBe(`${greeting(new Date().getHours())}。何を話そうか？`);
     document.getElementById(FIRST_HOME_TEMPLATE)!.remove();
     root.replaceChildren();
-    expect(drawFirstHome(root)).toBe(false);
+    expect(drawFirstHome(root)).toBeNull();
   });
 
   it.each([
@@ -82,10 +82,13 @@ describe("the drawn home view", () => {
     expect(readsLandOnEmptyHome(await reads.vault)).toBe(lands);
   });
 
-  it("is taken over by the root as its first render, nothing redrawn, and works", async () => {
+  it("is taken over by the root as its first render, nothing redrawn, and a click held meanwhile makes its board", async () => {
     shell.writeText(`${shell.appData}/tessivo.json`, JSON.stringify({ tessivo_onboarding_done: true }));
     putTemplate(await firstHomeMarkup(), `${shell.appData}/vault`);
-    expect(drawFirstHome(root)).toBe(true);
+    const drawnHome = drawFirstHome(root)!;
+    expect(drawnHome).not.toBeNull();
+    // Pressed before the application has loaded.
+    root.querySelector<HTMLButtonElement>(".tvo-hero-kind")!.click();
     const drawn = root.querySelector(".tvo-app");
     const tako = root.querySelector(".tako-body");
     expect(tako).not.toBeNull();
@@ -107,9 +110,10 @@ describe("the drawn home view", () => {
     expect(root.querySelector(".tako-body")).toBe(tako);
     expect(root.querySelector(".tvo-hero-bubble")!.textContent).toContain(greeting(new Date().getHours()));
 
-    await act(async () => root.querySelector<HTMLButtonElement>(".tvo-hero-kind")!.click());
+    expect(useBoardStore.getState().boards).toHaveLength(0);
+    await act(async () => drawnHome.release(true));
     await vi.waitFor(() => expect(useBoardStore.getState().boards).toHaveLength(1));
-    // Tako's own code came in meanwhile and took its drawn figure over too.
+    // Nothing since has drawn the view again.
     expect(mismatch).not.toHaveBeenCalled();
   });
 });

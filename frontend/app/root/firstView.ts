@@ -37,11 +37,33 @@ export function firstHomeView(template: HTMLTemplateElement, hour: number): Docu
   return view;
 }
 
-/** Draws the empty home view into the empty root when start-up lands on it; whether it did. */
-export function drawFirstHome(root: HTMLElement): boolean {
+/** A drawn home view until the root takes it over or replaces it. */
+export interface DrawnHome {
+  /** Ends the hold on clicks; `replay`: the last click held is made again, now the root answers. */
+  release(replay: boolean): void;
+}
+
+/**
+ * Draws the empty home view into the empty root when start-up lands on it. Until the root has
+ * taken it over, clicks on it are held, not lost.
+ */
+export function drawFirstHome(root: HTMLElement): DrawnHome | null {
   const template = document.getElementById(FIRST_HOME_TEMPLATE);
-  if (root.firstChild || !(template instanceof HTMLTemplateElement)) return false;
-  if (!hintsEmptyHome(document.documentElement.dataset.firstHome ?? null, getVaultPath(), hasLocalStorageBoards())) return false;
+  if (root.firstChild || !(template instanceof HTMLTemplateElement)) return null;
+  if (!hintsEmptyHome(document.documentElement.dataset.firstHome ?? null, getVaultPath(), hasLocalStorageBoards())) return null;
   root.append(firstHomeView(template, new Date().getHours()));
-  return true;
+  let held: HTMLElement | null = null;
+  const hold = (e: MouseEvent) => {
+    e.stopPropagation();
+    e.preventDefault();
+    held = e.target instanceof HTMLElement ? e.target : null;
+  };
+  root.addEventListener("click", hold, true);
+  return {
+    release(replay) {
+      root.removeEventListener("click", hold, true);
+      if (replay && held?.isConnected) held.click();
+      held = null;
+    },
+  };
 }

@@ -40,7 +40,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   const startup = useRef<Promise<unknown>>(Promise.resolve());
   // Begun while the start-up screen is committed, and shown in one synchronous render: when the
   // reads are in already (the page's entry began them), the workspace takes the start-up
-  // screen's place before that screen is ever drawn.
+  // screen's place before that screen is ever drawn. Found ahead, what they found is applied
+  // in this commit, before the drawn view answers any input.
   useLayoutEffect(() => {
     if (started.current) return;
     started.current = true;
@@ -49,25 +50,27 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       setVaultFolder,
       setShowHome: (show: boolean) => uiRef.current.setShowHome(show),
     };
-    const show = (found: StartupFound | null, failure: unknown) => {
-      flushSync(() => {
-        let notice = found ? null : String(failure);
-        try {
-          if (found) notice = applyStartup(ws, hooks, found).notice;
-        } catch (e) {
-          notice = String(e);
-        }
-        if (notice) uiRef.current.setNotice(notice);
-        setReady(true);
-        // The warm-up follows at once; its flag goes up in the same render.
-        setWarmingUp(true);
-      });
+    const apply = (found: StartupFound | null, failure: unknown) => {
+      let notice = found ? null : String(failure);
+      try {
+        if (found) notice = applyStartup(ws, hooks, found).notice;
+      } catch (e) {
+        notice = String(e);
+      }
+      if (notice) uiRef.current.setNotice(notice);
+      setReady(true);
+      // The warm-up follows at once; its flag goes up in the same render.
+      setWarmingUp(true);
     };
+    const show = (found: StartupFound | null, failure: unknown) => flushSync(() => apply(found, failure));
+    if (ahead) apply(ahead, null);
     void (async () => {
-      const run = (ahead ? Promise.resolve(ahead) : finishStartupReads()).then(
-        (found) => show(found, null),
-        (e: unknown) => show(null, e),
-      );
+      const run = ahead
+        ? Promise.resolve()
+        : finishStartupReads().then(
+            (found) => show(found, null),
+            (e: unknown) => show(null, e),
+          );
       startup.current = run;
       await run;
       try {
