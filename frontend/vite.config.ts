@@ -58,16 +58,12 @@ function firstHomeTemplate(): Plugin {
         appType: "custom",
         server: { middlewareMode: true, hmr: false, ws: false },
       });
-      let markup: string;
-      let id: string;
       try {
         const module = (await server.ssrLoadModule("/app/root/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
-        markup = await module.firstHomeMarkup();
-        id = module.FIRST_HOME_TEMPLATE;
+        return [{ tag: "template", attrs: { id: module.FIRST_HOME_TEMPLATE }, children: await module.firstHomeMarkup(), injectTo: "body-prepend" }];
       } finally {
         await server.close();
       }
-      return [{ tag: "template", attrs: { id }, children: markup, injectTo: "body-prepend" }];
     },
   };
 }

@@ -28,7 +28,7 @@ export function readsLandOnEmptyHome(folder: VaultFolderRead | StartupFailure): 
 }
 
 /** The markup's elements with the greeting of `hour` put in. */
-export function firstHomeView(template: HTMLTemplateElement, hour: number): DocumentFragment {
+function firstHomeView(template: HTMLTemplateElement, hour: number): DocumentFragment {
   const view = template.content.cloneNode(true) as DocumentFragment;
   const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
   for (let n = walker.nextNode(); n; n = walker.nextNode()) {

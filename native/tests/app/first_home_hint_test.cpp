@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,58 +25,50 @@ struct DataDir {
 
 TEST(FirstHomeHint, NamesTheDefaultVaultOnlyWhenStartUpLandsOnTheEmptyHome) {
   const std::string done = R"({"tessivo_onboarding_done": true, "other": [1, 2]})";
+  const std::string big =
+      done.substr(0, done.size() - 1) + R"(, "pad": ")" + std::string(4u << 20, 'x') + "\"}";
+  enum class Vault { Missing, Empty, Board, HiddenFolder, File };
   struct Case {
     const char* what;
-    std::function<void(const DataDir&)> fill;
+    const char* settings; // nullptr: no settings file
+    Vault vault;
     bool hinted;
   };
   const Case cases[] = {
-      {"no settings file", [](const DataDir&) {}, false},
-      {"onboarding not finished",
-       [](const DataDir& d) { d.write("tessivo.json", R"({"tessivo_onboarding_done": false})"); },
+      {"no settings file", nullptr, Vault::Missing, false},
+      {"onboarding not finished", R"({"tessivo_onboarding_done": false})", Vault::Missing, false},
+      {"onboarding flag not a boolean", R"({"tessivo_onboarding_done": "yes"})", Vault::Missing,
        false},
-      {"onboarding flag not a boolean",
-       [](const DataDir& d) { d.write("tessivo.json", R"({"tessivo_onboarding_done": "yes"})"); },
-       false},
-      {"settings not JSON",
-       [](const DataDir& d) { d.write("tessivo.json", "{\"tessivo_onboarding_done\": tr"); },
-       false},
-      {"settings an array", [](const DataDir& d) { d.write("tessivo.json", "[true]"); }, false},
-      {"no vault folder yet", [&](const DataDir& d) { d.write("tessivo.json", done); }, true},
-      {"empty vault folder",
-       [&](const DataDir& d) {
-         d.write("tessivo.json", done);
-         fs::create_directory(d.root / "vault");
-       },
-       true},
-      {"a board in the vault",
-       [&](const DataDir& d) {
-         d.write("tessivo.json", done);
-         d.write("vault/会議.md", "---\n");
-       },
-       false},
-      {"only a hidden folder in the vault",
-       [&](const DataDir& d) {
-         d.write("tessivo.json", done);
-         fs::create_directories(d.root / "vault/.trash");
-       },
-       false},
-      {"vault is a file",
-       [&](const DataDir& d) {
-         d.write("tessivo.json", done);
-         d.write("vault", "x");
-       },
-       false},
-      {"settings over 4 MiB",
-       [&](const DataDir& d) {
-         d.write("tessivo.json", done.substr(0, done.size() - 1) + ", \"pad\": \"" +
-                                     std::string(4u << 20, 'x') + "\"}");
-       },
-       false},
+      {"settings not JSON", "{\"tessivo_onboarding_done\": tr", Vault::Missing, false},
+      {"settings an array", "[true]", Vault::Missing, false},
+      {"settings over 4 MiB", big.c_str(), Vault::Missing, false},
+      {"no vault folder yet", done.c_str(), Vault::Missing, true},
+      {"empty vault folder", done.c_str(), Vault::Empty, true},
+      {"a board in the vault", done.c_str(), Vault::Board, false},
+      {"only a hidden folder in the vault", done.c_str(), Vault::HiddenFolder, false},
+      {"vault is a file", done.c_str(), Vault::File, false},
   };
   for (const auto& c : cases) {
     DataDir dir;
-    c.fill(dir);
+    if (c.settings != nullptr) {
+      dir.write("tessivo.json", c.settings);
+    }
+    switch (c.vault) {
+    case Vault::Missing:
+      break;
+    case Vault::Empty:
+      fs::create_directory(dir.root / "vault");
+      break;
+    case Vault::Board:
+      dir.write("vault/会議.md", "---\n");
+      break;
+    case Vault::HiddenFolder:
+      fs::create_directories(dir.root / "vault/.trash");
+      break;
+    case Vault::File:
+      dir.write("vault", "x");
+      break;
+    }
     const auto hint = empty_home_vault(dir.root.string());
     EXPECT_EQ(hint.has_value(), c.hinted) << c.what;
     if (hint) {
