@@ -6,8 +6,9 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { boardFileText, graphState } from "../bench/boardFiles.mjs";
+import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { ink, screenshot, RENDER_ENV } from "../lib/screens.mjs";
-import { startTessivo, tessivoBinary, withSettings } from "../lib/tessivo.mjs";
+import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const NODES = 12;
 // Five columns 240 apart at zoom 0.8 from x = 600: the first two columns lie in view, the rest
@@ -86,5 +87,53 @@ test("a board restored at start shows its nodes and edges at its saved viewport 
     assert.equal(await driver.executeScript("return document.querySelectorAll('.tvo-burst').length"), 0, "bursts end");
   } finally {
     await app.stop();
+  }
+});
+
+// Each edge's ends (flow units) in the first frame that shows the board, then once the entrance
+// has played and the canvas has measured the handles on screen.
+const EDGE_ENDS = `
+  const done = arguments[arguments.length - 1];
+  const ends = () => [...document.querySelectorAll(".react-flow__edge")].map((g) => {
+    const nums = (g.querySelector("path.tvo-tentacle-edge")?.getAttribute("d") ?? "").match(/-?[\\d.]+/g)?.map(Number) ?? [];
+    return { id: g.getAttribute("data-id"), ends: nums.length ? [...nums.slice(0, 2), ...nums.slice(-2)] : [] };
+  });
+  const frame = () => requestAnimationFrame(() => {
+    const first = ends();
+    setTimeout(() => done({ first, settled: ends() }), 2500);
+  });
+  if (document.querySelector(".react-flow__node")) done({ late: true });
+  else {
+    const mo = new MutationObserver(() => { if (document.querySelector(".react-flow__node")) { mo.disconnect(); frame(); } });
+    mo.observe(document.documentElement, { childList: true, subtree: true });
+  }`;
+
+test("a board the app saved opens with its edges in the first frame, where the canvas's own measuring puts them", async () => {
+  let keep = null;
+  const first = await startTessivo({ env: RENDER_ENV, prepare: fillVault });
+  try {
+    // The canvas measures the nodes, and the board is saved with their sizes.
+    const file = path.join(first.dataDir, "vault", "定例.md");
+    await waitFor(() => fs.readFileSync(file, "utf8").includes('"measured"'), { timeoutMs: 15_000, message: "the sizes saved" });
+    await sleep(500);
+    keep = keepState(first);
+  } finally {
+    await first.stop();
+  }
+  const app = await startTessivo({ env: RENDER_ENV, prepare: restoreState(keep), binary: tessivoBinary });
+  try {
+    const r = await app.driver.executeAsyncScript(EDGE_ENDS);
+    assert.ok(!r.late, "the probe was in place before the board was drawn");
+    assert.equal(r.first.length, NODES - 1, "every edge in the first frame");
+    const settled = new Map(r.settled.map((e) => [e.id, e.ends]));
+    for (const e of r.first) {
+      const later = settled.get(e.id);
+      assert.equal(e.ends.length, 4, `${e.id} drawn in the first frame`);
+      const off = Math.max(...e.ends.map((v, i) => Math.abs(v - later[i])));
+      assert.ok(off < 1, `${e.id} ends where it settles: ${e.ends} then ${later}`);
+    }
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
   }
 });

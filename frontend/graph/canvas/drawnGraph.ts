@@ -4,6 +4,7 @@
 import type { Node } from "@xyflow/react";
 import type { GraphEdge } from "../../model/types";
 import type { DisplayGraph, ProximityTarget } from "./canvasRules";
+import { withHandleBounds } from "./nodeHandleBounds";
 import { SUPERNODE_H, SUPERNODE_W } from "./viewportFit";
 
 export const PREVIEW_ID = "__proximity_preview__";
@@ -20,7 +21,7 @@ export function drawnNodes(display: DisplayGraph, activeLogId: string | null | u
   const out: Node[] = [];
   for (const n of display.nodes) {
     const active = !!activeLogId && (n.data.utteranceId === activeLogId || n.data.logId === activeLogId);
-    out.push(active ? { ...n, data: { ...n.data, isActive: true } } : n);
+    out.push(withHandleBounds(active ? { ...n, data: { ...n.data, isActive: true } } : n));
   }
   for (const s of display.supernodes) {
     const o = overrides[s.id];
