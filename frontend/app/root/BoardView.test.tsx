@@ -44,18 +44,23 @@ describe("the board view", () => {
     ["celestial", ["celestial"]],
     ["transcript", ["transcript"]],
     ["board", ["log", "canvas"]],
-  ])("of a %s board shows %j", (kind, shown) => {
+  ])("of a %s board shows %j", async (kind, shown) => {
     const s = session();
     render(<BoardView {...fixed} kind={kind} session={s} canvasMode="select" />);
+    // The log fills in once the canvas's first frame is painted.
+    if (kind === "board") {
+      expect(screen.queryByTestId("log")).toBeNull();
+      await screen.findByTestId("log");
+    }
     for (const id of ["celestial", "transcript", "log", "canvas"]) expect(!!screen.queryByTestId(id), id).toBe(shown.includes(id));
     const main = seen.props[shown.at(-1)!];
     expect(main).toMatchObject({ isRecording: true, recordingPhase: "listening" });
   });
 
-  it("focuses the canvas on a clicked log entry and hands the log the reset key", () => {
+  it("focuses the canvas on a clicked log entry and hands the log the reset key", async () => {
     const s = session();
     render(<BoardView {...fixed} kind="board" session={s} canvasMode="hand" />);
-    fireEvent.click(screen.getByTestId("log"));
+    fireEvent.click(await screen.findByTestId("log"));
     expect(s.pipeline.setActiveId).toHaveBeenCalledWith("l-1");
     expect(focus).toHaveBeenCalledWith("l-1");
     expect(seen.props.log).toMatchObject({ resetKey: 3, boardId: "b-1", boardKind: "board" });

@@ -6,6 +6,7 @@ import { milestoneText } from "../../graph/canvas/canvasRules";
 import LiveCanvasLazy from "../workspace/liveCanvasLazy";
 import { SidebarLayout } from "../chrome/SidebarLayout";
 import { ModelErrorNotice } from "../../ui/mascot/ModelErrorNotice";
+import { useFramePainted } from "../../ui/useFramePainted";
 import { CelestialCanvas, LogSidebar, TranscriptView } from "./lazyViews";
 import type { RecordingSession } from "./useRecordingSession";
 
@@ -71,7 +72,9 @@ function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMod
     (m: number) => announce({ id: `milestone-${m}-${Date.now()}`, text: milestoneText(m), durationMs: 3500 }),
     [announce],
   );
-  const sidebar = (
+  // The log fills in once the board's first frame is up.
+  const painted = useFramePainted();
+  const sidebar = painted && (
     <Suspense fallback={<Spinner />}>
       <LogSidebar
         entries={pipeline.entries}

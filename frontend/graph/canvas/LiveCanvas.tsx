@@ -14,6 +14,7 @@ import {
 } from "@xyflow/react";
 import { Suspense, useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useBoardStore } from "../../session/boardStore";
+import { useFramePainted } from "../../ui/useFramePainted";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
 import { displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
@@ -187,6 +188,8 @@ function CanvasInner(props: LiveCanvasProps) {
   const onlyVisible = shownNodes.length > VISIBLE_ONLY_ABOVE;
   const culled = useViewportCulling(shownNodes, shownEdges, onlyVisible);
   const hand = canvasMode === "hand";
+  // The board itself first; the map, the toolbars and Tako fill in once it is painted.
+  const painted = useFramePainted();
   return (
     <div
       ref={containerRef}
@@ -221,41 +224,51 @@ function CanvasInner(props: LiveCanvasProps) {
           {showFrames && <TopicFrames nodes={nodes} topics={topics} onCollapse={collapseTopic} />}
           <DriftFrame nodes={nodes} />
         </ViewportPortal>
-        {minimap && <CanvasMiniMap />}
-        <Suspense fallback={null}>
-          <SelectionToolbar />
-        </Suspense>
+        {painted && minimap && <CanvasMiniMap />}
+        {painted && (
+          <Suspense fallback={null}>
+            <SelectionToolbar />
+          </Suspense>
+        )}
       </ReactFlow>
-      <Suspense fallback={null}>
-        <HonneOverlay />
-      </Suspense>
-      <ZoomControls markProgrammatic={moves.mark} />
+      {painted && (
+        <>
+          <Suspense fallback={null}>
+            <HonneOverlay />
+          </Suspense>
+          <ZoomControls markProgrammatic={moves.mark} />
+        </>
+      )}
       {bursts.bursts.map((b) => (
         <EmojiBurst key={b.key} emoji={b.emoji} x={b.x} y={b.y} onDone={() => bursts.endBurst(b.key)} />
       ))}
-      <CanvasOverlays
-        isEmpty={isEmpty}
-        isRecording={isRecording}
-        hasStartedRecording={!!props.hasStartedRecording}
-        isCelebrating={celebrating}
-        recordingPhase={props.recordingPhase ?? (isRecording ? "listening" : "idle")}
-        interimText={props.interimText ?? ""}
-        announcement={props.takoAnnouncement}
-      />
-      <Suspense fallback={null}>
-        <BottomToolbar
-          followMode={follow.followMode}
-          onResumeFollow={follow.resumeFollow}
-          onAddNode={addNodeBelowLast}
-          isRecording={isRecording}
-          recordingError={!!props.recordingError}
-          recordingPhase={props.recordingPhase}
-          isAnalyzing={!!props.isAnalyzing}
-          audioLevelRef={props.audioLevelRef}
-          onStartRecord={props.onStartRecord}
-          onStopRecord={props.onStopRecord}
-        />
-      </Suspense>
+      {painted && (
+        <>
+          <CanvasOverlays
+            isEmpty={isEmpty}
+            isRecording={isRecording}
+            hasStartedRecording={!!props.hasStartedRecording}
+            isCelebrating={celebrating}
+            recordingPhase={props.recordingPhase ?? (isRecording ? "listening" : "idle")}
+            interimText={props.interimText ?? ""}
+            announcement={props.takoAnnouncement}
+          />
+          <Suspense fallback={null}>
+            <BottomToolbar
+              followMode={follow.followMode}
+              onResumeFollow={follow.resumeFollow}
+              onAddNode={addNodeBelowLast}
+              isRecording={isRecording}
+              recordingError={!!props.recordingError}
+              recordingPhase={props.recordingPhase}
+              isAnalyzing={!!props.isAnalyzing}
+              audioLevelRef={props.audioLevelRef}
+              onStartRecord={props.onStartRecord}
+              onStopRecord={props.onStopRecord}
+            />
+          </Suspense>
+        </>
+      )}
     </div>
   );
 }
