@@ -24,6 +24,15 @@ function fillVault(app) {
   fs.writeFileSync(path.join(vault, "定例.md"), text);
 }
 
+// In a page script: calls `then` once the first node element appears; a node there already means
+// the probe came too late.
+const onFirstNode = (then) => `
+  if (document.querySelector(".react-flow__node")) done({ late: true });
+  else {
+    const mo = new MutationObserver(() => { if (document.querySelector(".react-flow__node")) { mo.disconnect(); ${then}(); } });
+    mo.observe(document.documentElement, { childList: true, subtree: true });
+  }`;
+
 // What the page holds at the start of the frame after the one in which the first node element
 // appeared: what that frame painted. Then, 300 ms on, where the first burst's particles are.
 const FIRST_FRAME = `
@@ -50,11 +59,7 @@ const FIRST_FRAME = `
     done({ first, flying, nodes });
   }, 300);
   const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
-  if (document.querySelector(".react-flow__node")) done({ late: true });
-  else {
-    const mo = new MutationObserver(() => { if (document.querySelector(".react-flow__node")) { mo.disconnect(); frames(); } });
-    mo.observe(document.documentElement, { childList: true, subtree: true });
-  }`;
+  ${onFirstNode("frames")}`;
 
 test("a board restored at start shows its nodes and edges at its saved viewport in its first frame, and its nodes burst", async () => {
   // Naming the binary skips the wait for the bridge, so the probe is in place before the board is drawn.
@@ -102,11 +107,7 @@ const EDGE_ENDS = `
     const first = ends();
     setTimeout(() => done({ first, settled: ends() }), 2500);
   });
-  if (document.querySelector(".react-flow__node")) done({ late: true });
-  else {
-    const mo = new MutationObserver(() => { if (document.querySelector(".react-flow__node")) { mo.disconnect(); frame(); } });
-    mo.observe(document.documentElement, { childList: true, subtree: true });
-  }`;
+  ${onFirstNode("frame")}`;
 
 test("a board the app saved opens with its edges in the first frame, where the canvas's own measuring puts them", async () => {
   let keep = null;
