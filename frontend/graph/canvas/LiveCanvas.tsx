@@ -118,7 +118,7 @@ function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDi
   const flow = useReactFlow<Node>();
   const nonLive = useMemo(() => nonLiveCount(nodes), [nodes]);
   const moves = useProgrammaticMoves(flow);
-  const follow = useFollowMode({ containerRef, moves, onCanvasModeChange });
+  const follow = useFollowMode({ containerRef, moves, onCanvasModeChange, initial: props.savedViewport?.followMode });
   const { clearBursts, ...bursts } = useEmojiBursts(flow, containerRef);
   const milestones = useRef(freshMilestones());
   const consolidation = useRef(freshConsolidation());

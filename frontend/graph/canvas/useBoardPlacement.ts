@@ -41,7 +41,12 @@ export function useBoardPlacement(a: BoardPlacementArgs): () => void {
     a.onBoardSwitch();
     if (savedViewport) {
       a.setFollowMode(savedViewport.followMode ?? true);
-      void flow.setViewport({ x: savedViewport.x, y: savedViewport.y, zoom: savedViewport.zoom });
+      // A board opened with the canvas starts there already; moving it again would restyle
+      // every node for a move that changes nothing.
+      const v = flow.getViewport();
+      if (v.x !== savedViewport.x || v.y !== savedViewport.y || v.zoom !== savedViewport.zoom) {
+        void flow.setViewport({ x: savedViewport.x, y: savedViewport.y, zoom: savedViewport.zoom });
+      }
       release();
       return;
     }

@@ -37,7 +37,8 @@ export function useEmojiBursts(flow: ReactFlowInstance<Node>, containerRef: RefO
       }),
     [flow, containerRef],
   );
-  const clearBursts = useCallback(() => setBursts([]), []);
+  // Left alone when there are none, so a board's first placement renders nothing again.
+  const clearBursts = useCallback(() => setBursts((b) => (b.length ? [] : b)), []);
   const endBurst = useCallback((key: number) => setBursts((all) => all.filter((x) => x.key !== key)), []);
   return { bursts, clearBursts, endBurst };
 }

@@ -28,11 +28,16 @@ export interface ViewportFollow {
 }
 
 /** Follow-mode state and the canvas's move handlers. */
-export function useFollowMode(a: Pick<ViewportFollowArgs, "containerRef" | "moves" | "onCanvasModeChange">): ViewportFollow {
+export function useFollowMode(
+  a: Pick<ViewportFollowArgs, "containerRef" | "moves" | "onCanvasModeChange"> & {
+    /** The mode the board opens in (its saved viewport's), so placing it changes nothing. */
+    initial?: boolean;
+  },
+): ViewportFollow {
   const { containerRef, onCanvasModeChange } = a;
   const programmatic = a.moves.active;
-  const [followMode, setFollowMode] = useState(true);
-  const followRef = useRef(true);
+  const [followMode, setFollowMode] = useState(a.initial ?? true);
+  const followRef = useRef(followMode);
   followRef.current = followMode;
 
   // While the viewport moves the nodes and the background hold still, so that a frame
