@@ -1,5 +1,7 @@
 #include "board_scan.h"
 
+#include "data_summary.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,28 +26,6 @@ constexpr size_t k_max_labels = 5;
 // The preview shows 80 UTF-16 units of the minutes with white space collapsed; this many
 // characters that are not ASCII white space are always enough for it.
 constexpr size_t k_minutes_characters = 400;
-
-/** JavaScript's truthiness for a JSON value (an absent key counts as undefined). */
-bool truthy(const Json* v) {
-  if (v == nullptr || v->is_null()) {
-    return false;
-  }
-  if (v->is_boolean()) {
-    return v->get<bool>();
-  }
-  if (v->is_number()) {
-    return v->get<double>() != 0.0;
-  }
-  if (v->is_string()) {
-    return !v->get_ref<const std::string&>().empty();
-  }
-  return true;
-}
-
-const Json* field(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
 
 /** The data block's JSON: after the last fence line that starts a line, up to the next "\n```". */
 std::optional<std::pair<std::string_view, size_t>> find_data(std::string_view body) {
@@ -85,38 +65,18 @@ std::string minutes_start(std::string_view text) {
   return std::string(text);
 }
 
-Json preview_of(const Json* data, std::string_view kind, std::string_view body, size_t fence_at) {
+Json preview_of(const DataSummary* data, std::string_view kind, std::string_view body,
+                size_t fence_at) {
   Json preview{{"nodeCount", 0}, {"labels", Json::array()}};
   std::optional<std::string_view> minutes;
   if (data != nullptr) {
-    if (const Json* nodes = field(*data, "nodes"); nodes != nullptr && nodes->is_array()) {
-      int count = 0;
-      for (const Json& node : *nodes) {
-        // The same nodes the page keeps: objects with a text id and an object of data.
-        const Json* id = node.is_object() ? field(node, "id") : nullptr;
-        const Json* d = node.is_object() ? field(node, "data") : nullptr;
-        if (id == nullptr || !id->is_string() || d == nullptr || !d->is_object()) {
-          continue;
-        }
-        if (truthy(field(*d, "isLive")) || truthy(field(*d, "isSticker")) ||
-            truthy(field(*d, "imageData"))) {
-          continue;
-        }
-        ++count;
-        const Json* label = field(*d, "label");
-        const bool text_label = label != nullptr && label->is_string();
-        if (preview["labels"].size() < k_max_labels &&
-            (truthy(field(*d, "trigger")) || (text_label && truthy(label)))) {
-          preview["labels"].push_back(text_label ? label->get<std::string>() : std::string());
-        }
-      }
-      preview["nodeCount"] = count;
+    preview["nodeCount"] = data->node_count;
+    for (const std::string& label : data->labels) {
+      preview["labels"].push_back(label);
     }
-    const Json* transcript = field(*data, "transcript");
-    if (transcript != nullptr && transcript->is_object()) {
-      const Json* md = field(*transcript, "markdown");
-      if (md != nullptr && md->is_string()) {
-        minutes = md->get_ref<const std::string&>();
+    if (data->transcript_object) {
+      if (data->markdown) {
+        minutes = *data->markdown;
       }
     } else if (kind == "transcript") {
       minutes = body.substr(0, fence_at);
@@ -252,14 +212,11 @@ std::optional<Json> summarize_board_text(std::string_view text) {
   const std::string_view body = text.substr(end + 5);
   const std::string kind = kind_of(text.substr(4, end - 4));
 
-  std::optional<Json> data;
+  std::optional<DataSummary> data;
   size_t fence_at = 0;
   if (auto found = find_data(body); found && !found->first.empty()) {
     fence_at = found->second;
-    Json parsed = Json::parse(found->first, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) {
-      data = std::move(parsed);
-    }
+    data = read_data_summary(found->first, k_max_labels);
   }
   return Json{{"head", std::string(head)},
               {"preview", preview_of(data ? &*data : nullptr, kind, body, fence_at)}};

@@ -84,6 +84,50 @@ TEST(BoardSummary, MinutesAndFilesWithoutReadableData) {
             "---\ntessivo-kind: board\ntessivo-id: board-1-abcde\ntitle: 会議\n---\n");
 }
 
+TEST(BoardSummary, ReadsTheDataAsTheJsonLibraryHoldsIt) {
+  struct Case {
+    const char* what;
+    std::string kind;
+    std::string data;
+    Json preview;
+  };
+  const Case cases[] = {
+      {"a key given twice: the last holds", "board",
+       R"({"nodes":[{"id":"a","data":{"label":"予算"}}],)"
+       R"("nodes":[{"id":"b","data":{"label":"採用"}},{"id":"c","data":{"label":"価格"}}]})",
+       Json::parse(R"({"nodeCount":2,"labels":["採用","価格"]})")},
+      {"the last nodes are not a list", "board",
+       R"({"nodes":[{"id":"a","data":{"label":"x"}}],"nodes":{}})",
+       Json::parse(R"({"nodeCount":0,"labels":[]})")},
+      {"a node's data given twice, the last not an object; a label given twice", "board",
+       R"({"nodes":[{"id":"a","data":{"label":"x"},"data":null},)"
+       R"({"id":"b","data":{"label":"y","label":""}}]})",
+       Json::parse(R"({"nodeCount":1,"labels":[]})")},
+      {"look-alikes deeper down, ids that are not text, escaped labels", "board",
+       R"({"meta":{"nodes":[{"id":"z","data":{}}]},"nodes":[)"
+       R"({"id":"a","data":{"extra":{"nodes":[{"id":"q","data":{}}]},"label":"\u4e88\u7b97"}},)"
+       R"({"id":["x"],"data":{}},[{"id":"in a list","data":{}}],7]})",
+       Json::parse(R"({"nodeCount":1,"labels":["予算"]})")},
+      {"labels that are not text", "board",
+       R"({"nodes":[{"id":"a","data":{"label":{"t":1},"trigger":"anchor"}},)"
+       R"({"id":"b","data":{"label":0,"trigger":0}},{"id":"c","data":{"isLive":[]}}]})",
+       Json::parse(R"({"nodeCount":2,"labels":[""]})")},
+      {"minutes given twice", "transcript",
+       R"({"transcript":{"markdown":"古い"},"transcript":{"markdown":"新しい"}})",
+       Json::parse(R"({"nodeCount":0,"labels":[],"minutes":"新しい"})")},
+      {"minutes that are not text", "transcript", R"({"transcript":{"markdown":"x","markdown":1}})",
+       Json::parse(R"({"nodeCount":0,"labels":[]})")},
+      {"an object with more after it is broken", "transcript",
+       R"({"transcript":{"markdown":"m"}} 1)",
+       Json{{"nodeCount", 0},
+            {"labels", Json::array()},
+            {"minutes", "本文\n```tessivo-data\n{\"transcript\":{\"markdown\":\"m\"}} 1\n```\n"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(preview_of(board_text(c.kind, "本文", c.data)), c.preview) << c.what;
+  }
+}
+
 class BoardScan : public ::testing::Test {
 protected:
   void SetUp() override {
