@@ -101,30 +101,17 @@ export async function startTessivo(options = {}) {
     env.PATH = `${bin}:${env.PATH}`;
   }
 
-  const port = await freePort();
-  const out = fs.openSync(app.logFile, "a");
-  // The driver starts Tessivo with the driver's own environment.
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env,
-    stdio: ["ignore", out, out],
-  });
-  fs.closeSync(out);
-  await waitForPort(port, 10_000);
-
-  let driver;
+  let session;
   try {
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: options.browserName ?? "Tessivo",
-        "webkitgtk:browserOptions": { binary: options.binary ?? tessivoBinary, args: options.args ?? [] },
-      })
-      .build();
-    if (!options.binary) await waitForBridge(driver);
+    session = await openSession(app, env, options);
   } catch (e) {
-    driverProcess.kill("SIGTERM");
-    throw new Error(`${e.message}\n--- Tessivo log ---\n${readIf(app.logFile)}`);
+    // A display that refuses one client now and then is the machine's, not the program's: one
+    // more try.
+    if (!/failed to initialise GTK/.test(e.message)) throw e;
+    await sleep(500);
+    session = await openSession(app, env, options);
   }
+  const { driver, driverProcess } = session;
 
   app.driver = driver;
   app.driverPid = driverProcess.pid;
@@ -132,7 +119,8 @@ export async function startTessivo(options = {}) {
   app.opened = () => readIf(app.openerLog).split("\n").filter(Boolean);
   app.stop = async () => {
     try {
-      await driver.quit();
+      // A program that has gone leaves the driver waiting for it.
+      await Promise.race([driver.quit(), sleep(10_000)]);
     } catch {
       // the program may already have exited
     }
@@ -148,6 +136,55 @@ export async function startTessivo(options = {}) {
     }
   };
   return app;
+}
+
+/**
+ * Starts the driver and through it the program. The driver waits for a program that has
+ * already quit (no display, say) for ever, so the log is watched for the program's own exit.
+ */
+async function openSession(app, env, options) {
+  const logFrom = fs.existsSync(app.logFile) ? fs.statSync(app.logFile).size : 0;
+  const newLog = () => readIf(app.logFile).slice(logFrom);
+  const port = await freePort();
+  const out = fs.openSync(app.logFile, "a");
+  // The driver starts Tessivo with the driver's own environment.
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env,
+    stdio: ["ignore", out, out],
+  });
+  fs.closeSync(out);
+  let watching = true;
+  try {
+    await waitForPort(port, 10_000);
+    const quit = new Promise((_, reject) => {
+      const started = Date.now();
+      const look = () => {
+        if (!watching) return;
+        if (/error while running tessivo application/.test(newLog())) reject(new Error("the program quit before its window came up"));
+        else if (Date.now() - started > 90_000) reject(new Error("no session after 90 s"));
+        else setTimeout(look, 100);
+      };
+      look();
+    });
+    quit.catch(() => {});
+    const driver = await Promise.race([
+      new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: options.browserName ?? "Tessivo",
+          "webkitgtk:browserOptions": { binary: options.binary ?? tessivoBinary, args: options.args ?? [] },
+        })
+        .build(),
+      quit,
+    ]);
+    if (!options.binary) await waitForBridge(driver);
+    return { driver, driverProcess };
+  } catch (e) {
+    driverProcess.kill("SIGTERM");
+    throw new Error(`${e.message}\n--- Tessivo log ---\n${newLog()}`);
+  } finally {
+    watching = false;
+  }
 }
 
 function readIf(file) {
