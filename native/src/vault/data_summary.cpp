@@ -56,27 +56,56 @@ private:
     std::string label;
   };
 
-  /** A value that is not an object or an array: `truthy` as JavaScript has it, `text` when it
-   *  is a string. Objects and arrays come through `open` and count as truthy there. */
+  enum class Shape { Scalar, Object, Array };
+
   bool scalar(bool truthy, std::string* text) {
-    if (m_levels.empty()) {
-      return true; // the whole document is one value: not an object
+    if (!m_levels.empty()) {
+      arrive(Shape::Scalar, truthy, text);
     }
+    return true; // a document that is one scalar is not an object
+  }
+
+  bool open(bool object) {
+    Role role = Role::Other;
+    if (m_levels.empty()) {
+      m_top_is_object = object;
+      role = object ? Role::Top : Role::Other;
+    } else {
+      role = arrive(object ? Shape::Object : Shape::Array, true, nullptr);
+    }
+    m_levels.push_back({role, {}});
+    return true;
+  }
+
+  /** A value starts inside the innermost open object or array: `truthy` as JavaScript has it
+   *  (objects and arrays are), `text` when it is a string. Gives the role the value has when it
+   *  is an object or an array. */
+  Role arrive(Shape shape, bool truthy, std::string* text) {
     const Level& at = m_levels.back();
     switch (at.role) {
     case Role::Top:
       if (at.key == "nodes") {
         restart_nodes();
-      } else if (at.key == "transcript") {
-        m_summary.transcript_object = false;
+        return shape == Shape::Array ? Role::Nodes : Role::Other;
+      }
+      if (at.key == "transcript") {
+        m_summary.transcript_object = shape == Shape::Object;
         m_summary.markdown.reset();
+        return shape == Shape::Object ? Role::Transcript : Role::Other;
+      }
+      break;
+    case Role::Nodes:
+      if (shape == Shape::Object) {
+        m_node = Node{};
+        return Role::Node;
       }
       break;
     case Role::Node:
       if (at.key == "id") {
         m_node.id = text != nullptr;
       } else if (at.key == "data") {
-        start_data(false);
+        start_data(shape == Shape::Object);
+        return shape == Shape::Object ? Role::Data : Role::Other;
       }
       break;
     case Role::Data:
@@ -87,59 +116,10 @@ private:
         m_summary.markdown = text != nullptr ? std::optional(std::move(*text)) : std::nullopt;
       }
       break;
-    case Role::Nodes:
     case Role::Other:
       break;
     }
-    return true;
-  }
-
-  bool open(bool object) {
-    Role role = Role::Other;
-    if (m_levels.empty()) {
-      m_top_is_object = object;
-      role = object ? Role::Top : Role::Other;
-    } else {
-      const Level& at = m_levels.back();
-      switch (at.role) {
-      case Role::Top:
-        if (at.key == "nodes") {
-          restart_nodes();
-          role = object ? Role::Other : Role::Nodes;
-        } else if (at.key == "transcript") {
-          m_summary.transcript_object = object;
-          m_summary.markdown.reset();
-          role = object ? Role::Transcript : Role::Other;
-        }
-        break;
-      case Role::Nodes:
-        if (object) {
-          m_node = Node{};
-          role = Role::Node;
-        }
-        break;
-      case Role::Node:
-        if (at.key == "id") {
-          m_node.id = false;
-        } else if (at.key == "data") {
-          start_data(object);
-          role = object ? Role::Data : Role::Other;
-        }
-        break;
-      case Role::Data:
-        data_field(at.key, true, nullptr);
-        break;
-      case Role::Transcript:
-        if (at.key == "markdown") {
-          m_summary.markdown.reset();
-        }
-        break;
-      case Role::Other:
-        break;
-      }
-    }
-    m_levels.push_back({role, {}});
-    return true;
+    return Role::Other;
   }
 
   bool close() {
