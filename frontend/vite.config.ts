@@ -35,9 +35,9 @@ function preloadApplication(moduleFile: string): Plugin {
   };
 }
 
-// The empty vault's home view as the root renders it, as markup in a template the entry draws
-// from before the application's code has loaded (app/root/firstView.ts). The page's styles play
-// no part in the markup.
+// The empty vault's home view as the root renders it, and a graph board's frame, as markup in
+// templates the entry draws from before the application's code has loaded (app/root/firstView.ts,
+// app/root/firstBoard.ts). The page's styles play no part in the markup.
 function firstHomeTemplate(): Plugin {
   const noStyles: Plugin = {
     name: "tessivo-no-styles",
@@ -60,7 +60,11 @@ function firstHomeTemplate(): Plugin {
       });
       try {
         const module = (await server.ssrLoadModule("/app/root/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
-        return [{ tag: "template", attrs: { id: module.FIRST_HOME_TEMPLATE }, children: await module.firstHomeMarkup(), injectTo: "body-prepend" }];
+        const board = (await server.ssrLoadModule("/app/root/FirstBoard.tsx")) as { FIRST_BOARD_TEMPLATE: string; firstBoardMarkup: () => string };
+        return [
+          { tag: "template", attrs: { id: module.FIRST_HOME_TEMPLATE }, children: await module.firstHomeMarkup(), injectTo: "body-prepend" },
+          { tag: "template", attrs: { id: board.FIRST_BOARD_TEMPLATE }, children: board.firstBoardMarkup(), injectTo: "body-prepend" },
+        ];
       } finally {
         await server.close();
       }

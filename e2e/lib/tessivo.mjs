@@ -195,12 +195,14 @@ function readIf(file) {
   }
 }
 
-/** Waits until the page has loaded and the bridge global exists. */
+/** Waits until the page has loaded, the bridge global exists and a board the page's entry drew
+ *  before the application's code (pressed through, not answering) has given way to the canvas:
+ *  the entry marks what it drew first once it knows. */
 export async function waitForBridge(driver, timeoutMs = 15_000) {
   await driver.wait(
     () =>
       driver.executeScript(
-        "return document.readyState === 'complete' && typeof window.__TESSIVO_IPC__ === 'object'",
+        "return document.readyState === 'complete' && typeof window.__TESSIVO_IPC__ === 'object' && !!document.documentElement.dataset.firstBoard && !document.getElementById('tvo-first-board-layer')",
       ),
     timeoutMs,
     "the page did not get window.__TESSIVO_IPC__",

@@ -1,6 +1,6 @@
 // A graph board restored at start-up: drawn whole, in its place, in the first frame that shows
-// it, with the entrance bursts of the nodes in view flying from the frame after (and none for the
-// nodes out of view).
+// it (by the page's entry, before the canvas has loaded), with the entrance bursts of the nodes in
+// view flying once the canvas has taken its place (and none for the nodes out of view).
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -45,9 +45,11 @@ const FIRST_FRAME = `
       edges: [...document.querySelectorAll(".react-flow__edge path.tvo-tentacle-edge")].filter((p) => (p.getAttribute("d") || "").startsWith("M")).length,
       viewport: document.querySelector(".react-flow__viewport")?.style.transform ?? "",
       particles: document.querySelectorAll(".tvo-burst-particle").length,
+      drawnFirst: !!document.getElementById("tvo-first-board-layer"),
     };
   };
-  const later = (first) => setTimeout(() => {
+  const canvasUp = (then) => (document.getElementById("tvo-first-board-layer") ? requestAnimationFrame(() => canvasUp(then)) : then());
+  const later = (first) => canvasUp(() => setTimeout(() => {
     const flying = [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
     const right = document.querySelector(".react-flow").getBoundingClientRect().right;
     const nodes = [...document.querySelectorAll(".react-flow__node")].map((n) => {
@@ -57,22 +59,40 @@ const FIRST_FRAME = `
       return { inView: centre < right, outOfReach: centre > right + 90, bursting: !!n.querySelector(".tvo-burst"), particles: n.querySelectorAll(".tvo-burst-particle").length };
     });
     done({ first, flying, nodes });
-  }, 300);
+  }, 300));
   const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
   ${onFirstNode("frames")}`;
 
+/** Starts the program with `script` probing its first frames. The probe goes in as soon as the
+ *  session is up, and the page's entry draws the board early: a start the probe came too late
+ *  for is made again. */
+async function startProbed(prepare, script) {
+  for (let attempt = 1; ; attempt++) {
+    // Naming the binary skips the wait for the bridge, so the probe is in place before the board is drawn.
+    const app = await startTessivo({ env: RENDER_ENV, prepare, binary: tessivoBinary });
+    let r;
+    try {
+      r = await app.driver.executeAsyncScript(script);
+    } catch (e) {
+      await app.stop();
+      throw e;
+    }
+    if (!r.late || attempt === 3) return { app, r };
+    await app.stop();
+  }
+}
+
 test("a board restored at start shows its nodes and edges at its saved viewport in its first frame, and its nodes burst", async () => {
-  // Naming the binary skips the wait for the bridge, so the probe is in place before the board is drawn.
-  const app = await startTessivo({ env: RENDER_ENV, prepare: fillVault, binary: tessivoBinary });
+  const { app, r } = await startProbed(fillVault, FIRST_FRAME);
   try {
     const { driver } = app;
-    const r = await driver.executeAsyncScript(FIRST_FRAME);
     assert.ok(!r.late, "the probe was in place before the board was drawn");
     assert.equal(r.first.nodes, NODES);
     assert.equal(r.first.shown, NODES, "every node visible in the first frame");
     assert.equal(r.first.edges, NODES - 1, "every edge drawn in the first frame");
     assert.match(r.first.viewport, /translate\(600px,\s*90px\)\s*scale\(0\.8\)/);
     assert.equal(r.first.particles, 0, "the first frame draws the nodes alone, the bursts follow");
+    assert.ok(r.first.drawnFirst, "the page's entry drew the first frame");
     // Particles move away from the node's centre (a flight that never started stays at 0 0).
     assert.ok(r.flying.length > 0, "bursts shown");
     console.log(`particles at 300 ms: ${r.flying.join(" / ")}`);
@@ -121,9 +141,8 @@ test("a board the app saved opens with its edges in the first frame, where the c
   } finally {
     await first.stop();
   }
-  const app = await startTessivo({ env: RENDER_ENV, prepare: restoreState(keep), binary: tessivoBinary });
+  const { app, r } = await startProbed(restoreState(keep), EDGE_ENDS);
   try {
-    const r = await app.driver.executeAsyncScript(EDGE_ENDS);
     assert.ok(!r.late, "the probe was in place before the board was drawn");
     assert.equal(r.first.length, NODES - 1, "every edge in the first frame");
     const settled = new Map(r.settled.map((e) => [e.id, e.ends]));

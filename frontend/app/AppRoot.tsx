@@ -1,7 +1,9 @@
 // The front end's root: the workspace, its hooks, and which view fills the window.
+import { useLayoutEffect } from "react";
 import { screenReaderStatus } from "../ui/announcements";
 import { DevBadge } from "./chrome/DevBadge";
 import { BoardView } from "./root/BoardView";
+import { dropFirstBoard } from "../graph/canvas/firstFrame";
 import { RootDialogs } from "./root/RootDialogs";
 import { RootHome } from "./root/RootHome";
 import { RootTabBar } from "./root/RootTabBar";
@@ -17,6 +19,12 @@ export function AppRoot({ found }: { found?: StartupFound }) {
   const root = useRoot(found);
   const { ws, start, session, dialogs, dev, boardKind, homeShown, activeBoardId, togglePip } = root;
   const { pipeline, phase } = session;
+  // A board the page's entry drew gives way to whatever else the root shows (the canvas takes
+  // its place when it shows that board).
+  const graphShown = start.ready && !homeShown && !root.pip && boardKind !== "transcript" && boardKind !== "celestial";
+  useLayoutEffect(() => {
+    if (start.ready && !graphShown) dropFirstBoard();
+  }, [start.ready, graphShown]);
   if (!start.ready) return <StartingScreen />;
   if (root.pip) return <RootPip session={session} onExit={togglePip} />;
 

@@ -13,6 +13,7 @@ import {
   type Node,
 } from "@xyflow/react";
 import { Suspense, useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { takeOverFirstBoard } from "./firstFrame";
 import { useBoardStore } from "../../session/boardStore";
 import { useFramePainted } from "../../ui/useFramePainted";
 import { useGraphStore } from "../graphStore";
@@ -304,6 +305,9 @@ function SetUpBeforePaint() {
 /** The graph board's canvas (lazily loaded chunk). */
 export default function LiveCanvas(props: LiveCanvasProps) {
   const [first] = useState(() => firstGraph(props.activeBoardId, props.activeLogId));
+  // The first frame that shows this board replaces the one the page's entry drew of it.
+  const [boardAtMount] = useState(props.activeBoardId);
+  useLayoutEffect(() => takeOverFirstBoard(boardAtMount), [boardAtMount]);
   return (
     <ReactFlowProvider initialNodes={first.nodes} initialEdges={first.edges}>
       <CanvasInner {...props} />

@@ -4,31 +4,13 @@
 import { Position, type Node, type NodeHandle } from "@xyflow/react";
 import type { GraphNodeData } from "../../model/types";
 import { entrance } from "./views/nodeLook";
+import { handleBoxes, type HandleSide } from "./handleGeometry";
 
-/** The handles' side in pixels (`.tvo-handle` in canvas.css). */
-export const HANDLE_PX = 10;
+const POSITION: Record<HandleSide, Position> = { top: Position.Top, bottom: Position.Bottom, left: Position.Left, right: Position.Right };
 
-const SIDES: { id: string; type: "source" | "target"; position: Position; at: (w: number, h: number) => [number, number] }[] = [
-  { id: "top", type: "target", position: Position.Top, at: (w) => [w / 2, 0] },
-  { id: "bottom", type: "source", position: Position.Bottom, at: (w, h) => [w / 2, h] },
-  { id: "left-target", type: "target", position: Position.Left, at: (_w, h) => [0, h / 2] },
-  { id: "left-source", type: "source", position: Position.Left, at: (_w, h) => [0, h / 2] },
-  { id: "right-target", type: "target", position: Position.Right, at: (w, h) => [w, h / 2] },
-  { id: "right-source", type: "source", position: Position.Right, at: (w, h) => [w, h / 2] },
-];
-
-/**
- * The six handles of a node `w` x `h` whose frame is drawn at `scale` about its centre: each
- * centred on its side, its box where the canvas would measure it (the scaled place, the
- * unscaled size).
- */
+/** The six handles of a node `w` x `h` whose frame is drawn at `scale` about its centre, as the canvas keeps them. */
 export function handleBounds(w: number, h: number, scale = 1): NodeHandle[] {
-  return SIDES.map(({ id, type, position, at }) => {
-    const [cx, cy] = at(w, h);
-    const x = w / 2 + (cx - HANDLE_PX / 2 - w / 2) * scale;
-    const y = h / 2 + (cy - HANDLE_PX / 2 - h / 2) * scale;
-    return { id, type, position, x, y, width: HANDLE_PX, height: HANDLE_PX };
-  });
+  return handleBoxes(w, h, scale).map((b) => ({ ...b, position: POSITION[b.position] }));
 }
 
 const withBounds = new WeakMap<Node, Node>();

@@ -1,6 +1,7 @@
 import type { EdgeProps } from "@xyflow/react";
 import { memo, useEffect, useState } from "react";
 import type { GraphEdge } from "../../../model/types";
+import { firstBoardShown } from "../firstFrame";
 import { edgeLook, elegantPath } from "./edgePath";
 
 type EdgeData = { kind?: string; hovered?: boolean; isPreview?: boolean };
@@ -15,7 +16,8 @@ export const ElegantEdge = memo(function ElegantEdge(props: EdgeProps) {
   const look = edgeLook(data.kind, preview, style?.strokeDasharray, !!selected, hovered);
   const colour = style?.stroke || "var(--accent)";
   const d = elegantPath(sourceX, sourceY, sourcePosition, targetX, targetY, targetPosition);
-  const [shown, setShown] = useState(false);
+  // Over a board drawn at start-up the curve is there already: it does not fade in again.
+  const [shown, setShown] = useState(firstBoardShown);
   useEffect(() => {
     const f = requestAnimationFrame(() => setShown(true));
     return () => cancelAnimationFrame(f);

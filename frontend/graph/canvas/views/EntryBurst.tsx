@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type CSSProperties } from "react";
 import type { NodeTrigger } from "../../../model/types";
+import { firstBoardShown } from "../firstFrame";
 import { BURST_EMOJI } from "./nodeLook";
 
 const ANGLES = [290, 340, 30, 80, 200];
@@ -47,11 +48,13 @@ function nodeHidden(el: HTMLElement): boolean {
 export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | null; size: "big" | "small"; onEnd: () => void }) {
   const ref = useRef<HTMLDivElement>(null);
   const [playing, setPlaying] = useState(false);
+  // Over a board the page's entry drew, the node is on screen already: no frame to wait for.
+  const [shownBefore] = useState(firstBoardShown);
   useEffect(() => {
     let frame = 0;
     let timer: ReturnType<typeof setTimeout> | null = null;
     let waited = 0;
-    let drawn = false;
+    let drawn = shownBefore;
     const look = () => {
       const el = ref.current;
       if (!el) return;
@@ -78,7 +81,7 @@ export function EntryBurst({ trigger, size, onEnd }: { trigger: NodeTrigger | nu
       cancelAnimationFrame(frame);
       if (timer !== null) clearTimeout(timer);
     };
-  }, [onEnd]);
+  }, [onEnd, shownBefore]);
   const set = BURST_EMOJI[trigger ?? "none"];
   const big = size === "big";
   const count = big ? 5 : 3;
