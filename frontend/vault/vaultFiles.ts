@@ -196,12 +196,14 @@ export async function readBoardFileText(vault: string, id: string): Promise<stri
   const rel = boardPaths.get(id);
   if (!rel) return null;
   try {
-    if (!(await exists(join(vault, rel)))) {
-      recordPath(id, null);
-      return null;
-    }
     return await readTextFile(join(vault, rel));
   } catch {
+    // Asked only now, so that a board opens in one call: a file gone loses its path.
+    try {
+      if (!(await exists(join(vault, rel)))) recordPath(id, null);
+    } catch {
+      // Unknown: the path stays.
+    }
     return null;
   }
 }
