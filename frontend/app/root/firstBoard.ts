@@ -3,6 +3,7 @@
 // open tabs put in, and the board's nodes and edges as the canvas draws them. It lies over the
 // root, lets every press through to it, and gives way when the canvas draws the same board or
 // the root shows something else (graph/canvas/firstFrame.ts).
+import { VISIBLE_ONLY_ABOVE } from "../../graph/canvas/canvasRules";
 import { FIRST_BOARD_LAYER, dropFirstBoard, drawGraph, element, isPlainNode } from "../../graph/canvas/firstFrame";
 import type { BoardViewport, GraphEdge, GraphNode } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
@@ -18,8 +19,6 @@ export const PROTO_TAB_KINDS = ["board", "transcript", "celestial"] as const;
 /** The frame's tab of `kind` carries this name. */
 export const protoTabName = (kind: string) => `\u2063${kind}\u2063`;
 
-/** Above this many nodes the canvas draws only what its view shows; the entry leaves such a board to it. */
-const MOST_NODES = 400;
 /** Longest the drawn board waits for the canvas: past it the root shows what it has. */
 const LONGEST_UP_MS = 10_000;
 /** The canvas background's dots (the canvas's `Background`). */
@@ -37,7 +36,8 @@ export interface BoardToDraw {
 
 /**
  * The board start-up restores, when the entry can draw it as the canvas will: a graph board
- * with its saved place, plain nodes only and no topic drawn apart, the first run's dialog done.
+ * with its saved place, plain nodes only and no topic drawn apart, not so large that the canvas
+ * draws only what its view shows, the first run's dialog done.
  */
 export function boardToDraw(folder: VaultFolderRead | StartupFailure, text: string | null): BoardToDraw | null {
   if (!("path" in folder) || !folder.usable || folder.failure || !folder.restored || !showsGraphBoard(folder) || text === null) return null;
@@ -45,7 +45,7 @@ export function boardToDraw(folder: VaultFolderRead | StartupFailure, text: stri
   const read = readBoardFile(text);
   if (!read?.hasData) return null;
   const { nodes, edges, boardViewport, topics = [] } = read.snapshot;
-  if (!boardViewport || topics.length > 0 || nodes.length > MOST_NODES || !nodes.every(isPlainNode)) return null;
+  if (!boardViewport || topics.length > 0 || nodes.length > VISIBLE_ONLY_ABOVE || !nodes.every(isPlainNode)) return null;
   const { openTabIds, activeBoardId } = folder.restored;
   const tabs = openTabIds.flatMap((id) => {
     const b = folder.scanned.find((s) => s.id === id);

@@ -18,7 +18,7 @@ import { useBoardStore } from "../../session/boardStore";
 import { useFramePainted } from "../../ui/useFramePainted";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport, GraphNode, TopicRecord } from "../../model/types";
-import { displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
+import { VISIBLE_ONLY_ABOVE, displayGraph, nonLiveCount, positionBelowLast } from "./canvasRules";
 import { BottomToolbar, HonneOverlay, SelectionToolbar } from "./canvasParts";
 import { CanvasMiniMap } from "./CanvasMiniMap";
 import { CanvasOverlays } from "./CanvasOverlays";
@@ -79,8 +79,6 @@ export interface LiveCanvasProps {
 const nodeTypes = { tessivoNode: TessivoNode, topicSupernode: TopicSupernode };
 const edgeTypes = { elegant: ElegantEdge, default: ElegantEdge };
 const EMPTY_TOPICS: TopicRecord[] = [];
-/** Boards with more nodes than this draw only the nodes and edges in view. */
-export const VISIBLE_ONLY_ABOVE = 400;
 
 /** The canvas component's settings that never change. */
 const FLOW_SETTINGS = {

@@ -2,6 +2,9 @@
 // connect, milestones, collapsed-topic supernodes and where a new node goes.
 import type { GraphEdge, GraphNode, TopicRecord } from "../../model/types";
 
+/** Boards with more nodes than this draw only the nodes and edges in view. */
+export const VISIBLE_ONLY_ABOVE = 400;
+
 export type SourceHandle = "bottom" | "left-source" | "right-source";
 export type TargetHandle = "top" | "left-target" | "right-target";
 
