@@ -26,7 +26,7 @@ function applyStyle(el: HTMLElement | SVGElement, style: CSSProperties | undefin
     if (value === undefined || value === null || value === "") continue;
     // As React sets them: a number is in pixels, but for unitless and custom properties.
     const text = typeof value === "number" && !UNITLESS.has(key) && !key.startsWith("--") ? `${value}px` : String(value);
-    const name = key.startsWith("--") ? key : key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`).replace(/^webkit-/, "-webkit-");
+    const name = key.startsWith("--") ? key : key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
     el.style.setProperty(name, text);
   }
 }
