@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeIpc } from "../platform/testing";
 import type { AiConfig } from "./aiConfig";
 import { appleAvailability, appleGenerate } from "./appleLlm";
-import { callModel } from "./callModel";
+import { callModel, callTextModel } from "./callModel";
 import { setServiceHostsForTesting } from "./hosts";
 import { ensureLocalStorage } from "./testing/fakeSettings";
 import { startFakeServer, type FakeServer } from "./testing/fakeServer";
@@ -37,6 +37,21 @@ const chat = [
   { role: "system", content: "SYS" },
   { role: "user", content: "USER" },
 ];
+
+describe("plain-text calls switch no JSON mode on", () => {
+  it.each([
+    ["openai", () => cfg("openai", "gpt-4o-mini"), "POST /v1/chat/completions", { choices: [{ message: { content: "R" } }] }],
+    ["gemini", () => cfg("gemini", "gemini-2.5-flash"), "POST /v1beta/models/gemini-2.5-flash:generateContent", { candidates: [{ content: { parts: [{ text: "R" }] } }] }],
+    ["ollama, other model", () => cfg("ollama", "gemma3", { baseUrl: server.url }), "POST /api/chat", { message: { content: "R" } }],
+    ["local Gemma-4", () => cfg("local", "gemma4:e4b", { baseUrl: server.url }), "POST /api/chat", { message: { content: "R" } }],
+  ] as const)("%s", async (_name, config, route, reply) => {
+    server.route(route, { kind: "json", body: reply });
+    expect(await callTextModel(config(), "SYS", "USER", 80)).toBe("R");
+    const body = server.requests[0].body;
+    expect(body).not.toMatch(/"format"|response_format|responseMimeType|application\/json/);
+    expect(body).toMatch(/80/);
+  });
+});
 
 describe("callModel request shapes", () => {
   const cases: [string, () => AiConfig, string, Record<string, string>, unknown, unknown][] = [

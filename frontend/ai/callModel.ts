@@ -15,6 +15,12 @@ export async function callModel(
   return sendModelRequest(buildModelRequest("generic", config, system, user, maxTokens), config.apiKey, signal);
 }
 
+/** As callModel, for a prompt that asks for plain text: no JSON mode in the request. */
+export async function callTextModel(config: AiConfig, system: string, user: string, maxTokens: number): Promise<string> {
+  if (config.provider === "apple") return appleGenerate(system, user);
+  return sendModelRequest(buildModelRequest("text", config, system, user, maxTokens), config.apiKey);
+}
+
 /** The minutes board's call; no abort (its time limit is raced by the caller, see minutesCall). */
 export async function callMinutesModel(config: AiConfig, system: string, user: string, maxTokens: number): Promise<string> {
   if (config.provider === "apple") return appleGenerate(system, user);

@@ -1,5 +1,6 @@
 // The quips ("honne"): prompts by kind and language, the user text, and the cleaning of replies.
 import { cutText } from "../model/textCut";
+import { isRecord, stripCodeFences, tryParseJson } from "./replyJson";
 import { HONNE_INSTRUCTIONS, HONNE_PROMPTS, type HonneKind, type HonneLanguage } from "./debugPrompts";
 
 export type { HonneKind, HonneLanguage };
@@ -28,9 +29,17 @@ export function honneUserText(
   return text + HONNE_INSTRUCTIONS[language][kind];
 }
 
+/** A reply that is a JSON object of one text field (a model that answers in JSON anyway): that text. */
+function unwrapJsonQuip(reply: string): string {
+  const parsed = tryParseJson(stripCodeFences(reply));
+  if (!isRecord(parsed)) return reply;
+  const values = Object.values(parsed);
+  return values.length === 1 && typeof values[0] === "string" ? values[0] : reply;
+}
+
 /** The quip without brackets, prefixes and extra spaces, at most 40 units; null when nothing is left. */
 export function cleanQuip(reply: string): string | null {
-  const text = reply
+  const text = unwrapJsonQuip(reply)
     .replace(/^「/, "")
     .replace(/」$/, "")
     .replace(/^(?:本音|心の声|ガヤ|本心)[:：]\s*/, "")

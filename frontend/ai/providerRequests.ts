@@ -19,8 +19,11 @@ import {
   openaiReplyText,
 } from "./replyText";
 
-/** generic = callModel; extraction, minutes and test = their own clients. */
-export type CallKind = "generic" | "extraction" | "minutes" | "test";
+/**
+ * generic = callModel; text = callModel for a prompt that asks for plain text (the quips), so no
+ * JSON mode is switched on; extraction, minutes and test = their own clients.
+ */
+export type CallKind = "generic" | "text" | "extraction" | "minutes" | "test";
 
 export interface ModelRequest {
   url: string;
@@ -76,7 +79,8 @@ function openaiRequest(kind: CallKind, config: AiConfig, system: string, user: s
       model: config.model,
       messages: chatMessages(system, user),
       max_tokens: kind === "test" ? TEST_BUDGET : budget,
-      response_format: { type: "json_object" },
+      // The service refuses JSON mode for a prompt that never mentions JSON.
+      ...(kind === "text" ? {} : { response_format: { type: "json_object" } }),
     },
     read: openaiReplyText,
     errorLabel: "OpenAI",
@@ -92,7 +96,10 @@ function geminiRequest(kind: CallKind, config: AiConfig, system: string, user: s
     body: {
       system_instruction: { parts: [{ text: system }] },
       contents: [{ parts: [{ text: user }] }],
-      generationConfig: { responseMimeType: "application/json", maxOutputTokens: kind === "test" ? TEST_BUDGET : budget },
+      generationConfig: {
+        ...(kind === "text" ? {} : { responseMimeType: "application/json" }),
+        maxOutputTokens: kind === "test" ? TEST_BUDGET : budget,
+      },
     },
     read: geminiReplyText,
     errorLabel: "Gemini",
@@ -113,6 +120,7 @@ function openrouterRequest(kind: CallKind, config: AiConfig, system: string, use
 
 const LOCAL_DEFAULT_MODEL: Record<CallKind, string> = {
   generic: DEFAULT_LOCAL_MODEL,
+  text: DEFAULT_LOCAL_MODEL,
   extraction: FALLBACK_LOCAL_MODEL,
   minutes: FALLBACK_LOCAL_MODEL,
   test: "llama3",
@@ -125,11 +133,12 @@ function localBody(kind: CallKind, config: AiConfig, system: string, user: strin
   const messages = chatMessages(system, user);
   switch (kind) {
     case "generic":
+    case "text":
       return {
         model,
         messages,
         stream: false,
-        ...(gemma ? { think: false } : { format: "json" }),
+        ...(gemma ? { think: false } : kind === "text" ? {} : { format: "json" }),
         options: gemma
           ? { temperature: 0.2, top_p: 0.95, top_k: 64, num_predict: budget }
           : { temperature: 0.1, num_predict: budget },

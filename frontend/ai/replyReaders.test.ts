@@ -86,6 +86,10 @@ describe("quips", () => {
     ["「」", null],
     ["   ", null],
     ["あ".repeat(50), "あ".repeat(40)],
+    ['{"本音":"また予算の話か"}', "また予算の話か"],
+    ['```json\n{"quip": "「本音: 帰りたい」"}\n```', "帰りたい"],
+    ['{"a":"x","b":"y"}', '{"a":"x","b":"y"}'],
+    ['{"n": 3}', '{"n": 3}'],
   ])("cleanQuip(%s)", (reply, expected) => {
     expect(cleanQuip(reply)).toBe(expected);
   });

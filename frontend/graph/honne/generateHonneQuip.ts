@@ -1,6 +1,6 @@
 // One quip from the language model for one statement; nothing when it cannot be had.
 import { isAiEnabled, loadAiConfig } from "../../ai/aiConfig";
-import { callModel } from "../../ai/callModel";
+import { callTextModel } from "../../ai/callModel";
 import { cleanQuip, HONNE_BUDGET, honnePrompt, honneUserText, type HonneKind } from "../../ai/honne";
 import { getHonneLanguage } from "./honneSettings";
 
@@ -11,7 +11,7 @@ export async function generateHonneQuip(statement: string, earlier: readonly str
     const config = loadAiConfig();
     if (!config) return null;
     const language = getHonneLanguage();
-    const reply = await callModel(config, honnePrompt(kind, language), honneUserText(kind, language, statement, earlier), HONNE_BUDGET);
+    const reply = await callTextModel(config, honnePrompt(kind, language), honneUserText(kind, language, statement, earlier), HONNE_BUDGET);
     return cleanQuip(reply);
   } catch {
     // A quip is a joke on the side: a failed call shows nothing and is not retried.
