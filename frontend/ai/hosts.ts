@@ -4,6 +4,15 @@
 /** The local Ollama server's standard address: plain HTTP on loopback, port 11434. */
 export const DEFAULT_LOCAL_BASE_URL = "http://127.0.0.1:11434";
 
+/** The engine addresses the page's security policy admits: the loopback server by both names. */
+export const ADMITTED_ENGINE_ADDRESSES = [DEFAULT_LOCAL_BASE_URL, "http://localhost:11434"] as const;
+
+/** Whether the page may reach this engine address (one trailing "/" allowed; empty means the default). */
+export function isAdmittedEngineAddress(text: string): boolean {
+  const address = text.trim().replace(/\/$/, "");
+  return address === "" || (ADMITTED_ENGINE_ADDRESSES as readonly string[]).includes(address);
+}
+
 export interface ServiceHosts {
   anthropic: string;
   openai: string;

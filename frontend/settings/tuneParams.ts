@@ -113,7 +113,7 @@ export const TUNE_PARAM_DEFS: readonly TuneParamDef[] = [
     min: 0.00005,
     max: 0.01,
     step: 0.00005,
-    hint: "高いほど環境音を無視する。低いほど微小音を拾う。MacBook 内蔵マイクは 0.0002 程度",
+    hint: "高いほど環境音を無視する。低いほど微小音を拾う。ノートパソコンの内蔵マイクは 0.0002 程度",
   },
   {
     key: "WHISPER_CONFIRM_FRAMES",

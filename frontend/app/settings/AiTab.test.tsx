@@ -64,21 +64,51 @@ describe("AiTab readiness", () => {
   });
 });
 
+describe("AiTab engine address", () => {
+  it("runs the readiness check for an address typed in (provider ollama) and ends ready", async () => {
+    engine.getEngineStatus.mockResolvedValue({ running: true, installed: false });
+    render(<Harness initial={{ provider: "ollama", model: "qwen2.5:7b", apiKey: "", baseUrl: "http://localhost:11434" }} />);
+    await act(async () => {});
+    expect(screen.getByText("✓ 準備完了 — このまま使えます")).toBeTruthy();
+    engine.getEngineStatus.mockResolvedValue({ running: false, installed: true });
+  });
+
+  it.each([
+    ["http://127.0.0.1:11434", true],
+    ["http://localhost:11434/", true],
+    ["", true],
+    ["http://127.0.0.1:11435", false],
+    ["http://192.168.1.5:11434", false],
+    ["https://localhost:11434", false],
+  ])("%s admitted: %s; a refused one is said before any test is sent", async (baseUrl, admitted) => {
+    render(<Harness initial={{ provider: "ollama", model: "qwen2.5:7b", apiKey: "", baseUrl }} />);
+    fireEvent.click(screen.getByText(/詳細設定/));
+    await act(async () => fireEvent.click(screen.getByText("🔌 接続を確認")));
+    const refusal = screen.queryAllByText(/^✗? ?この画面から接続できるのは http:\/\/127\.0\.0\.1:11434 と http:\/\/localhost:11434/);
+    expect(refusal.length).toBe(admitted ? 0 : 2);
+    expect(test.testConnection).toHaveBeenCalledTimes(admitted ? 1 : 0);
+  });
+});
+
 describe("AiTab on-device model", () => {
   it.each([false, true])("offers it last, unavailable with its reason, until it says it can run (dev=%s)", async (dev) => {
     const { unmount } = render(<Harness dev={dev} initial={{ provider: "local", model: "gemma4:e4b", apiKey: "" }} />);
     await act(async () => {});
-    const appleCard = screen.getByRole("button", { name: /^Apple.*利用できません$/ }) as HTMLButtonElement;
+    const appleCard = screen.getByRole("button", { name: /^オンデバイス.*このシステムにはありません$/ }) as HTMLButtonElement;
     expect(appleCard.disabled).toBe(true);
     expect(appleCard.parentElement?.firstElementChild?.textContent).toMatch(/^ローカル/);
     expect(appleCard.parentElement?.lastElementChild).toBe(appleCard);
-    expect(screen.getByText(/Apple Intelligence は利用できません。unavailable: deviceNotEligible/)).toBeTruthy();
+    // Said in Japanese; the helper's reason is folded away beneath it.
+    const missing = screen.getByTestId("on-device-missing");
+    expect(missing.textContent).toMatch(/^このシステムにはオンデバイスの言語モデルがありません。/);
+    expect(missing.querySelector("details:not([open])")?.textContent).toBe("理由unavailable: deviceNotEligible");
+    expect(document.body.textContent).not.toMatch(/Apple Intelligence/);
     unmount();
 
     apple.appleAvailability.mockResolvedValueOnce({ available: true, reason: "" });
     render(<Harness dev={dev} initial={{ provider: "local", model: "gemma4:e4b", apiKey: "" }} />);
     await act(async () => {});
-    expect(screen.getByRole("button", { name: /^Apple.*オンデバイス$/ }).hasAttribute("disabled")).toBe(false);
+    expect(screen.getByRole("button", { name: /^オンデバイス.*端末内のモデル$/ }).hasAttribute("disabled")).toBe(false);
   });
 });
 

@@ -3,23 +3,32 @@ import { useEffect, useState } from "react";
 import type { AiConfig, ProviderId } from "../../ai/aiConfig";
 import { appleAvailability, type AvailabilityResult } from "../../ai/appleLlm";
 import type { ModelCatalog } from "../../ai/catalog";
-import { cardOf, chooseProvider, providerCards } from "./aiTabState";
+import { cardOf, chooseProvider, ON_DEVICE_MISSING, providerCards } from "./aiTabState";
 import { CloudAiSections } from "./CloudAiSections";
 import { LocalAiSections } from "./LocalAiSections";
 import { useConnectionTest, type ConnectionTest } from "./useConnectionTest";
 import { useEngineReadiness } from "./useEngineReadiness";
 import { SettingsSection } from "../../ui/SettingsSection";
 
-/** `unavailable`: the notice for a model that cannot run here, null otherwise. */
-function AppleAvailabilityCard({ apple, unavailable }: { apple: AvailabilityResult | null; unavailable: string | null }) {
-  if (!apple) return <div className="tvo-set-section-hint">確認中...</div>;
-  if (!unavailable) return <div className="tvo-set-ok">✓ Apple Intelligence が使えます。ダウンロード不要・完全オンデバイスで動作します。</div>;
+/** The Japanese sentence, with the helper's own reason folded away beneath it. */
+function OnDeviceMissing({ reason }: { reason: string }) {
   return (
-    <div>
-      <div className="tvo-set-bad">{unavailable}</div>
-      <div className="tvo-set-section-hint">macOS 26 以降 + Apple Intelligence を有効化したデバイスで利用できます。</div>
+    <div data-testid="on-device-missing">
+      <div className="tvo-set-section-hint">{ON_DEVICE_MISSING}</div>
+      {reason && (
+        <details className="tvo-set-section-hint">
+          <summary>理由</summary>
+          <span className="tvo-set-mono">{reason}</span>
+        </details>
+      )}
     </div>
   );
+}
+
+function OnDeviceCard({ apple }: { apple: AvailabilityResult | null }) {
+  if (!apple) return <div className="tvo-set-section-hint">確認中...</div>;
+  if (apple.available) return <div className="tvo-set-ok">✓ オンデバイスのモデルが使えます。ダウンロード不要・完全オンデバイスで動作します。</div>;
+  return <OnDeviceMissing reason={apple.reason} />;
 }
 
 /** The on-device model is offered only once it says it can run here. */
@@ -39,11 +48,10 @@ interface ProviderSectionProps {
   provider: ProviderId;
   dev: boolean;
   apple: AvailabilityResult | null;
-  unavailable: string | null;
   choose: (id: ProviderId) => void;
 }
 
-function ProviderSection({ provider, dev, apple, unavailable, choose }: ProviderSectionProps) {
+function ProviderSection({ provider, dev, apple, choose }: ProviderSectionProps) {
   const cards = providerCards(dev);
   const appleOff = apple?.available !== true;
   return (
@@ -61,12 +69,12 @@ function ProviderSection({ provider, dev, apple, unavailable, choose }: Provider
               onClick={() => choose(id)}
             >
               <b>{label}</b>
-              <span>{off ? (apple ? "利用できません" : "確認中...") : sub}</span>
+              <span>{off ? (apple ? "このシステムにはありません" : "確認中...") : sub}</span>
             </button>
           );
         })}
       </div>
-      {unavailable && provider !== "apple" && <div className="tvo-set-section-hint">{unavailable}</div>}
+      {apple && !apple.available && provider !== "apple" && <OnDeviceMissing reason={apple.reason} />}
     </SettingsSection>
   );
 }
@@ -106,7 +114,6 @@ export default function AiTab({ edit, onChange, catalog, dev, startEngine }: AiT
   const readiness = useEngineReadiness(provider, startEngine);
   const test = useConnectionTest(edit, isLocal);
   const apple = useAppleAvailability();
-  const appleUnavailable = apple && !apple.available ? `Apple Intelligence は利用できません。${apple.reason}` : null;
 
   const change = (next: AiConfig) => {
     test.clear();
@@ -116,10 +123,10 @@ export default function AiTab({ edit, onChange, catalog, dev, startEngine }: AiT
 
   return (
     <>
-      <ProviderSection provider={provider} dev={dev} apple={apple} unavailable={appleUnavailable} choose={choose} />
+      <ProviderSection provider={provider} dev={dev} apple={apple} choose={choose} />
       {provider === "apple" && (
-        <SettingsSection title="Apple Intelligence">
-          <AppleAvailabilityCard apple={apple} unavailable={appleUnavailable} />
+        <SettingsSection title="オンデバイス">
+          <OnDeviceCard apple={apple} />
         </SettingsSection>
       )}
       {isLocal && (

@@ -3,7 +3,7 @@ import { lazy, Suspense } from "react";
 import type { AiConfig } from "../../ai/aiConfig";
 import { defaultCatalogModel, type ModelCatalog } from "../../ai/catalog";
 import { DEFAULT_LOCAL_BASE_URL } from "../../ai/hosts";
-import { chooseProvider, typeBaseUrl } from "./aiTabState";
+import { chooseProvider, engineAddressProblem, typeBaseUrl } from "./aiTabState";
 import { OllamaModelFolder } from "./OllamaModelFolder";
 import { OllamaSetupCard } from "./OllamaSetupCard";
 import type { EngineReadiness } from "./useEngineReadiness";
@@ -51,6 +51,7 @@ function ModelsSection({ edit, change, catalog, ready }: Pick<LocalAiSectionsPro
 }
 
 function AdvancedSection({ edit, change, advanced, onToggleAdvanced }: Pick<LocalAiSectionsProps, "edit" | "change" | "advanced" | "onToggleAdvanced">) {
+  const refused = engineAddressProblem(edit);
   return (
     <section className="tvo-set-section">
       <button type="button" className="tvo-set-toggle" aria-expanded={advanced} onClick={onToggleAdvanced}>
@@ -58,11 +59,22 @@ function AdvancedSection({ edit, change, advanced, onToggleAdvanced }: Pick<Loca
       </button>
       {advanced && (
         <>
-          <div className="tvo-set-section-hint">通常は変更不要です。リモートサーバーや別ポートで Ollama を動かしている場合のみ設定してください。</div>
+          <div className="tvo-set-section-hint">通常は変更不要です。このパソコンの Ollama を localhost の名前で指定したい場合などに設定してください。</div>
           <label className="tvo-set-col">
             <span className="tvo-set-label">接続先 URL</span>
-            <input className="tvo-set-input" value={edit.baseUrl ?? ""} placeholder={DEFAULT_LOCAL_BASE_URL} onChange={(e) => change(typeBaseUrl(edit, e.target.value))} />
+            <input
+              className="tvo-set-input"
+              value={edit.baseUrl ?? ""}
+              placeholder={DEFAULT_LOCAL_BASE_URL}
+              aria-invalid={refused !== null}
+              onChange={(e) => change(typeBaseUrl(edit, e.target.value))}
+            />
           </label>
+          {refused && (
+            <div className="tvo-set-bad" role="alert" data-testid="engine-address-refused">
+              {refused}
+            </div>
+          )}
           {edit.provider === "ollama" && (
             <label className="tvo-set-col">
               <span className="tvo-set-label">モデル名（手動指定）</span>

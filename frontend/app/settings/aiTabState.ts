@@ -1,6 +1,6 @@
 // The AI tab's edit rules: what loading shows and what choosing a provider resets.
 import { DEFAULT_LOCAL_MODEL, FALLBACK_LOCAL_MODEL, PROVIDER_IDS, PROVIDER_MODELS, type AiConfig, type ProviderId } from "../../ai/aiConfig";
-import { DEFAULT_LOCAL_BASE_URL } from "../../ai/hosts";
+import { ADMITTED_ENGINE_ADDRESSES, DEFAULT_LOCAL_BASE_URL, isAdmittedEngineAddress } from "../../ai/hosts";
 import type { EngineStatus } from "../../ai/engine";
 
 export function allowedProviders(dev: boolean): readonly ProviderId[] {
@@ -18,19 +18,22 @@ export function loadAiEdit(stored: AiConfig, dev: boolean): AiConfig {
   return list.length === 0 || list.includes(stored.model) ? edit : { ...edit, model: list[0] };
 }
 
-/** The provider cards in order: the on-device model, which may be unavailable, comes last. */
+/** The provider cards in order: the on-device model, which does not exist on this system, comes last. */
 export function providerCards(dev: boolean): readonly [ProviderId, string, string][] {
   return dev
     ? [
         ["local", "ローカル", "Ollama"],
         ["claude", "クラウド", "Claude / GPT 他"],
-        ["apple", "Apple", "オンデバイス"],
+        ["apple", "オンデバイス", "端末内のモデル"],
       ]
     : [
         ["local", "ローカル LLM", "Ollama"],
-        ["apple", "Apple Intelligence", "オンデバイス"],
+        ["apple", "オンデバイス", "端末内のモデル"],
       ];
 }
+
+/** What the on-device card says when the helper reports the model unavailable here. */
+export const ON_DEVICE_MISSING = "このシステムにはオンデバイスの言語モデルがありません。ローカル LLM（Ollama）を使ってください。";
 
 /** Choosing a provider sets its default model and, for the local ones, the default address. */
 export function chooseProvider(edit: AiConfig, provider: ProviderId): AiConfig {
@@ -44,6 +47,15 @@ export function chooseProvider(edit: AiConfig, provider: ProviderId): AiConfig {
 /** Typing a connection address selects "ollama" but keeps the typed address. */
 export function typeBaseUrl(edit: AiConfig, text: string): AiConfig {
   return { ...chooseProvider(edit, "ollama"), baseUrl: text };
+}
+
+/** Said before saving an engine address the page could never reach. */
+export const ENGINE_ADDRESS_REFUSED = `この画面から接続できるのは ${ADMITTED_ENGINE_ADDRESSES.join(" と ")}（このパソコンの Ollama）だけです。`;
+
+/** The refusal for the edit's engine address, or null when it can be used (or is not a local one). */
+export function engineAddressProblem(edit: AiConfig): string | null {
+  if (edit.provider !== "local" && edit.provider !== "ollama") return null;
+  return isAdmittedEngineAddress(edit.baseUrl ?? "") ? null : ENGINE_ADDRESS_REFUSED;
 }
 
 export type CardGroup = "apple" | "local" | "cloud";

@@ -2,6 +2,7 @@
 import { useState } from "react";
 import type { AiConfig } from "../../ai/aiConfig";
 import { testConnection, type ConnectionTestResult } from "../../ai/testConnection";
+import { engineAddressProblem } from "./aiTabState";
 
 export interface ConnectionTest {
   testing: boolean;
@@ -14,6 +15,11 @@ export function useConnectionTest(edit: AiConfig, isLocal: boolean): ConnectionT
   const [testing, setTesting] = useState(false);
   const [result, setResult] = useState<ConnectionTestResult | null>(null);
   const run = async () => {
+    const refused = engineAddressProblem(edit);
+    if (refused) {
+      setResult({ ok: false, message: `✗ ${refused}` });
+      return;
+    }
     setTesting(true);
     const config: AiConfig = { provider: edit.provider, model: edit.model, apiKey: edit.apiKey.trim() };
     if (isLocal) config.baseUrl = edit.baseUrl;

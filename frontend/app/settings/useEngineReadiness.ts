@@ -1,4 +1,4 @@
-// Whether the local engine is installed and answering, looked at again every few seconds while "local" is chosen.
+// Whether the local engine is installed and answering, looked at again every few seconds while a local engine is chosen.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import type { ProviderId } from "../../ai/aiConfig";
 import { ensureEngineRunning, getEngineStatus } from "../../ai/engine";
@@ -27,9 +27,11 @@ export function useEngineReadiness(provider: ProviderId, givenStart?: () => Prom
     return r.ready;
   }, [startEngine]);
 
-  // While "local" is chosen and not ready, look again every 3 s.
+  // Both local providers name the one server on this machine (the page reaches no other); while
+  // one is chosen and not ready, look again every 3 s.
+  const local = provider === "local" || provider === "ollama";
   useEffect(() => {
-    if (provider !== "local") return;
+    if (!local) return;
     let alive = true;
     let timer: ReturnType<typeof setTimeout> | null = null;
     setReady(null);
@@ -42,7 +44,7 @@ export function useEngineReadiness(provider: ProviderId, givenStart?: () => Prom
       alive = false;
       if (timer) clearTimeout(timer);
     };
-  }, [provider, check]);
+  }, [local, check]);
 
   return { ready, installed, check };
 }

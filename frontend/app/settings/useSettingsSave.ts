@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { saveAiConfig, saveUserContext, setAiEnabled } from "../../ai/aiConfig";
 import { useBoardStore } from "../../session/boardStore";
 import { saveSttConfig } from "../../speech/sttConfig";
+import { engineAddressProblem } from "./aiTabState";
 import { saveSettings, type SettingsEdit } from "./settingsSave";
 
 export const SAVED_FLAG_MS = 1600;
@@ -27,6 +28,13 @@ export function useSettingsSave(edit: SettingsEdit): SettingsSave {
   );
 
   const save = async () => {
+    // An address the page cannot reach is not stored: every later model call would fail.
+    const refused = engineAddressProblem(edit.ai);
+    if (refused) {
+      setSaved(false);
+      setFailure(`⚠ ${refused}`);
+      return;
+    }
     const outcome = await saveSettings(edit, {
       setAiEnabled,
       saveAiConfig,

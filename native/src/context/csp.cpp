@@ -20,8 +20,8 @@ std::vector<CspDirective> csp_directives() {
         // Cloud language-model services.
         "https://api.anthropic.com", "https://api.openai.com",
         "https://generativelanguage.googleapis.com", "https://openrouter.ai",
-        // The local Ollama server.
-        "http://127.0.0.1:11434",
+        // The local Ollama server, by its loopback address and by the name its own guide uses.
+        "http://127.0.0.1:11434", "http://localhost:11434",
         // Photo search.
         "https://api.unsplash.com",
         // The public model repository and its large-file hosts.
