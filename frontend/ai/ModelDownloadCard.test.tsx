@@ -96,11 +96,21 @@ describe("ModelDownloadCard", () => {
     expect(engine.pullModel).toHaveBeenCalledTimes(2);
   });
 
-  it("shows the active card as in use with no actions, and hides the description when compact", () => {
+  it("shows the installed active card as in use with no actions, and hides the description when compact", () => {
     render(<ModelDownloadCard model={model} isActive alreadyInstalled onActivate={() => undefined} compact />);
     expect(screen.getByText("使用中")).toBeTruthy();
     expect(screen.queryByRole("button")).toBeNull();
     expect(screen.queryByText(model.description)).toBeNull();
+  });
+
+  it("offers the download on the card in use while its model is not installed", async () => {
+    const ctl = controlledPull();
+    render(<ModelDownloadCard model={model} isActive alreadyInstalled={false} />);
+    expect(screen.getByText("使用中")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "取得" })));
+    expect(engine.pullModel).toHaveBeenCalledTimes(1);
+    await act(async () => ctl.finish!());
+    expect(screen.queryByRole("button")).toBeNull();
   });
 });
 

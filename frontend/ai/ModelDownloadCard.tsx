@@ -70,7 +70,8 @@ interface CardActionsProps {
 function CardActions({ state, isActive, onStart, onActivate, onCancel }: CardActionsProps) {
   return (
     <>
-      {state.kind === "idle" && !isActive && (
+      {/* Also on the card in use: a chosen model that is not there yet must be fetchable. */}
+      {state.kind === "idle" && (
         <button type="button" style={buttonStyle} onClick={onStart}>
           取得
         </button>

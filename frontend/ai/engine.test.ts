@@ -207,13 +207,15 @@ describe("the model catalog", () => {
 });
 
 describe("warm-up", () => {
-  it("sends one token to the configured base; any status counts as reached", async () => {
+  it("sends one token to the configured base; any answer reaches it, a 404 says the model is missing", async () => {
     await writeSetting("tessivo_ai_config", { provider: "ollama", model: "gemma4:e4b", apiKey: "", baseUrl: server.url + "/" }, { sensitive: true });
     server.route("POST /api/chat", { kind: "json", status: 404, body: { error: 'model "gemma4:e4b" not found, try pulling it first' } });
-    expect(await warmUpLocalModel()).toBe("reached");
+    expect(await warmUpLocalModel()).toBe("model-missing");
     expect(server.requests[0].body).toBe(
       JSON.stringify({ model: "gemma4:e4b", messages: [{ role: "user", content: "hi" }], stream: false, options: { num_predict: 1 } }),
     );
+    server.route("POST /api/chat", { kind: "json", status: 500, body: {} });
+    expect(await warmUpLocalModel()).toBe("reached");
   });
 
   it("is unreachable when nothing listens", async () => {

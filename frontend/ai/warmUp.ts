@@ -2,7 +2,8 @@
 import { isAiEnabled, isLocalProvider, loadAiConfig, providerBaseUrl } from "./aiConfig";
 import { postJson } from "./http";
 
-export type WarmUpOutcome = "skipped" | "reached" | "unreachable";
+/** "model-missing": the server answered that it lacks the configured model. */
+export type WarmUpOutcome = "skipped" | "reached" | "model-missing" | "unreachable";
 
 /** Whether `warmUpLocalModel` sends anything: the switch is on and the provider is local. */
 export function shouldWarmUp(): boolean {
@@ -10,8 +11,8 @@ export function shouldWarmUp(): boolean {
 }
 
 /**
- * Any answer, whatever its status (a 404 for a missing model included), is "reached";
- * "unreachable" means nothing answered, for the root's engine notice.
+ * Any answer reaches the engine; a 404 is Ollama's answer for a model it does not hold, which the
+ * root's engine notice names. "unreachable" means nothing answered.
  */
 export async function warmUpLocalModel(): Promise<WarmUpOutcome> {
   if (!shouldWarmUp()) return "skipped";
@@ -25,7 +26,7 @@ export async function warmUpLocalModel(): Promise<WarmUpOutcome> {
     });
     // Drain the body so the connection is released.
     await res.arrayBuffer().catch(() => undefined);
-    return "reached";
+    return res.status === 404 ? "model-missing" : "reached";
   } catch {
     return "unreachable";
   }

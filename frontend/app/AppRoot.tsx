@@ -39,7 +39,10 @@ export function AppRoot({ found }: { found?: StartupFound }) {
       </div>
       {dev && <DevBadge />}
       <div className="tvo-app">
-        {engineUnreachable && !root.engineBannerClosed && <EngineBanner besideDev={dev} onClose={() => root.setEngineBannerClosed(true)} />}
+        {/* Never behind the first-run dialog, whose own engine row speaks for the engine. */}
+        {root.engineNotice.shown && !start.onboardingShown && (
+          <EngineBanner kind={root.engineNotice.shown} besideDev={dev} onClose={root.engineNotice.dismiss} />
+        )}
         <RootTabBar
           ws={ws}
           tabs={root.tabs}

@@ -1,6 +1,10 @@
 // What the root shows besides its views: the start-up screen, the unreachable-engine
 // banner and the last notice.
+import { loadAiConfig } from "../../ai/aiConfig";
+import { ollamaDownloadUrl } from "../../ai/hosts";
+import { openUrl } from "../../platform/opener";
 import { STARTING_CLASS, STARTING_TEXT } from "./startingScreen";
+import type { EngineNoticeKind } from "./useEngineNotice";
 
 export function StartingScreen() {
   return (
@@ -10,11 +14,34 @@ export function StartingScreen() {
   );
 }
 
-export function EngineBanner({ besideDev, onClose }: { besideDev: boolean; onClose: () => void }) {
+function EngineNoticeText({ kind }: { kind: EngineNoticeKind }) {
+  if (kind === "not-installed") {
+    const page = ollamaDownloadUrl();
+    return (
+      <span>
+        AI エンジン（Ollama）がこのパソコンに見つかりません。使うには Ollama をインストールしてください:{" "}
+        <button type="button" className="tvo-banner-link" onClick={() => void openUrl(page).catch(() => {})}>
+          {page.replace(/^https:\/\//, "")}
+        </button>
+      </span>
+    );
+  }
+  if (kind === "model-missing") {
+    const model = loadAiConfig().model;
+    return (
+      <span>
+        AI モデル「{model}」がまだありません。ターミナルで <code>ollama pull {model}</code> を実行してください。
+      </span>
+    );
+  }
+  return <span>AI エンジンに接続できません。ターミナルで ollama serve を実行して起動してください。</span>;
+}
+
+export function EngineBanner({ kind, besideDev, onClose }: { kind: EngineNoticeKind; besideDev: boolean; onClose: () => void }) {
   return (
-    <div className={besideDev ? "tvo-banner beside-dev" : "tvo-banner"} role="alert">
+    <div className={besideDev ? "tvo-banner beside-dev" : "tvo-banner"} role="alert" data-kind={kind}>
       <span className="tvo-banner-dot" />
-      <span>AI エンジンに接続できません。ターミナルで ollama serve を実行して起動してください。</span>
+      <EngineNoticeText kind={kind} />
       <button type="button" onClick={onClose}>
         閉じる
       </button>

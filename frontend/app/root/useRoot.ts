@@ -13,6 +13,7 @@ import { usePip } from "./usePip";
 import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
+import { useEngineNotice } from "./useEngineNotice";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
 
@@ -25,7 +26,6 @@ export function useRoot(found?: StartupFound) {
   const [notice, setNotice] = useState<string | null>(null);
   const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
   const [sideOpen, setSideOpen] = useState(true);
-  const [engineBannerClosed, setEngineBannerClosed] = useState(false);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
   const ws = useRef(createWorkspace({ setShowHome, setPreviews })).current;
 
@@ -40,6 +40,7 @@ export function useRoot(found?: StartupFound) {
   const dev = useDevMode();
   const dialogs = useDialogs();
   const start = useStartup(ws, { setShowHome, setNotice }, found);
+  const engineNotice = useEngineNotice(start.engineReached, start.modelMissing);
   const session = useRecordingSession({
     boardKind,
     askConfirm,
@@ -62,7 +63,7 @@ export function useRoot(found?: StartupFound) {
   return {
     ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
     showHome, setShowHome, homeShown, notice, setNotice, canvasMode, setCanvasMode, sideOpen, setSideOpen,
-    engineBannerClosed, setEngineBannerClosed, confirmDialog, dev, dialogs, start, session,
+    engineNotice, confirmDialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };
 }

@@ -21,6 +21,8 @@ export interface Startup {
   /** What the local engine last did: answered, gave no answer, or not asked yet (null). */
   engineReached: boolean | null;
   setEngineReached: (reached: boolean) => void;
+  /** The warm-up's answer said the configured model is not on the engine. */
+  modelMissing: boolean;
 }
 
 /**
@@ -33,6 +35,7 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   const [onboardingShown, setOnboardingShown] = useState(false);
   const [warmingUp, setWarmingUp] = useState(ahead !== undefined);
   const [engineReached, setEngineReached] = useState<boolean | null>(null);
+  const [modelMissing, setModelMissing] = useState(false);
   const uiRef = useRef(ui);
   uiRef.current = ui;
 
@@ -75,8 +78,9 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       await run;
       try {
         const outcome = await warmUpLocalModel();
-        if (outcome === "reached") setEngineReached(true);
+        if (outcome === "reached" || outcome === "model-missing") setEngineReached(true);
         else if (outcome === "unreachable") setEngineReached(false);
+        setModelMissing(outcome === "model-missing");
       } catch {
         setEngineReached(false);
       } finally {
@@ -97,5 +101,5 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
     })();
   }, [ws]);
 
-  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached };
+  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached, modelMissing };
 }

@@ -6,6 +6,7 @@ const engine = vi.hoisted(() => ({
   getEngineStatus: vi.fn(async () => ({ running: false, installed: true })),
   ensureEngineRunning: vi.fn(async () => false),
   isModelInstalled: vi.fn(async () => false),
+  listLocalModels: vi.fn(async () => [] as { name: string }[]),
   pullModel: vi.fn(),
 }));
 vi.mock("../../ai/engine", () => engine);

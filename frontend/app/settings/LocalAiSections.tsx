@@ -1,7 +1,8 @@
 // The local back ends: the engine's readiness, the catalogue's models and the advanced connection settings.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import type { AiConfig } from "../../ai/aiConfig";
 import { defaultCatalogModel, type ModelCatalog } from "../../ai/catalog";
+import { listLocalModels } from "../../ai/engine";
 import { DEFAULT_LOCAL_BASE_URL } from "../../ai/hosts";
 import { chooseProvider, engineAddressProblem, typeBaseUrl } from "./aiTabState";
 import { OllamaModelFolder } from "./OllamaModelFolder";
@@ -21,8 +22,26 @@ export interface LocalAiSectionsProps {
   onToggleAdvanced: () => void;
 }
 
+/** The names the engine holds, asked once it answers; empty until then or when listing fails. */
+function useInstalledModels(ready: boolean | null): readonly string[] {
+  const [names, setNames] = useState<readonly string[]>([]);
+  useEffect(() => {
+    if (ready !== true) return;
+    let alive = true;
+    listLocalModels().then(
+      (models) => alive && setNames(models.map((m) => m.name)),
+      () => {},
+    );
+    return () => {
+      alive = false;
+    };
+  }, [ready]);
+  return names;
+}
+
 function ModelsSection({ edit, change, catalog, ready }: Pick<LocalAiSectionsProps, "edit" | "change" | "catalog"> & { ready: boolean | null }) {
   const provider = edit.provider;
+  const installed = useInstalledModels(ready);
   return (
     <SettingsSection title="使うモデル" hint={ready === true ? "「取得」ボタンを押すとダウンロードが始まります（数 GB）。回線が安定した環境を推奨。" : undefined}>
       <div className="tvo-set-col" style={ready === true ? undefined : { opacity: 0.55, pointerEvents: "none" }}>
@@ -32,7 +51,7 @@ function ModelsSection({ edit, change, catalog, ready }: Pick<LocalAiSectionsPro
               key={m.id}
               model={m}
               compact
-              alreadyInstalled={false}
+              alreadyInstalled={installed.includes(m.id)}
               isActive={provider === "local" && edit.model === m.id}
               onActivate={() => {
                 const base = provider === "local" ? edit : chooseProvider(edit, "local");
