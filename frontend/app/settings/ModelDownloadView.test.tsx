@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeIpc, type FakeIpc } from "../../platform/testing";
 import ModelDownloadView from "./ModelDownloadView";
 import { progressText } from "../../settings/whisperStatus";
@@ -47,14 +47,51 @@ describe("ModelDownloadView", () => {
     expect(screen.queryByText("ダウンロード")).toBeNull();
   });
 
-  it("shows a failed download's text and offers the button again", async () => {
+  it.each([
+    ["Download failed: Could not resolve host: huggingface.co", /^ネットワークにつながっていない/],
+    ["Download failed: Failed to connect to 127.0.0.1 port 9: Connection refused", /^ダウンロード先のサーバーが接続を受け付けませんでした/],
+    ["IO error: /m/ggml-small.bin.part: No space left on device", /^ディスクの空き容量が足りない/],
+    ["Download failed: HTTP status 404 for url (x)", /^モデルをダウンロードできませんでした/],
+  ])("explains %s in Japanese over the native text, with the manual route", async (native, explained) => {
     ipc.on("get_whisper_model_status", () => missing);
-    ipc.on("download_whisper_model", () => Promise.reject("Download failed: HTTP 404"));
+    ipc.on("download_whisper_model", () => Promise.reject(native));
     render(<ModelDownloadView model="small" />);
     await waitFor(() => expect(screen.getByText("ダウンロード")).toBeTruthy());
     await act(async () => fireEvent.click(screen.getByText("ダウンロード")));
-    expect(screen.getByRole("alert").textContent).toBe("Download failed: HTTP 404");
+    const [explanation, text] = screen.getByRole("alert").children;
+    expect(explanation.textContent).toMatch(explained);
+    expect(text.textContent).toBe(native);
     expect(screen.getByText("ダウンロード")).toBeTruthy();
+    expect(screen.getByTestId("model-folder").textContent).toBe("/m");
+  });
+
+  it("finds a copied file on focus and by the re-check; opens the folder, creating it first", async () => {
+    let now = missing;
+    ipc.on("get_whisper_model_status", () => now);
+    const calls: string[] = [];
+    ipc.on("plugin:fs|mkdir", (a) => void calls.push(`mkdir ${(a as { path: string }).path}`));
+    ipc.on("reveal_in_finder", (a) => void calls.push(`reveal ${(a as { path: string }).path}`));
+    const onStatus = vi.fn();
+    render(<ModelDownloadView model="small" onStatus={onStatus} />);
+    await waitFor(() => expect(screen.getByText("フォルダを開く")).toBeTruthy());
+    await act(async () => fireEvent.click(screen.getByText("フォルダを開く")));
+    expect(calls).toEqual(["mkdir /m", "reveal /m"]);
+    now = present;
+    await act(async () => window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(screen.getByText("読み込み可能です")).toBeTruthy());
+    expect(screen.queryByTestId("manual-model-route")).toBeNull();
+    expect(onStatus).toHaveBeenLastCalledWith(present);
+  });
+
+  it("shows a file that cannot load as damaged, downloads it again, and says so when the new one is damaged too", async () => {
+    const damaged = { ...present, sizeBytes: 1000, loadable: false, message: "Whisper small model file is damaged" };
+    ipc.on("get_whisper_model_status", () => damaged);
+    ipc.on("download_whisper_model", () => Promise.resolve("/m/ggml-small.bin"));
+    render(<ModelDownloadView model="small" />);
+    await waitFor(() => expect(screen.getByTestId("model-damaged")).toBeTruthy());
+    expect(screen.getByTestId("model-damaged").textContent).toMatch(/^モデルファイルが壊れているため使えません.*Whisper small model file is damaged$/);
+    await act(async () => fireEvent.click(screen.getByText("もう一度ダウンロード")));
+    expect(screen.getByRole("alert").firstElementChild?.textContent).toBe("ダウンロードしたファイルが壊れています。もう一度ダウンロードしてください。");
   });
 
   it("reads a failing status call as a missing model", async () => {
