@@ -12,7 +12,7 @@ import { invoke, repoRoot, startTessivo, tessivoBinary } from "../lib/tessivo.mj
 const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
 const tinyModelTool = path.join(buildDir, "native/tests/whisper/write_tiny_model");
 const helperBinary = path.join(path.dirname(tessivoBinary), "tessivo-llm");
-// Where the program looks last; reported when no model file exists anywhere.
+// Where the program looks last, in the source tree.
 const fallbackModel = path.join(repoRoot, "resources/models/ggml-small.bin");
 const installedSomewhere = [fallbackModel, path.join(path.dirname(tessivoBinary), "models/ggml-small.bin")].some(
   (file) => fs.existsSync(file),
@@ -55,7 +55,8 @@ describe("native commands", () => {
       assert.deepEqual(status, {
         ok: true,
         value: {
-          modelPath: fallbackModel,
+          // With no file anywhere: the user's model folder, where a copied file would be found.
+          modelPath: path.join(app.dataDir, "models/ggml-small.bin"),
           exists: false,
           sizeBytes: null,
           loadable: false,

@@ -97,7 +97,14 @@ std::filesystem::path first_existing_path(const std::vector<std::filesystem::pat
 }
 
 std::filesystem::path resolve_model_path(const ModelFolders& folders, const std::string& model) {
-  return first_existing_path(model_path_candidates(folders, model_file_name(model)));
+  const auto file = model_file_name(model);
+  auto found = first_existing_path(model_path_candidates(folders, file));
+  // With no file anywhere, name the place where a download or a copied file goes: the user's
+  // model folder, not the source tree's.
+  if (folders.app_data && found == folders.dev_fallback / file && !metadata_readable(found)) {
+    return *folders.app_data / file;
+  }
+  return found;
 }
 
 std::filesystem::path resolve_model_path(const std::string& model) {

@@ -48,6 +48,8 @@ std::vector<std::filesystem::path> model_path_candidates(const ModelFolders& fol
 /** The first candidate whose metadata can be read, canonical when possible; else the last one. */
 std::filesystem::path first_existing_path(const std::vector<std::filesystem::path>& candidates);
 
+/** The first existing candidate; with none, the file in the application data folder (the
+ *  development fallback only when that folder is unknown). */
 std::filesystem::path resolve_model_path(const ModelFolders& folders, const std::string& model);
 std::filesystem::path resolve_model_path(const std::string& model);
 

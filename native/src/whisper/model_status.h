@@ -7,8 +7,8 @@
 
 namespace tessivo::whisper {
 
-/** {modelPath, exists, sizeBytes, loadable, message} for the file at path. No trial load is made:
- *  loadable equals exists. */
+/** {modelPath, exists, sizeBytes, loadable, message} for the file at path. loadable: the file's
+ *  layout is whole (no weights are loaded). */
 nlohmann::ordered_json model_status(const std::filesystem::path& path, const std::string& model);
 
 } // namespace tessivo::whisper

@@ -76,7 +76,7 @@ TEST(ModelFiles, FirstExistingCandidateWins) {
       {{2, 3, 4}, 2},
       {{3, 4}, 3}, // the environment folder is used when nothing before it has the file
       {{4}, 4},
-      {{}, 4}, // nothing anywhere: the development fallback, reported missing
+      {{}, 1}, // nothing anywhere: the user's data folder, where a copied file would be found
   };
   for (const auto& c : cases) {
     Folders f;
@@ -104,6 +104,10 @@ TEST(ModelFiles, FoundPathIsCanonicalWithLinksResolved) {
   Folders g;
   std::filesystem::create_directories(*g.folders.env_dir);
   std::filesystem::create_symlink(g.root.path() / "gone", *g.folders.env_dir / "ggml-small.bin");
+  EXPECT_EQ(resolve_model_path(g.folders, "small"), *g.folders.app_data / "ggml-small.bin");
+
+  // Missing everywhere: the user's model folder, or the development folder when that is unknown.
+  g.folders.app_data.reset();
   EXPECT_EQ(resolve_model_path(g.folders, "small"), g.folders.dev_fallback / "ggml-small.bin");
 }
 

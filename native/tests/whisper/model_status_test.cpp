@@ -1,5 +1,6 @@
 #include "model_status.h"
 #include "test_support.h"
+#include "tiny_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@ namespace tessivo::whisper {
 namespace {
 
 using testing::TempDir;
+using testing::tiny_model_bytes;
 using testing::write_file;
+using testing::write_tiny_model;
 
 TEST(ModelStatus, MissingModelReportsNotInstalledWithNullSize) {
   TempDir dir;
@@ -21,24 +24,38 @@ TEST(ModelStatus, MissingModelReportsNotInstalledWithNullSize) {
                 .dump());
 }
 
-TEST(ModelStatus, PresentFileReportsItsSizeAndInstalled) {
+TEST(ModelStatus, WholeModelReportsItsSizeAndInstalled) {
   TempDir dir;
   auto path = dir.path() / "ggml-small.bin";
-  write_file(path, std::string(1234, 'x'));
-  EXPECT_EQ(
-      model_status(path, "small").dump(),
-      R"({"modelPath":")" + path.string() +
-          R"(","exists":true,"sizeBytes":1234,"loadable":true,"message":"Whisper small model is installed"})");
+  write_tiny_model(path);
+  const auto size = std::filesystem::file_size(path);
+  EXPECT_EQ(model_status(path, "small").dump(),
+            R"({"modelPath":")" + path.string() + R"(","exists":true,"sizeBytes":)" +
+                std::to_string(size) +
+                R"(,"loadable":true,"message":"Whisper small model is installed"})");
 }
 
-TEST(ModelStatus, NoTrialLoadIsMadeSoAnEmptyFileCountsAsInstalled) {
+// A file that is there but whose layout is not whole: present, sized, not loadable.
+TEST(ModelStatus, FilesThatCannotLoadReportDamaged) {
   TempDir dir;
-  auto path = dir.path() / "ggml-medium.bin";
-  write_file(path, "");
-  auto status = model_status(path, "medium");
-  EXPECT_EQ(status["sizeBytes"], 0);
-  EXPECT_EQ(status["loadable"], true);
-  EXPECT_EQ(status["message"], "Whisper medium model is installed");
+  const std::string whole = tiny_model_bytes({});
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"foreign bytes", std::string(1234, 'x')},
+      {"cut in the last tensor", whole.substr(0, whole.size() - 1)},
+      {"cut in the vocabulary", whole.substr(0, 2000)},
+      {"header only", whole.substr(0, 48)},
+      {"trailing garbage", whole + "xyz"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    auto path = dir.path() / "ggml-medium.bin";
+    write_file(path, bytes);
+    auto status = model_status(path, "medium");
+    EXPECT_EQ(status["exists"], true) << name;
+    EXPECT_EQ(status["sizeBytes"], bytes.size()) << name;
+    EXPECT_EQ(status["loadable"], false) << name;
+    EXPECT_EQ(status["message"], "Whisper medium model file is damaged") << name;
+  }
 }
 
 TEST(ModelStatus, MessageCarriesTheNameReceived) {
@@ -74,14 +91,14 @@ TEST(ModelStatusCommand, ReportsTheFileFoundThroughTheModelsVariable) {
             std::filesystem::canonical(dir.path() / "extra/ggml-base.bin").string());
   EXPECT_EQ(status.value()["sizeBytes"], 3);
 
-  // Gone again: noticed at the next call, reported at the development fallback path.
+  // Gone again: noticed at the next call, reported at the user's model folder.
   std::filesystem::remove(dir.path() / "extra/ggml-base.bin");
-  auto fallback = current_model_folders().dev_fallback / "ggml-base.bin";
-  if (std::filesystem::exists(fallback)) {
+  if (std::filesystem::exists(current_model_folders().dev_fallback / "ggml-base.bin")) {
     GTEST_SKIP() << "a real base model sits in the development folder";
   }
   auto missing = get_whisper_model_status("base");
-  EXPECT_EQ(missing.value()["modelPath"], fallback.string());
+  EXPECT_EQ(missing.value()["modelPath"],
+            (dir.path() / "xdg/com.tessivo.app/models/ggml-base.bin").string());
   EXPECT_EQ(missing.value()["exists"], false);
   EXPECT_EQ(missing.value()["message"], "Whisper base model is not installed yet");
 }

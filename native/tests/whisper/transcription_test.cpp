@@ -159,7 +159,7 @@ TEST(TranscriptionCommand, EmptySamplesFailBeforeTheModelIsLookedFor) {
   EXPECT_EQ(result.error(), "No audio samples provided");
 }
 
-TEST(TranscriptionCommand, MissingModelNamesThePathLookedForLast) {
+TEST(TranscriptionCommand, MissingModelNamesTheUserModelFolder) {
   CommandEnv env;
   if (env.real_model_nearby("ggml-base.bin")) {
     GTEST_SKIP() << "a real base model is installed";
@@ -167,7 +167,7 @@ TEST(TranscriptionCommand, MissingModelNamesThePathLookedForLast) {
   auto result = transcribe_whisper_audio(noise(1.0), "base");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Whisper model not found: " +
-                                (current_model_folders().dev_fallback / "ggml-base.bin").string());
+                                (env.dir.path() / "xdg/com.tessivo.app/models/ggml-base.bin").string());
 }
 
 } // namespace
