@@ -1,6 +1,7 @@
-// A fake Ollama on 127.0.0.1:11434 (the only Ollama address the page's security policy
-// admits) for end-to-end runs: the stock server's origin check and preflights, "/api/chat"
-// answered by a script the test gives, every chat request recorded.
+// A fake Ollama on 127.0.0.1:11434 (the Ollama address the page's security policy admits, also
+// as localhost) for end-to-end runs: the stock server's origin check and preflights, "/api/chat"
+// answered by a script the test gives, every chat request recorded. It also answers the chat
+// routes of OpenAI and Gemini, for tests that send those services' requests here.
 import { createServer } from "node:http";
 import { sleep } from "./tessivo.mjs";
 
@@ -20,6 +21,14 @@ export function chatTexts(json) {
   return {
     system: messages.find((m) => m.role === "system")?.content ?? "",
     user: messages.find((m) => m.role === "user")?.content ?? "",
+  };
+}
+
+/** The texts of a Gemini generateContent request. */
+function geminiTexts(json) {
+  return {
+    system: json?.system_instruction?.parts?.[0]?.text ?? "",
+    user: json?.contents?.[0]?.parts?.[0]?.text ?? "",
   };
 }
 
@@ -55,20 +64,25 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
       if (req.method === "GET" && path === "/api/tags") {
         return res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify({ models: [] }));
       }
-      if (req.method !== "POST" || path !== "/api/chat") return res.writeHead(404).end("404 page not found");
+      const service = path === "/api/chat" ? "ollama" : path === "/v1/chat/completions" ? "openai" : /:generateContent$/.test(path) ? "gemini" : null;
+      if (req.method !== "POST" || !service) return res.writeHead(404).end("404 page not found");
       let json;
       try {
         json = JSON.parse(body);
       } catch {
         return res.writeHead(400).end("bad request");
       }
-      const { system, user } = chatTexts(json);
-      const request = { json, system, user, origin, extraction: extractionParts(user) };
+      const { system, user } = service === "gemini" ? geminiTexts(json) : chatTexts(json);
+      const request = { json, system, user, origin, path, service, extraction: extractionParts(user) };
       requests.push(request);
       const content = answer(request) ?? "";
-      res
-        .writeHead(200, { "Content-Type": "application/json" })
-        .end(JSON.stringify({ model: json.model, message: { role: "assistant", content }, done: true }));
+      const reply =
+        service === "openai"
+          ? { choices: [{ message: { role: "assistant", content } }] }
+          : service === "gemini"
+            ? { candidates: [{ content: { parts: [{ text: content }] } }] }
+            : { model: json.model, message: { role: "assistant", content }, done: true };
+      res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify(reply));
     });
   });
   const close = await occupyEnginePort(server, waitMs);
