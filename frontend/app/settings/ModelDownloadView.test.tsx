@@ -66,7 +66,7 @@ describe("ModelDownloadView", () => {
   });
 
   it("finds a copied file on focus and by the re-check; opens the folder, creating it first", async () => {
-    let now = missing;
+    let now: typeof missing | typeof present = missing;
     ipc.on("get_whisper_model_status", () => now);
     const calls: string[] = [];
     ipc.on("plugin:fs|mkdir", (a) => void calls.push(`mkdir ${(a as { path: string }).path}`));

@@ -18,7 +18,7 @@ nlohmann::ordered_json model_status(const std::filesystem::path& path, const std
   status["sizeBytes"] = exists ? nlohmann::ordered_json(static_cast<std::uint64_t>(st.st_size))
                                : nlohmann::ordered_json(nullptr);
   status["loadable"] = loadable;
-  status["message"] = !exists   ? "Whisper " + model + " model is not installed yet"
+  status["message"] = !exists    ? "Whisper " + model + " model is not installed yet"
                       : loadable ? "Whisper " + model + " model is installed"
                                  : "Whisper " + model + " model file is damaged";
   return status;

@@ -64,8 +64,8 @@ TEST(Csp, DirectivesAndSourcesInPolicyOrder) {
   EXPECT_EQ(directives[2].sources,
             (V{"'self'", "ipc:", "http://ipc.localhost", "https://api.anthropic.com",
                "https://api.openai.com", "https://generativelanguage.googleapis.com",
-               "https://openrouter.ai", "http://127.0.0.1:11434", "http://localhost:11434", "https://api.unsplash.com",
-               "https://huggingface.co", "https://*.huggingface.co",
+               "https://openrouter.ai", "http://127.0.0.1:11434", "http://localhost:11434",
+               "https://api.unsplash.com", "https://huggingface.co", "https://*.huggingface.co",
                "https://cdn-lfs.huggingface.co", "https://cdn-lfs-us-1.huggingface.co",
                "https://ja.wikipedia.org", "https://en.wikipedia.org", "https://tessivo.app"}));
   EXPECT_EQ(directives[3].sources, (V{"'self'", "'unsafe-inline'"}));

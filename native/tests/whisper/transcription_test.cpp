@@ -166,8 +166,9 @@ TEST(TranscriptionCommand, MissingModelNamesTheUserModelFolder) {
   }
   auto result = transcribe_whisper_audio(noise(1.0), "base");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Whisper model not found: " +
-                                (env.dir.path() / "xdg/com.tessivo.app/models/ggml-base.bin").string());
+  EXPECT_EQ(result.error(),
+            "Whisper model not found: " +
+                (env.dir.path() / "xdg/com.tessivo.app/models/ggml-base.bin").string());
 }
 
 } // namespace
