@@ -15,7 +15,8 @@ import { repoRoot, sleep, startTessivo, tessivoBinary, waitFor, withSettings } f
 const INSIDE = process.env.TESSIVO_E2E_NETNS === "1";
 const tinyModelTool = path.resolve(path.dirname(tessivoBinary), "../..", "native/tests/whisper/write_tiny_model");
 const self = path.relative(path.join(repoRoot, "e2e"), new URL(import.meta.url).pathname);
-const canUnshare = spawnSync("unshare", ["-rn", "true"]).status === 0;
+// A machine without user namespaces (some containers) cannot give the test a network of its own.
+const canUnshare = spawnSync("unshare", ["-rn", "ip", "link", "set", "lo", "up"]).status === 0;
 
 if (!INSIDE) {
   // The whole file runs again inside its own namespace, with its own display and session bus.
