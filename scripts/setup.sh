@@ -10,6 +10,8 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver gnome-keyring dbus dbus-x11 minisign
   xdg-utils
+  # Validating the installed desktop entry and AppStream metainfo.
+  desktop-file-utils appstream
   # A Japanese UI face and a colour emoji face: a fresh Debian draws kana, kanji and emoji as boxes.
   fonts-noto-cjk fonts-noto-color-emoji
 )
