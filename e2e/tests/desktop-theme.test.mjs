@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import fs from "node:fs";
 import path from "node:path";
 import readline from "node:readline";
 import { test } from "node:test";
@@ -56,7 +57,7 @@ async function startPortal(address, scheme) {
 
 const darkQuery = "return matchMedia('(prefers-color-scheme: dark)').matches";
 
-test("the home view is drawn dark while the desktop prefers dark, and light again once it stops, without a restart", { timeout: 120_000 }, async () => {
+test("the home view is drawn dark while the desktop prefers dark, and light again once it stops, without a restart", { timeout: 120_000, skip: !fs.existsSync(fakePortal) && `no ${fakePortal} (build with tests)` }, async () => {
   const bus = await privateBus();
   const portal = await startPortal(bus.address, 1);
   const app = await startTessivo({ prepare: withSettings(), env: { ...RENDER_ENV, DBUS_SESSION_BUS_ADDRESS: bus.address } });
