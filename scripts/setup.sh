@@ -12,6 +12,8 @@ APT_PACKAGES=(
   xdg-utils
   # `ip`, to bring up loopback in the private network namespace of tests that own the engine's port.
   iproute2
+  # Validating the installed desktop entry and AppStream metainfo.
+  desktop-file-utils appstream
   # A Japanese UI face and a colour emoji face: a fresh Debian draws kana, kanji and emoji as boxes.
   fonts-noto-cjk fonts-noto-color-emoji
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test suite: native (CTest), front end (Vitest,
-# type check, ESLint) and end to end (the real Tessivo binary under Xvfb through WebKitWebDriver).
+# type check, ESLint), end to end (the real Tessivo binary under Xvfb through WebKitWebDriver) and the
+# installed program (cmake --install, and as root the Debian package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,6 +20,7 @@ suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)
 suite "front-end checks" bash -c 'cd frontend && npx tsc -b && npx eslint . --max-warnings=0'
 suite "front-end tests" bash -c 'cd frontend && npx vitest run'
 suite "end-to-end tests" bash e2e/run.sh
+suite "install and package" bash scripts/test-install.sh
 
 echo "suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeIpc, type FakeIpc } from "../../platform/testing";
 import { UpdaterSection } from "./UpdaterSection";
-import { checkOnStartup, postpone } from "./updater";
+import { checkOnStartup, PACKAGE_MANAGED_MESSAGE, postpone } from "./updater";
 import { downloadBarPercent, downloadText } from "./updaterTexts";
 
 const offer = { rid: 1, version: "0.3.0", currentVersion: "0.2.1", date: null, body: "速くなりました\n不具合を修正" };
@@ -39,6 +39,17 @@ describe("UpdaterSection", () => {
     fireEvent.click(button("アップデートを確認")!);
     await screen.findByText("✨ 新しいバージョン 0.3.0 があります");
     expect(checks()).toBe(2);
+  });
+
+  it("in a package-managed build points to the package manager and offers no check", async () => {
+    fake.on("plugin:updater|check", () => {
+      throw PACKAGE_MANAGED_MESSAGE;
+    });
+    await checkOnStartup();
+    render(<UpdaterSection />);
+    expect(screen.getByText("このインストールはシステムのパッケージマネージャーで更新されます")).toBeTruthy();
+    expect(screen.queryByText(/確認に失敗/)).toBeNull();
+    expect(button("アップデートを確認")).toBeNull();
   });
 
   it("counts megabytes without a total and fills the bar to 30 %, then shows a refused signature and offers the check again", async () => {

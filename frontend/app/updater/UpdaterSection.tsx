@@ -72,6 +72,8 @@ function StatusLine({ status }: { status: UpdateStatus }) {
       );
     case "ready":
       return <div className="tvo-upd-line tvo-upd-good">✓ ダウンロード完了。再起動しています…</div>;
+    case "managed":
+      return <div className="tvo-upd-line">このインストールはシステムのパッケージマネージャーで更新されます</div>;
     case "idle":
       return null;
   }

@@ -65,6 +65,17 @@ describe("update checks", () => {
     expect(kinds().slice(1)).toEqual([{ kind: "checking" }, last]);
   });
 
+  it.each(["checkOnStartup", "checkNow"] as const)(
+    "a build that the system's package manager updates says so after %s, not as a failure",
+    async (fn) => {
+      fake.on("plugin:updater|check", () => {
+        throw updater.PACKAGE_MANAGED_MESSAGE;
+      });
+      await updater[fn]();
+      expect(kinds().slice(1)).toEqual([{ kind: "checking" }, { kind: "managed" }]);
+    },
+  );
+
   it("lets the last of two overlapping checks decide", async () => {
     let answerFirst: (v: unknown) => void = () => {};
     fake.on("plugin:updater|check", () => new Promise((resolve) => (answerFirst = resolve)));

@@ -11,7 +11,11 @@ export type UpdateStatus =
   | { kind: "up-to-date" }
   | { kind: "downloading"; downloaded: number; total: number | null }
   | { kind: "ready" }
-  | { kind: "error"; message: string };
+  | { kind: "error"; message: string }
+  | { kind: "managed" };
+
+/** The updater's answer in a build installed by the system's package manager, which updates it. */
+export const PACKAGE_MANAGED_MESSAGE = "Updates for this installation come from the system's package manager";
 
 export type UpdateListener = (status: UpdateStatus) => void;
 
@@ -46,7 +50,10 @@ async function runCheck(showFailure: boolean): Promise<void> {
       setStatus({ kind: "up-to-date" });
     }
   } catch (e) {
-    setStatus(showFailure ? { kind: "error", message: errorText(e) } : { kind: "idle" });
+    const message = errorText(e);
+    // Not a failure: this build never updates itself, whoever asked.
+    if (message === PACKAGE_MANAGED_MESSAGE) setStatus({ kind: "managed" });
+    else setStatus(showFailure ? { kind: "error", message } : { kind: "idle" });
   }
 }
 

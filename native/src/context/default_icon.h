@@ -5,8 +5,11 @@
 
 namespace tessivo {
 
-/** A 32 x 32 octopus in 8-bit RGBA (4,096 bytes): a round head with two eyes and four curling
- *  arms on a transparent ground, so it also reads as a monochrome template image. */
+/** The octopus at `size` x `size` pixels of 8-bit RGBA: a round head with two eyes and four
+ *  curling arms on a transparent ground, so it also reads as a monochrome template image. */
+shell::Icon draw_icon(int size);
+
+/** The octopus at 32 x 32 (4,096 bytes). */
 shell::Icon default_icon();
 
 } // namespace tessivo

@@ -24,6 +24,9 @@ shell::UpdaterConfig updater_config() {
   config.endpoints.push_back(
       setting("TESSIVO_UPDATER_ENDPOINT", std::string(k_maker_site) + "/tessivo/latest.json"));
   config.public_key = setting("TESSIVO_UPDATER_PUBKEY", k_release_public_key);
+#ifdef TESSIVO_PACKAGED
+  config.package_managed = true;
+#endif
   return config;
 }
 

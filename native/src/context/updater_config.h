@@ -8,7 +8,8 @@ namespace tessivo {
 /** The release manifest on the maker's site and the maker's minisign public key (Base64 of the
  *  two-line .pub file). Both are settings: TESSIVO_UPDATER_ENDPOINT and TESSIVO_UPDATER_PUBKEY,
  *  when set and not empty, replace them (tests point the updater at a local server and a
- *  throwaway key this way). Only a public key is ever configured here. */
+ *  throwaway key this way). Only a public key is ever configured here. A build made for a
+ *  system package (TESSIVO_PACKAGED) leaves updating to the package manager. */
 shell::UpdaterConfig updater_config();
 
 } // namespace tessivo

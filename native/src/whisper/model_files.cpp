@@ -53,11 +53,16 @@ std::string model_download_url(const std::string& model) {
 
 ModelFolders current_model_folders() {
   ModelFolders folders;
-  if (auto dir = resource_dir(); !dir.empty()) {
-    folders.resource = dir / "models";
+  const auto program_dir = resource_dir();
+  if (!program_dir.empty()) {
+    folders.resource = program_dir / "models";
   }
   if (auto dir = download_folder(); !dir.empty()) {
     folders.app_data = dir;
+  }
+  if (!program_dir.empty()) {
+    // The program is installed as <prefix>/bin/Tessivo.
+    folders.shared = program_dir.parent_path() / "share" / "com.tessivo.app" / "models";
   }
   if (auto home = env_path("HOME")) {
     folders.home = *home / "Library/Application Support/com.tessivo.app/models";
@@ -76,7 +81,7 @@ std::vector<std::filesystem::path> model_path_candidates(const ModelFolders& fol
                                                          const std::string& file) {
   std::vector<std::filesystem::path> out;
   for (const auto* folder :
-       {&folders.resource, &folders.app_data, &folders.home, &folders.env_dir}) {
+       {&folders.resource, &folders.app_data, &folders.shared, &folders.home, &folders.env_dir}) {
     if (folder->has_value()) {
       out.push_back(**folder / file);
     }

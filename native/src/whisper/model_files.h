@@ -30,6 +30,8 @@ struct ModelFolders {
   std::optional<std::filesystem::path> resource; // <resource folder>/models
   std::optional<std::filesystem::path> app_data; // <application data folder>/models
   std::optional<std::filesystem::path>
+      shared; // <install prefix>/share/com.tessivo.app/models, for models a package ships
+  std::optional<std::filesystem::path>
       home; // $HOME/Library/Application Support/com.tessivo.app/models
   std::optional<std::filesystem::path> env_dir; // $TESSIVO_WHISPER_MODELS_DIR
   std::filesystem::path dev_fallback;           // <source folder>/resources/models

@@ -285,6 +285,18 @@ TEST_F(UpdaterTest, CheckFailuresCarryTheUpdaterTexts) {
   }
 }
 
+TEST_F(UpdaterTest, APackageManagedBuildOffersNothingAndFetchesNothing) {
+  publish("0.3.0", entry(sign(dir, release, package_bytes(), false)));
+  UpdaterEnv e = env();
+  e.config.package_managed = true;
+  auto result = plugin.check(e);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), k_package_managed_updates);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(plugin.run("download_and_install", {{"rid", 1}}, e).value());
+  expect_program_untouched();
+}
+
 TEST_F(UpdaterTest, FallsBackToTheNextEndpoint) {
   publish("0.3.0", entry(sign(dir, release, package_bytes(), false)));
   UpdaterEnv e = env();

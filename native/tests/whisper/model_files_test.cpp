@@ -42,6 +42,7 @@ struct Folders {
   Folders() {
     folders.resource = root.path() / "resource/models";
     folders.app_data = root.path() / "data/models";
+    folders.shared = root.path() / "prefix/share/models";
     folders.home = root.path() / "home/models";
     folders.env_dir = root.path() / "env";
     folders.dev_fallback = root.path() / "dev/resources/models";
@@ -51,17 +52,19 @@ struct Folders {
 TEST(ModelFiles, CandidatesComeInPriorityOrderAndAbsentFoldersAreSkipped) {
   Folders f;
   auto all = model_path_candidates(f.folders, "ggml-base.bin");
-  ASSERT_EQ(all.size(), 5u);
+  ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(all[0], *f.folders.resource / "ggml-base.bin");
   EXPECT_EQ(all[1], *f.folders.app_data / "ggml-base.bin");
-  EXPECT_EQ(all[2], *f.folders.home / "ggml-base.bin");
-  EXPECT_EQ(all[3], *f.folders.env_dir / "ggml-base.bin");
-  EXPECT_EQ(all[4], f.folders.dev_fallback / "ggml-base.bin");
+  EXPECT_EQ(all[2], *f.folders.shared / "ggml-base.bin");
+  EXPECT_EQ(all[3], *f.folders.home / "ggml-base.bin");
+  EXPECT_EQ(all[4], *f.folders.env_dir / "ggml-base.bin");
+  EXPECT_EQ(all[5], f.folders.dev_fallback / "ggml-base.bin");
 
   f.folders.resource.reset();
+  f.folders.shared.reset();
   f.folders.env_dir.reset();
   auto some = model_path_candidates(f.folders, "ggml-base.bin");
-  EXPECT_EQ(some, (std::vector{all[1], all[2], all[4]}));
+  EXPECT_EQ(some, (std::vector{all[1], all[3], all[5]}));
 }
 
 TEST(ModelFiles, FirstExistingCandidateWins) {
@@ -71,11 +74,12 @@ TEST(ModelFiles, FirstExistingCandidateWins) {
     int winner;
   };
   const Case cases[] = {
-      {{0, 1, 2, 3, 4}, 0}, // resource folder beats the data folder
-      {{1, 2, 3, 4}, 1},
-      {{2, 3, 4}, 2},
-      {{3, 4}, 3}, // the environment folder is used when nothing before it has the file
-      {{4}, 4},
+      {{0, 1, 2, 3, 4, 5}, 0}, // resource folder beats the data folder
+      {{1, 2, 3, 4, 5}, 1},    // the user's own download beats the one the package ships
+      {{2, 3, 4, 5}, 2},
+      {{3, 4, 5}, 3},
+      {{4, 5}, 4}, // the environment folder is used when nothing before it has the file
+      {{5}, 5},
       {{}, 1}, // nothing anywhere: the user's data folder, where a copied file would be found
   };
   for (const auto& c : cases) {
@@ -119,6 +123,7 @@ TEST(ModelFiles, FoldersComeFromTheProgramAndTheEnvironment) {
   auto folders = current_model_folders();
   EXPECT_EQ(folders.resource, resource_dir() / "models");
   EXPECT_EQ(folders.app_data, dir.path() / "xdg/com.tessivo.app/models");
+  EXPECT_EQ(folders.shared, resource_dir().parent_path() / "share/com.tessivo.app/models");
   EXPECT_EQ(folders.home, dir.path() / "home/Library/Application Support/com.tessivo.app/models");
   EXPECT_EQ(folders.env_dir, dir.path() / "extra");
   EXPECT_EQ(folders.dev_fallback.filename(), "models");

@@ -81,7 +81,13 @@ struct Grant {
 struct UpdaterConfig {
   std::vector<std::string> endpoints;
   std::string public_key; // Base64 of a minisign public-key file
+  /** The program was installed by the system's package manager, which owns its files and updates
+   *  it: the updater replaces nothing and every check answers k_package_managed_updates. */
+  bool package_managed = false;
 };
+
+inline constexpr const char* k_package_managed_updates =
+    "Updates for this installation come from the system's package manager";
 
 struct Context {
   Identity identity;

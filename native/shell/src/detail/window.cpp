@@ -1,6 +1,7 @@
 // The window "main" and its web view: the app scheme, the command bridge's native end, the
 // navigation and permission policies, downloads and the automation hooks.
 #include "../bridge_message.h"
+#include "color_scheme.h"
 #include "first_paint.h"
 #include "font_families.h"
 #include "shell_app.h"
@@ -257,6 +258,8 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 } // namespace
 
 Result<void> ShellApp::create_window(FontFamiliesListing& font_families) {
+  // Started first, so the desktop's answer is in before the page paints.
+  follow_desktop_color_scheme();
   const std::string data_dir = m_dirs.app_data + "/webview";
   const std::string cache_dir =
       std::string(g_get_user_cache_dir()) + "/" + m_ctx.identity.identifier;

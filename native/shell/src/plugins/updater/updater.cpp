@@ -19,6 +19,9 @@ void send(const UpdaterEnv& env, int rid, const char* event, Json data) {
 } // namespace
 
 Result<Json> UpdaterPlugin::check(const UpdaterEnv& env) {
+  if (env.config.package_managed) {
+    return make_error(k_package_managed_updates);
+  }
   if (env.config.endpoints.empty()) {
     return make_error(k_no_endpoints);
   }
