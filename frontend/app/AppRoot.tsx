@@ -7,7 +7,7 @@ import { dropFirstBoard } from "../graph/canvas/firstFrame";
 import { RootDialogs } from "./root/RootDialogs";
 import { RootHome } from "./root/RootHome";
 import { RootTabBar } from "./root/RootTabBar";
-import { EngineBanner, Notice, StartingScreen } from "./root/RootNotices";
+import { EngineBanner, Notice, SaveFailureNotice, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
 import { useRoot } from "./root/useRoot";
 import { RippleBackground } from "../ui/RippleBackground";
@@ -56,6 +56,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
           onOpenSettings={openSettings}
           onTogglePip={togglePip}
         />
+        {root.saveFailure && <SaveFailureNotice text={root.saveFailure} />}
         {root.notice && <Notice text={root.notice} onClose={() => root.setNotice(null)} />}
         <main className="tvo-main">
           {homeShown ? (

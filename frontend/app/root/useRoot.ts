@@ -23,11 +23,12 @@ export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
   const [showHome, setShowHome] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
   const [sideOpen, setSideOpen] = useState(true);
   const [engineBannerClosed, setEngineBannerClosed] = useState(false);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
-  const ws = useRef(createWorkspace({ setShowHome, setPreviews })).current;
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure })).current;
 
   const boards = useBoardStore((s) => s.boards);
   const openTabIds = useBoardStore((s) => s.openTabIds);
@@ -61,7 +62,7 @@ export function useRoot(found?: StartupFound) {
 
   return {
     ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
-    showHome, setShowHome, homeShown, notice, setNotice, canvasMode, setCanvasMode, sideOpen, setSideOpen,
+    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, canvasMode, setCanvasMode, sideOpen, setSideOpen,
     engineBannerClosed, setEngineBannerClosed, confirmDialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };

@@ -3,6 +3,7 @@ export { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 export { writeBoardFileInSlices } from "../../vault/boardFileInSlices";
 export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
 export {
+  boardFileHoldsOthersText,
   boardPathOf,
   moveToTrash,
   purgeTrash,
@@ -10,6 +11,7 @@ export {
   saveBoardFile,
   scanBoardFiles,
   scanVault,
+  type SaveOutcome,
   type ScannedBoard,
 } from "../../vault/vaultFiles";
 export {

@@ -27,11 +27,11 @@ constexpr size_t k_max_labels = 5;
 // characters that are not ASCII white space are always enough for it.
 constexpr size_t k_minutes_characters = 400;
 
-/** The data block's JSON: after the last fence line that starts a line, up to the next "\n```". */
+/** The data block's JSON: after the first fence line that starts a line, up to the next "\n```". */
 std::optional<std::pair<std::string_view, size_t>> find_data(std::string_view body) {
-  size_t at = body.rfind(k_data_fence);
+  size_t at = body.find(k_data_fence);
   while (at != std::string_view::npos && at > 0 && body[at - 1] != '\n') {
-    at = body.rfind(k_data_fence, at - 1);
+    at = body.find(k_data_fence, at + 1);
   }
   if (at == std::string_view::npos) {
     return std::nullopt;
