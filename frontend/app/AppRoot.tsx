@@ -68,6 +68,8 @@ export function AppRoot({ found }: { found?: StartupFound }) {
               previews={root.previews}
               isDev={dev}
               onNewBoard={() => dialogs.open("newBoard")}
+              vaultFailure={start.vaultFailure}
+              onChooseVault={start.chooseVault}
             />
           ) : (
             <BoardView

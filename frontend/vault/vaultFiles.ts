@@ -123,14 +123,15 @@ export interface ScanOptions {
 /**
  * The boards of the vault, newest `updatedAt` first; rebuilds the path map and gives
  * legacy-named files their title's name. Of two files with one id the newer is listed.
+ * Rejects when the vault cannot be listed.
  */
 export async function scanVault(vault: string, options: ScanOptions = {}): Promise<ScannedBoard[]> {
   const renameLegacy = options.renameLegacy ?? true;
   const now = options.now ?? Date.now();
   scansRunning++;
   try {
-    // A vault that cannot be listed holds no boards.
-    const files = await (options.listing ?? scanBoardFiles(vault)).catch((): ScannedFile[] => []);
+    // A vault that cannot be listed is not empty: the failure goes up, so no board is taken for gone.
+    const files = await (options.listing ?? scanBoardFiles(vault));
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);

@@ -3,7 +3,7 @@ import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { warmUpLocalModel } from "../../ai/warmUp";
 import { applyStartup, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
-import { getVaultPath } from "../workspace/vaultPort";
+import { chooseVaultFolder, ensureFolder, getVaultPath, setVaultPath } from "../workspace/vaultPort";
 import type { Workspace } from "../workspace/workspace";
 
 export interface StartupUi {
@@ -21,6 +21,10 @@ export interface Startup {
   /** What the local engine last did: answered, gave no answer, or not asked yet (null). */
   engineReached: boolean | null;
   setEngineReached: (reached: boolean) => void;
+  /** Why the vault folder could not be opened or listed; null when it was. */
+  vaultFailure: string | null;
+  /** Lets the user choose another vault folder and opens it. */
+  chooseVault: () => void;
 }
 
 /**
@@ -33,6 +37,7 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   const [onboardingShown, setOnboardingShown] = useState(false);
   const [warmingUp, setWarmingUp] = useState(ahead !== undefined);
   const [engineReached, setEngineReached] = useState<boolean | null>(null);
+  const [vaultFailure, setVaultFailure] = useState<string | null>(null);
   const uiRef = useRef(ui);
   uiRef.current = ui;
 
@@ -53,7 +58,11 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
     const apply = (found: StartupFound | null, failure: unknown) => {
       let notice = found ? null : String(failure);
       try {
-        if (found) notice = applyStartup(ws, hooks, found).notice;
+        if (found) {
+          const result = applyStartup(ws, hooks, found);
+          notice = result.notice;
+          setVaultFailure(result.vaultFailure ?? null);
+        }
       } catch (e) {
         notice = String(e);
       }
@@ -97,5 +106,22 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
     })();
   }, [ws]);
 
-  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached };
+  const chooseVault = useCallback(() => {
+    void (async () => {
+      const path = await chooseVaultFolder().catch(() => null);
+      if (!path) return;
+      await startup.current;
+      const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
+      try {
+        await ensureFolder(path);
+        setVaultPath(path);
+        const result = await switchVaultFolder(ws, hooks, path);
+        setVaultFailure(result.vaultFailure ?? null);
+      } catch (e) {
+        setVaultFailure(`保存先フォルダを準備できませんでした: ${e instanceof Error ? e.message : String(e)}`);
+      }
+    })();
+  }, [ws]);
+
+  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached, vaultFailure, chooseVault };
 }

@@ -20,6 +20,8 @@ export interface StartupHooks {
 export interface StartupResult {
   /** Shown on the home view when a step failed; the workspace is usable anyway. */
   notice: string | null;
+  /** The vault folder could not be opened or listed: the home view says so and offers another. */
+  vaultFailure?: string;
 }
 
 /** Everything the start-up reads found, the active board's file text included. */
@@ -79,7 +81,8 @@ function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderR
 function failed({ step, error }: StartupFailure): StartupResult {
   console.error("start-up failed", error);
   const why = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-  return { notice: `${step}を準備できませんでした: ${why}` };
+  const text = `${step}を準備できませんでした: ${why}`;
+  return { notice: text, vaultFailure: text };
 }
 
 /**
@@ -99,5 +102,5 @@ export async function switchVaultFolder(ws: Workspace, hooks: StartupHooks, path
     applySnapshot(null);
     hooks.setShowHome(true);
   }
-  return { notice: result.notice };
+  return result.vaultFailure ? { notice: result.notice, vaultFailure: result.vaultFailure } : { notice: result.notice };
 }

@@ -15,6 +15,7 @@ export {
   type ScannedBoard,
 } from "../../vault/vaultFiles";
 export {
+  chooseVaultFolder,
   defaultVaultPath,
   ensureFolder,
   getVaultPath,

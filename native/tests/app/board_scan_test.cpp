@@ -181,6 +181,11 @@ TEST_F(BoardScan, ListsTheRootAndOneFolderLevelAndSkipsWhatItIsTold) {
   auto missing = scan_board_files((root / "none").string(), {}, in_scope, cache);
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing.value().empty());
+  // A file where the vault should be is not an empty vault.
+  write(root / "plain", "not a folder");
+  auto file = scan_board_files((root / "plain").string(), {}, in_scope, cache);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(), "failed to read directory " + (root / "plain").string() + ": Not a directory");
 }
 
 TEST_F(BoardScan, AFileOutsideTheScopeIsLeftOut) {
