@@ -94,6 +94,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
         createBoard={(kind) => void ws.createBoard(kind)}
       />
       {root.confirmDialog}
+      {root.quitDialog}
     </>
   );
 }

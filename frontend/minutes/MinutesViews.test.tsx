@@ -64,6 +64,24 @@ describe("MinutesEditor", () => {
     expect(transcript()).toMatchObject({ markdown: "# 新しい全文", protectedRanges: [] });
   });
 
+  it("19 characters typed one at a time give one protected range, also across two pauses", async () => {
+    vi.useFakeTimers();
+    const h = holders();
+    const { container } = render(<MinutesEditor boardId={BOARD} holders={h} />);
+    const view = EditorView.findFromDOM(container.querySelector(".cm-editor") as HTMLElement)!;
+    const typed = "決定事項：来週までに見積もりを出します";
+    expect(typed).toHaveLength(19);
+    let at = view.state.doc.length;
+    for (const [i, ch] of [...typed].entries()) {
+      act(() => view.dispatch({ changes: { from: at, insert: ch }, userEvent: "input.type" }));
+      at += ch.length;
+      if (i === 9) await act(() => vi.advanceTimersByTimeAsync(600));
+    }
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    const end = view.state.doc.length;
+    expect(transcript()?.protectedRanges).toEqual([{ from: end - 19, to: end, reason: "user-edit", touchedAt: expect.any(Number) }]);
+  });
+
   it("a reopened board shows the segments after the last formatted one as raw text again, also when its snapshot comes late", () => {
     const seg = (id: string, text: string) => ({ id, startMs: 0, endMs: 1, text, speakerId: "", finalized: true, createdAt: 1 });
     const stored = {

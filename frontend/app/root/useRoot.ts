@@ -10,6 +10,7 @@ import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
 import { useDevMode, useTestHook } from "./useDevHook";
 import { useDialogs } from "./useDialogs";
 import { usePip } from "./usePip";
+import { useQuitChoice } from "./useQuitChoice";
 import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
@@ -49,6 +50,7 @@ export function useRoot(found?: StartupFound) {
     openSettingsWith: dialogs.openSettingsWith,
   });
   useSaveSchedule(ws, start.ready, session.pipeline.entries);
+  const quitChoice = useQuitChoice(ws, saveFailure);
   useTestHook(dev, session.pipelineRef);
   const { pip, togglePip } = usePip(!homeShown);
   const topics = activeSnapshot?.topics;
@@ -63,7 +65,7 @@ export function useRoot(found?: StartupFound) {
   return {
     ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
     showHome, setShowHome, homeShown, notice, setNotice, saveFailure, canvasMode, setCanvasMode, sideOpen, setSideOpen,
-    engineBannerClosed, setEngineBannerClosed, confirmDialog, dev, dialogs, start, session,
+    engineBannerClosed, setEngineBannerClosed, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };
 }
