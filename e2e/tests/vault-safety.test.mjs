@@ -10,6 +10,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
+import { ink, screenshot } from "../lib/screens.mjs";
 import { button, closeWindow, queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
 
 const ID = "board-1700000000000-aaaaa";
@@ -144,6 +145,19 @@ function fill(folder) {
   }
 }
 
+/** A screenshot, and what it shows of `css`: the element inside the window, its text drawn. */
+async function drawn(driver, css, name) {
+  await sleep(400); // its entrance
+  const shot = await screenshot(driver, name);
+  const box = await driver.findElement(By.css(css)).getRect();
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  assert.ok(cx > 0 && cx < shot.width && cy > 0 && cy < shot.height, `${css} lies in the window`);
+  const hit = await driver.executeScript(`return !!document.querySelector(${JSON.stringify(css)})?.contains(document.elementFromPoint(${cx}, ${cy}))`);
+  assert.ok(hit, `${css} is on top at its centre`);
+  assert.ok(ink(shot, box) > 0.02, `${css} shows its text`);
+}
+
 async function failedNoticeAfter(driver, editedAt, pattern) {
   const text = await waitFor(async () => {
     const t = await saveFailure(driver);
@@ -175,6 +189,7 @@ describe("saves that fail", { skip: asRoot ? false : "mounting a small tmpfs nee
       fill(vault);
       let editedAt = await addNode(driver);
       assert.match(await failedNoticeAfter(driver, editedAt, /No space left on device/), /保存できませんでした/);
+      await drawn(driver, ".tvo-save-failure", "save-failed-notice");
       fs.rmSync(path.join(vault, "filler.bin"));
       await addNode(driver);
       await waitFor(() => nodesInFile(file()) === 3, { timeoutMs: 8000, message: "both new nodes saved once space is free" });
@@ -189,6 +204,7 @@ describe("saves that fail", { skip: asRoot ? false : "mounting a small tmpfs nee
       fs.mkdirSync(elsewhere);
       await closeWindow(driver);
       const save = await button(driver, "[role=alertdialog]", "フォルダを選んで保存", 8000);
+      await drawn(driver, "[role=alertdialog]", "quit-unsaved-dialog");
       await queueDialogAnswers(driver, [elsewhere]);
       await save.click();
       await waitFor(() => fs.existsSync(path.join(elsewhere, "定例.md")), { timeoutMs: 8000, message: "the board saved into the chosen folder" });
@@ -220,7 +236,16 @@ test("a vault folder that cannot be listed is reported on the home view with a f
           timeoutMs: 15_000,
           message: `the failure on the home view (${name})`,
         });
-        assert.match(await panel.getText(), /保存先フォルダを開けません[\s\S]*(Not a directory|forbidden|outside)/, name);
+        const said = await waitFor(async () => {
+          const t = await driver.executeScript("return document.querySelector('.tvo-vault-failure')?.textContent ?? ''");
+          return /保存先フォルダを開けません.*(Not a directory|forbidden|outside)/.test(t) ? t : null;
+        }, { timeoutMs: 5000, message: `the error on the home view (${name})` });
+        assert.match(said, /フォルダを選択/);
+        await sleep(600); // the view's entrance
+        const shot = await screenshot(driver, `vault-unlistable-${name.split(" ")[1]}`);
+        const box = await panel.getRect();
+        assert.ok(box.width > 200 && box.y + box.height / 2 < shot.height, "the panel lies in the window");
+        assert.ok(ink(shot, box) > 0.02, "the panel's text is drawn");
         assert.equal((await driver.findElements(By.css(".tvo-board-grid, .tvo-board-list"))).length, 0, "no board list");
         const chosen = path.join(app.home, "notes");
         fs.mkdirSync(chosen);

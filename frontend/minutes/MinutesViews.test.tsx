@@ -9,6 +9,7 @@ import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";
 import { MinutesHeader } from "./MinutesHeader";
 import { PolishProposal } from "./PolishProposal";
+import TranscriptView from "./TranscriptView";
 
 const BOARD = "board-1-abcde";
 const transcript = () => useBoardStore.getState().snapshots[BOARD]?.transcript;
@@ -169,6 +170,28 @@ describe("MinutesHeader", () => {
 });
 
 describe("downloadMinutes", () => {
+  it("the download holds every utterance not formatted yet, after the minutes, as the editor shows them", async () => {
+    const texts = Array.from({ length: 8 }, (_, i) => `発言${i + 1}`);
+    useBoardStore.setState((s) => ({
+      snapshots: {
+        [BOARD]: {
+          ...s.snapshots[BOARD],
+          rawSegments: texts.map((text, i) => ({ id: `r${i}`, startMs: i, endMs: i + 1, text, speakerId: "", finalized: true, createdAt: i })),
+        },
+      },
+    }));
+    const ipc = installFakeIpc();
+    let data = "";
+    ipc.on("plugin:path|resolve_directory", () => "/home/u/Downloads");
+    ipc.on("plugin:dialog|save", () => "/home/u/Downloads/transcript.md");
+    ipc.on("plugin:fs|write_text_file", (args) => ((data = String(args.data)), null));
+    render(<TranscriptView boardId={BOARD} isRecording={false} onStartRecord={() => {}} onStopRecord={() => {}} />);
+    fireEvent.click(screen.getByLabelText("Markdown としてダウンロード"));
+    await vi.waitFor(() => expect(data).not.toBe(""));
+    expect(data).toBe(["# 議事録", ...texts].join("\n\n"));
+  });
+
+
   it("writes transcript.md where the save dialog says; empty minutes and a cancel do nothing", async () => {
     const ipc = installFakeIpc();
     const written: unknown[] = [];

@@ -2,8 +2,8 @@
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { warmUpLocalModel } from "../../ai/warmUp";
-import { applyStartup, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
-import { chooseVaultFolder, ensureFolder, getVaultPath, setVaultPath } from "../workspace/vaultPort";
+import { applyStartup, chooseOtherVaultFolder, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
+import { getVaultPath } from "../workspace/vaultPort";
 import type { Workspace } from "../workspace/workspace";
 
 export interface StartupUi {
@@ -107,20 +107,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   }, [ws]);
 
   const chooseVault = useCallback(() => {
-    void (async () => {
-      const path = await chooseVaultFolder().catch(() => null);
-      if (!path) return;
-      await startup.current;
-      const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
-      try {
-        await ensureFolder(path);
-        setVaultPath(path);
-        const result = await switchVaultFolder(ws, hooks, path);
-        setVaultFailure(result.vaultFailure ?? null);
-      } catch (e) {
-        setVaultFailure(`保存先フォルダを準備できませんでした: ${e instanceof Error ? e.message : String(e)}`);
-      }
-    })();
+    const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
+    void startup.current.then(() => chooseOtherVaultFolder(ws, hooks)).then((failure) => failure !== undefined && setVaultFailure(failure));
   }, [ws]);
 
   return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached, vaultFailure, chooseVault };

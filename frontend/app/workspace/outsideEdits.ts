@@ -21,7 +21,7 @@ function takeOutsideText(vault: string, id: string, text: string, sameBoard: boo
     noteReadFile(vault, id, notify);
     return;
   }
-  let read: ReturnType<typeof readBoardFile> = null;
+  let read: ReturnType<typeof readBoardFile>;
   try {
     read = readBoardFile(text);
   } catch {

@@ -6,7 +6,8 @@ import type { BoardMeta } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
 import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";
-import { readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
+import { chooseVaultFolder, ensureFolder, setVaultPath } from "./vaultPort";
+import { FOLDER_STEP, readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
 import type { Workspace } from "./workspace";
 
 export { restoreTabs } from "./startupReads";
@@ -103,4 +104,20 @@ export async function switchVaultFolder(ws: Workspace, hooks: StartupHooks, path
     hooks.setShowHome(true);
   }
   return result.vaultFailure ? { notice: result.notice, vaultFailure: result.vaultFailure } : { notice: result.notice };
+}
+
+/**
+ * The home view's folder choice after the vault could not be opened: the chosen folder is made
+ * sure of, stored and opened. Gives the new failure (null: opened), nothing when cancelled.
+ */
+export async function chooseOtherVaultFolder(ws: Workspace, hooks: StartupHooks): Promise<string | null | undefined> {
+  const path = await chooseVaultFolder().catch(() => null);
+  if (!path) return undefined;
+  try {
+    await ensureFolder(path);
+    setVaultPath(path);
+    return (await switchVaultFolder(ws, hooks, path)).vaultFailure ?? null;
+  } catch (e) {
+    return failed({ step: FOLDER_STEP, error: e }).vaultFailure!;
+  }
 }

@@ -295,8 +295,9 @@ TEST_F(BoardScan, AVaultSwappedForALinkToOutsideNeverShowsOutsideFiles) {
   for (int i = 0; i < 1500 && fault.empty(); ++i) {
     auto files = scan_board_files(vault.string(), {}, in_scope, cache);
     if (!files) {
-      // Caught while the vault was the link: refused as a whole.
-      if (files.error().rfind("forbidden path: ", 0) != 0) {
+      // Caught while the vault was the link: refused as a whole, or not listable as a folder.
+      if (files.error().rfind("forbidden path: ", 0) != 0 &&
+          files.error().rfind("failed to read directory ", 0) != 0) {
         fault = "scan " + std::to_string(i) + ": " + files.error();
       }
       continue;
