@@ -60,7 +60,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       try {
         if (found) {
           const result = applyStartup(ws, hooks, found);
-          notice = result.notice;
+          // A vault folder that cannot be opened is said on the home view, with its folder choice.
+          notice = result.vaultFailure ? null : result.notice;
           setVaultFailure(result.vaultFailure ?? null);
         }
       } catch (e) {
@@ -102,7 +103,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       await startup.current;
       const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
       const result = await switchVaultFolder(ws, hooks, getVaultPath() ?? "");
-      if (result.notice) uiRef.current.setNotice(result.notice);
+      if (result.vaultFailure) setVaultFailure(result.vaultFailure);
+      else if (result.notice) uiRef.current.setNotice(result.notice);
     })();
   }, [ws]);
 

@@ -185,7 +185,8 @@ TEST_F(BoardScan, ListsTheRootAndOneFolderLevelAndSkipsWhatItIsTold) {
   write(root / "plain", "not a folder");
   auto file = scan_board_files((root / "plain").string(), {}, in_scope, cache);
   ASSERT_FALSE(file);
-  EXPECT_EQ(file.error(), "failed to read directory " + (root / "plain").string() + ": Not a directory");
+  EXPECT_EQ(file.error(),
+            "failed to read directory " + (root / "plain").string() + ": Not a directory");
 }
 
 TEST_F(BoardScan, AFileOutsideTheScopeIsLeftOut) {

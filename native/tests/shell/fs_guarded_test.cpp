@@ -92,12 +92,10 @@ TEST_F(GuardedWrite, TheCopyHoldsTheOldBytesBeforeTheFileIsWrittenOver) {
   EXPECT_EQ(read_text(file), "new");
 
   // A copy outside the scope refuses the whole write.
-  auto refused = run_fs_command("write_text_file_unless_changed",
-                                {{"path", file},
-                                 {"data", "newer"},
-                                 {"stamp", r["stamp"]},
-                                 {"copyTo", tmp / "outside/x.md"}},
-                                scope);
+  auto refused = run_fs_command(
+      "write_text_file_unless_changed",
+      {{"path", file}, {"data", "newer"}, {"stamp", r["stamp"]}, {"copyTo", tmp / "outside/x.md"}},
+      scope);
   ASSERT_TRUE(refused.has_value());
   EXPECT_FALSE(refused->ok());
   EXPECT_EQ(read_text(file), "new");
@@ -111,8 +109,9 @@ TEST_F(GuardedWrite, RefusesPathsOutsideTheScopeAndReportsFailedWrites) {
   }
   fs::create_directories(tmp.path() / "home/ro");
   fs::permissions(tmp.path() / "home/ro", fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = run_fs_command("write_text_file_unless_changed",
-                          {{"path", tmp / "home/ro/a.md"}, {"data", "x"}, {"stamp", nullptr}}, scope);
+  auto r =
+      run_fs_command("write_text_file_unless_changed",
+                     {{"path", tmp / "home/ro/a.md"}, {"data", "x"}, {"stamp", nullptr}}, scope);
   fs::permissions(tmp.path() / "home/ro", fs::perms::owner_all);
   ASSERT_TRUE(r.has_value());
   // Root writes anyway; everyone else gets the reason.

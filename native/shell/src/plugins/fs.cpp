@@ -1,9 +1,9 @@
 #include "fs.h"
 
-#include "fs_guarded.h"
 #include "../args.h"
 #include "../atomic_file.h"
 #include "../base64.h"
+#include "fs_guarded.h"
 
 #include <cerrno>
 #include <cstring>

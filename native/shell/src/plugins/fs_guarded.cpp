@@ -71,8 +71,8 @@ Json text_reply(const Found& found) {
     return {{"text", nullptr}, {"stamp", nullptr}};
   }
   // Invalid UTF-8 is replaced when the reply is encoded; `utf8` tells the page it was.
-  const bool utf8 = g_utf8_validate(found.bytes.data(), static_cast<gssize>(found.bytes.size()),
-                                    nullptr) == TRUE;
+  const bool utf8 =
+      g_utf8_validate(found.bytes.data(), static_cast<gssize>(found.bytes.size()), nullptr) == TRUE;
   return {{"text", found.bytes}, {"stamp", found.stamp}, {"utf8", utf8}};
 }
 
@@ -118,7 +118,8 @@ Result<Json> write_text_file_unless_changed(const Json& args, const ScopeChecker
   }
   // Without data the call only checks the file against the stamp.
   const bool check_only = !args.contains("data") || args["data"].is_null();
-  auto data = check_only ? Result<std::string>(std::string()) : arg<std::string>(args, "data", command);
+  auto data =
+      check_only ? Result<std::string>(std::string()) : arg<std::string>(args, "data", command);
   if (!data) {
     return make_error(data.error());
   }
