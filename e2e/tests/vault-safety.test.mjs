@@ -148,9 +148,13 @@ function fill(folder) {
 
 /** A screenshot, and what it shows of `css`: the element inside the window, its text drawn. */
 async function drawn(driver, css, name) {
-  await sleep(400); // its entrance
-  const shot = await screenshot(driver, name);
   const box = await driver.findElement(By.css(css)).getRect();
+  // Its entrance may still run under load: shot again until the text is in.
+  let shot = null;
+  for (let i = 0; i < 10 && !(shot && ink(shot, box) > 0.02); i++) {
+    await sleep(300);
+    shot = await screenshot(driver, name);
+  }
   const cx = box.x + box.width / 2;
   const cy = box.y + box.height / 2;
   assert.ok(cx > 0 && cx < shot.width && cy > 0 && cy < shot.height, `${css} lies in the window`);
@@ -159,13 +163,23 @@ async function drawn(driver, css, name) {
   assert.ok(ink(shot, box) > 0.02, `${css} shows its text`);
 }
 
-/** Waits for the failed save's notice; gives its text and how long after `since` it showed. */
+/** From now on, the page notes the time its failed-save notice first shows. */
+async function watchForFailureNotice(driver) {
+  await driver.executeScript(`window.__e2eFailureAt = null;
+    new MutationObserver((_, o) => {
+      if (!document.querySelector(".tvo-save-failure")) return;
+      window.__e2eFailureAt = Date.now();
+      o.disconnect();
+    }).observe(document.body, { childList: true, subtree: true });`);
+}
+
+/** Waits for the failed save's notice; gives its text and when the page first showed it. */
 async function failedNotice(driver, pattern) {
   const text = await waitFor(async () => {
     const t = await saveFailure(driver);
     return t.includes("定例.md") && pattern.test(t) ? t : null;
-  }, { intervalMs: 20, timeoutMs: 10_000, message: `the failed save's notice (${pattern})` });
-  return { text, at: Date.now() };
+  }, { timeoutMs: 10_000, message: `the failed save's notice (${pattern})` });
+  return { text, at: await driver.executeScript("return window.__e2eFailureAt") };
 }
 
 /** When the next write into `folder` begins: the atomic writer's temporary file appears there. */
@@ -198,6 +212,8 @@ describe("saves that fail", { skip: asRoot ? false : "mounting a small tmpfs nee
       await sleep(1500);
 
       fill(vault);
+      await sleep(1000); // a save the start-up left waiting fails first, out of the count
+      await watchForFailureNotice(driver);
       const writeStart = nextWriteStart(vault);
       await addNode(driver);
       const full = await failedNotice(driver, /No space left on device/);
@@ -214,6 +230,7 @@ describe("saves that fail", { skip: asRoot ? false : "mounting a small tmpfs nee
       mount("-o", "remount,ro", vault);
       // A read-only folder takes no temporary file: timed from the edit, whose save waits 800 ms
       // for the canvas's own changes after it to settle.
+      await watchForFailureNotice(driver);
       const editedAt = await addNode(driver);
       const readOnly = await failedNotice(driver, /Read-only file system/);
       console.log(`read-only vault: notice ${readOnly.at - editedAt} ms after the edit`);
@@ -261,11 +278,8 @@ test("a vault folder that cannot be listed is reported on the home view with a f
           return /保存先フォルダを開けません.*(Not a directory|forbidden|outside)/.test(t) ? t : null;
         }, { timeoutMs: 5000, message: `the error on the home view (${name})` });
         assert.match(said, /フォルダを選択/);
-        await sleep(600); // the view's entrance
-        const shot = await screenshot(driver, `vault-unlistable-${name.split(" ")[1]}`);
-        const box = await panel.getRect();
-        assert.ok(box.width > 200 && box.y + box.height / 2 < shot.height, "the panel lies in the window");
-        assert.ok(ink(shot, box) > 0.02, "the panel's text is drawn");
+        assert.ok((await panel.getRect()).width > 200, "the panel is laid out");
+        await drawn(driver, ".tvo-vault-failure", `vault-unlistable-${name.split(" ")[1]}`);
         assert.equal((await driver.findElements(By.css(".tvo-board-grid, .tvo-board-list"))).length, 0, "no board list");
         const chosen = path.join(app.home, "notes");
         fs.mkdirSync(chosen);

@@ -33,8 +33,11 @@ export type SaveOutcome =
 /** By absolute path. */
 const known = new Map<string, KnownFile>();
 
-function note(path: string, stamp: string | null, text: string | null, utf8: boolean): KnownFile {
-  const file = { stamp, text, ours: text === null || (utf8 && writtenAsTessivoWrites(text)) };
+/** Remembers a file as read (`utf8` from the shell) or as just written by this run (`true`:
+ *  what the writer made needs no look). */
+function note(path: string, stamp: string | null, text: string | null, utf8: boolean | "written"): KnownFile {
+  const ours = utf8 === "written" || text === null || (utf8 && writtenAsTessivoWrites(text));
+  const file = { stamp, text, ours };
   known.set(path, file);
   return file;
 }
@@ -99,7 +102,7 @@ export async function writeBoardText(vault: string, rel: string, text: string, n
   const reply = await writeTextFileUnlessChanged(path, unchanged ? null : text, file.stamp, copy);
   if (reply.status !== "changed") {
     if (unchanged) file.stamp = reply.stamp;
-    else note(path, reply.stamp, text, true);
+    else note(path, reply.stamp, text, "written");
     if (copy && reply.status === "written") return { kind: "kept", copy: relOf(vault, copy) };
     return { kind: reply.status };
   }
@@ -111,7 +114,7 @@ export async function writeBoardText(vault: string, rel: string, text: string, n
     note(path, again.stamp, again.text, again.utf8);
     throw new Error(`${rel} は他のプログラムが書き換え続けています`);
   }
-  note(path, again.stamp, text, true);
+  note(path, again.stamp, text, "written");
   return { kind: "conflict", copy: relOf(vault, conflict) };
 }
 
