@@ -118,6 +118,22 @@ export async function writeBoardText(vault: string, rel: string, text: string, n
   return { kind: "conflict", copy: relOf(vault, conflict) };
 }
 
+/** Checks the file against what this run last saw, writing nothing: "same", or "outside" with
+ *  the file's new text. A file not read in this run has nothing to be compared with. */
+export async function checkBoardText(vault: string, rel: string): Promise<SaveOutcome> {
+  const path = join(vault, rel);
+  const file = known.get(path);
+  if (!file) return { kind: "same" };
+  const reply = await writeTextFileUnlessChanged(path, null, file.stamp);
+  if (reply.status !== "changed") {
+    file.stamp = reply.stamp;
+    return { kind: "same" };
+  }
+  const before = file.text;
+  note(path, reply.stamp, reply.text, reply.utf8);
+  return { kind: "outside", text: reply.text, sameBoard: before !== null && sameBoardState(before, reply.text) };
+}
+
 async function stampedOrNone(path: string): Promise<[string | null, string | null, boolean]> {
   const r = await readTextFileStamped(path);
   return [r.stamp, r.text, r.utf8 ?? true];

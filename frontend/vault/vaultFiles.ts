@@ -8,6 +8,7 @@ import { join } from "../platform/path";
 import { parseFrontMatter, parseTime } from "./boardFile";
 import {
   TRASH_FOLDER,
+  checkBoardText,
   forgetKnown,
   freeTrashPath,
   holdsOthersText,
@@ -209,6 +210,12 @@ export async function readBoardFileText(vault: string, id: string): Promise<stri
   } catch {
     return null;
   }
+}
+
+/** Whether another program changed the board's file since this run last read or wrote it. */
+export async function checkBoardFile(vault: string, id: string): Promise<SaveOutcome> {
+  const rel = boardPaths.get(id);
+  return rel === undefined ? { kind: "same" } : checkBoardText(vault, rel);
 }
 
 /** Whether the board's file, as last read, holds text Tessivo does not write (its next write keeps a copy). */

@@ -5,7 +5,7 @@ import { useGraphStore } from "../../graph/graphStore";
 import { useBoardStore } from "../../session/boardStore";
 import { othersTextNotice, outcomeNotice, reloadedNotice, unreadableOutsideNotice } from "./saveNotices";
 import { applySnapshot } from "./snapshotBridge";
-import { boardFileHoldsOthersText, boardPathOf, readBoardFile, type SaveOutcome } from "./vaultPort";
+import { boardFileHoldsOthersText, boardPathOf, checkBoardFile, readBoardFile, type SaveOutcome } from "./vaultPort";
 
 export type Notify = (text: string) => void;
 
@@ -45,4 +45,13 @@ export function takeSaveOutcome(vault: string, id: string, outcome: SaveOutcome,
   const notice = outcomeNotice(fileOf(id), outcome);
   if (notice) notify(notice);
   if (outcome.kind === "outside") takeOutsideText(vault, id, outcome.text, outcome.sameBoard, notify);
+}
+
+/** The shown board has no change waiting: its file is only compared with what was last seen. */
+export async function checkShownFile(vault: string, id: string, notify: Notify): Promise<void> {
+  try {
+    takeSaveOutcome(vault, id, await checkBoardFile(vault, id), notify);
+  } catch {
+    // The next focus or save compares again.
+  }
 }

@@ -5,6 +5,7 @@ export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } fr
 export {
   boardFileHoldsOthersText,
   boardPathOf,
+  checkBoardFile,
   moveToTrash,
   purgeTrash,
   readBoardFileText,

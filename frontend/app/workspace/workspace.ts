@@ -7,7 +7,7 @@ import { useGraphStore } from "../../graph/graphStore";
 import type { BoardKind, BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
 import type { ScannedBoard } from "../../vault/vaultFiles";
-import { noteReadFile, takeSaveOutcome } from "./outsideEdits";
+import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { mergeScan } from "./scanMerge";
 import { saveFailedNotice } from "./saveNotices";
@@ -371,8 +371,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     },
     scheduleSave,
     flushPending,
-    /** The window came back: the active board's file is compared with what was last saved. */
-    checkActiveFile: () => flushPending() ?? writeActiveNow(),
+    /** The window came back: a waiting change is written; else the shown board's file is compared with what was last seen. */
+    checkActiveFile: () => flushPending() ?? (vaultPath && !loading ? checkShownFile(vaultPath, boards().activeBoardId, notify) : null),
     cancelTimers,
     showBoard,
     showBoardFromText,
