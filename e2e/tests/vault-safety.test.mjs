@@ -87,11 +87,16 @@ test("a line another program adds to an open board survives a focus, a start-up 
   const file = path.join(vaultOf(first), "定例.md");
   try {
     await waitForCanvas(first.driver, 1);
-    await sleep(2000); // the start-up's own save (the nodes' measured sizes) lands first
+    // The start-up's own save (the nodes' measured sizes) lands first.
+    await waitFor(() => fs.readFileSync(file, "utf8").includes('"measured"'), { timeoutMs: 15_000, message: "the sizes saved" });
+    await sleep(1000);
     edited = Buffer.from(fs.readFileSync(file, "utf8").replace("```mermaid", `${LINE}\n\n\`\`\`mermaid`));
     fs.writeFileSync(file, edited);
     await first.driver.executeScript("window.dispatchEvent(new Event('focus'))");
-    await waitFor(async () => (await notices(first.driver)).some((t) => t.includes("定例.md")), { timeoutMs: 5000, message: "a notice at focus" });
+    await waitFor(async () => (await notices(first.driver)).some((t) => t.includes("Tessivo の外で書かれた内容があります")), {
+      timeoutMs: 5000,
+      message: "a notice at focus",
+    });
     await sleep(1500);
     assert.ok(fs.readFileSync(file).equals(edited), "the focus leaves the edited file as it is");
     keep = keepState(first);

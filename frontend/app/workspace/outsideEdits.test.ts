@@ -68,6 +68,14 @@ describe("a board file changed by another program", () => {
     expect(shell.readText(file())).toBe(textOf("予算", "同期で届いた"));
   });
 
+  it("leaves a line added to the body in the file at focus and says a copy will be kept", async () => {
+    const edited = shell.readText(file()).replace("```mermaid", "外で書いた一行\n\n```mermaid");
+    shell.writeText(file(), edited);
+    await ws.checkActiveFile();
+    expect(shell.readText(file())).toBe(edited);
+    expect(notices.at(-1)).toContain("「定例.md」には Tessivo の外で書かれた内容があります。");
+  });
+
   it("writes the board's own change and keeps the other version beside it, named in the notice", async () => {
     const theirs = textOf("予算", "外での編集");
     shell.writeText(file(), theirs);
