@@ -170,6 +170,7 @@ async function drawn(driver, css, name) {
 
 /** From now on, the page notes the time its failed-save notice first shows. */
 async function watchForFailureNotice(driver) {
+  assert.equal(await saveFailure(driver), "", "no failed save shown before the fault");
   await driver.executeScript(`window.__e2eFailureAt = null;
     new MutationObserver((_, o) => {
       if (!document.querySelector(".tvo-save-failure")) return;
@@ -214,10 +215,11 @@ describe("saves that fail", { skip: asRoot ? false : "mounting a small tmpfs nee
     try {
       const { driver } = app;
       await waitForCanvas(driver, 1);
-      await sleep(1500);
+      // The start-up's own save (the nodes' measured sizes) lands before the vault fills up.
+      await waitFor(() => fs.readFileSync(file(), "utf8").includes('"measured"'), { timeoutMs: 15_000, message: "the sizes saved" });
+      await sleep(1000);
 
       fill(vault);
-      await sleep(1000); // a save the start-up left waiting fails first, out of the count
       await watchForFailureNotice(driver);
       const writeStart = nextWriteStart(vault);
       await addNode(driver);
