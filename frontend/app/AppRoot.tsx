@@ -7,7 +7,7 @@ import { dropFirstBoard } from "../graph/canvas/firstFrame";
 import { RootDialogs } from "./root/RootDialogs";
 import { RootHome } from "./root/RootHome";
 import { RootTabBar } from "./root/RootTabBar";
-import { EngineBanner, Notice, StartingScreen } from "./root/RootNotices";
+import { EngineBanner, Notice, SaveFailureNotice, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
 import { useRoot } from "./root/useRoot";
 import { RippleBackground } from "../ui/RippleBackground";
@@ -34,9 +34,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
   return (
     <>
       {root.backgroundOn && <RippleBackground />}
-      <div className="sr-only" role="status" aria-live="polite" aria-atomic="true">
-        {screenReaderStatus({ recordingError, modelError: pipeline.aiErrorMsg ?? null, engineUnreachable, phase })}
-      </div>
+      <RootStatus text={screenReaderStatus({ recordingError, modelError: pipeline.aiErrorMsg ?? null, engineUnreachable, phase })} />
       {dev && <DevBadge />}
       <div className="tvo-app">
         {/* Never behind the first-run dialog, whose own engine row speaks for the engine. */}
@@ -59,6 +57,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
           onOpenSettings={openSettings}
           onTogglePip={togglePip}
         />
+        {root.saveFailure && <SaveFailureNotice text={root.saveFailure} />}
         {root.notice && <Notice text={root.notice} onClose={() => root.setNotice(null)} />}
         <main className="tvo-main">
           {homeShown ? (
@@ -70,6 +69,8 @@ export function AppRoot({ found }: { found?: StartupFound }) {
               previews={root.previews}
               isDev={dev}
               onNewBoard={() => dialogs.open("newBoard")}
+              vaultFailure={start.vaultFailure}
+              onChooseVault={start.chooseVault}
             />
           ) : (
             <BoardView
@@ -93,7 +94,16 @@ export function AppRoot({ found }: { found?: StartupFound }) {
         finishOnboarding={start.finishOnboarding}
         createBoard={(kind) => void ws.createBoard(kind)}
       />
-      {root.confirmDialog}
+      {root.confirmDialog}{root.quitDialog}
     </>
+  );
+}
+
+/** What a screen reader says of the recording and the engines. */
+function RootStatus({ text }: { text: string }) {
+  return (
+    <div className="sr-only" role="status" aria-live="polite" aria-atomic="true">
+      {text}
+    </div>
   );
 }

@@ -6,6 +6,7 @@ import { useBoardStore } from "../session/boardStore";
 import type { ProtectedRange } from "../model/types";
 import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, storedText } from "./editor/minutesCommands";
 import { minutesSetup } from "./editor/minutesSetup";
+import { mergeProtectedRanges } from "./protectedRanges";
 import { unformattedRawTexts } from "../model/unformattedRaw";
 
 export const PROTECT_AFTER_MS = 500;
@@ -34,7 +35,7 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
       protectTimer = null;
       const snap = store().snapshots[boardId];
       if (!snap || pending.length === 0) return;
-      store().updateTranscript(boardId, { protectedRanges: [...(snap.transcript?.protectedRanges ?? []), ...pending] });
+      store().updateTranscript(boardId, { protectedRanges: mergeProtectedRanges([...(snap.transcript?.protectedRanges ?? []), ...pending]) });
       pending = [];
     };
 

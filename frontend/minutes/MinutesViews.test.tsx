@@ -9,6 +9,7 @@ import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";
 import { MinutesHeader } from "./MinutesHeader";
 import { PolishProposal } from "./PolishProposal";
+import TranscriptView from "./TranscriptView";
 
 const BOARD = "board-1-abcde";
 const transcript = () => useBoardStore.getState().snapshots[BOARD]?.transcript;
@@ -62,6 +63,24 @@ describe("MinutesEditor", () => {
     expect(transcript()?.protectedRanges).toEqual([{ from: 0, to: 3, reason: "user-edit", touchedAt: Date.now() - 500 }]);
     act(() => h.applyFn.current!("# 新しい全文", false));
     expect(transcript()).toMatchObject({ markdown: "# 新しい全文", protectedRanges: [] });
+  });
+
+  it("19 characters typed one at a time give one protected range, also across two pauses", async () => {
+    vi.useFakeTimers();
+    const h = holders();
+    const { container } = render(<MinutesEditor boardId={BOARD} holders={h} />);
+    const view = EditorView.findFromDOM(container.querySelector(".cm-editor") as HTMLElement)!;
+    const typed = "決定事項：来週までに見積もりを出します";
+    expect(typed).toHaveLength(19);
+    let at = view.state.doc.length;
+    for (const [i, ch] of [...typed].entries()) {
+      act(() => view.dispatch({ changes: { from: at, insert: ch }, userEvent: "input.type" }));
+      at += ch.length;
+      if (i === 9) await act(() => vi.advanceTimersByTimeAsync(600));
+    }
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    const end = view.state.doc.length;
+    expect(transcript()?.protectedRanges).toEqual([{ from: end - 19, to: end, reason: "user-edit", touchedAt: expect.any(Number) }]);
   });
 
   it("a reopened board shows the segments after the last formatted one as raw text again, also when its snapshot comes late", () => {
@@ -151,6 +170,28 @@ describe("MinutesHeader", () => {
 });
 
 describe("downloadMinutes", () => {
+  it("the download holds every utterance not formatted yet, after the minutes, as the editor shows them", async () => {
+    const texts = Array.from({ length: 8 }, (_, i) => `発言${i + 1}`);
+    useBoardStore.setState((s) => ({
+      snapshots: {
+        [BOARD]: {
+          ...s.snapshots[BOARD],
+          rawSegments: texts.map((text, i) => ({ id: `r${i}`, startMs: i, endMs: i + 1, text, speakerId: "", finalized: true, createdAt: i })),
+        },
+      },
+    }));
+    const ipc = installFakeIpc();
+    let data = "";
+    ipc.on("plugin:path|resolve_directory", () => "/home/u/Downloads");
+    ipc.on("plugin:dialog|save", () => "/home/u/Downloads/transcript.md");
+    ipc.on("plugin:fs|write_text_file", (args) => ((data = String(args.data)), null));
+    render(<TranscriptView boardId={BOARD} isRecording={false} onStartRecord={() => {}} onStopRecord={() => {}} />);
+    fireEvent.click(screen.getByLabelText("Markdown としてダウンロード"));
+    await vi.waitFor(() => expect(data).not.toBe(""));
+    expect(data).toBe(["# 議事録", ...texts].join("\n\n"));
+  });
+
+
   it("writes transcript.md where the save dialog says; empty minutes and a cancel do nothing", async () => {
     const ipc = installFakeIpc();
     const written: unknown[] = [];

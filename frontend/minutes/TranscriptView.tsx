@@ -4,6 +4,7 @@ import { MascotFigure } from "../ui/MascotFigure";
 import BottomToolbar from "../ui/BottomToolbar";
 import type { RecordingPhase } from "../session/types";
 import { useBoardStore } from "../session/boardStore";
+import { plainBodyOf } from "../vault/boardFile";
 import { downloadMinutes } from "./downloadMinutes";
 import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";
 import { MinutesHeader } from "./MinutesHeader";
@@ -65,7 +66,9 @@ function MinutesBoard(p: TranscriptViewProps) {
     return () => clearTimeout(t);
   }, [downloadError]);
   const onDownload = useCallback(() => {
-    const markdown = useBoardStore.getState().snapshots[boardId]?.transcript?.markdown ?? "";
+    // As the board's file holds it: the minutes, then what was said since their last formatting.
+    const snap = useBoardStore.getState().snapshots[boardId];
+    const markdown = snap ? (plainBodyOf("transcript", snap) ?? "") : "";
     void downloadMinutes(markdown).then((error) => {
       if (error) setDownloadError(DOWNLOAD_FAILED + error);
     });

@@ -15,6 +15,29 @@ export const readTextFile = (path: string) => invoke<string>("plugin:fs|read_tex
 /** Writes atomically: the old file stays whole when the write fails. */
 export const writeTextFile = (path: string, data: string) =>
   invoke<null>("plugin:fs|write_text_file", { path, data });
+/** A file's text with its stamp (size, modification time, content hash); both null when there
+ *  is no file. `utf8` is false when bytes that are not UTF-8 were replaced in `text`. */
+export interface StampedText {
+  text: string | null;
+  stamp: string | null;
+  utf8?: boolean;
+}
+export const readTextFileStamped = (path: string) => invoke<StampedText>("plugin:fs|read_text_file_stamped", { path });
+
+/** What a guarded write did: "changed" means another program changed the file since `stamp`
+ *  (nothing written; its text is in the reply). */
+export type GuardedWrite =
+  | { status: "written" | "same"; stamp: string | null }
+  | { status: "changed"; stamp: string; text: string; utf8: boolean };
+
+/**
+ * Writes atomically unless the file no longer has `stamp` (null: no file expected); a file
+ * gone meanwhile is written. Before the file is written over, `copyTo` receives its bytes.
+ * `data` null only checks the file. One call: the shell reads, compares and writes on its
+ * file thread.
+ */
+export const writeTextFileUnlessChanged = (path: string, data: string | null, stamp: string | null, copyTo?: string) =>
+  invoke<GuardedWrite>("plugin:fs|write_text_file_unless_changed", copyTo ? { path, data, stamp, copyTo } : { path, data, stamp });
 export const remove = (path: string, options: { recursive?: boolean } = {}) =>
   invoke<null>("plugin:fs|remove", { path, options });
 export const rename = (oldPath: string, newPath: string) =>

@@ -2,6 +2,7 @@
 // fake bridge. Files live in a map (`installFakeShell()`) or on the real disk under a
 // folder (`installFakeShell({ diskRoot })`), so the same fs calls the app makes run.
 // Command and argument names are those of frontend/platform/{fs,store,credentials,path}.ts.
+import { createHash } from "node:crypto";
 import * as nodeFs from "node:fs";
 import * as nodePath from "node:path";
 import { installFakeIpc, type FakeIpc } from "../platform/testing";
@@ -226,12 +227,45 @@ const str = (args: Record<string, unknown>, key: string) => {
 const recursive = (args: Record<string, unknown>) =>
   (args.options as { recursive?: boolean } | undefined)?.recursive === true;
 
+// The shell's stamp is size, modification time and hash; the fake's files change only through
+// whole writes, so size and hash tell every change.
+const stampOf = (bytes: Uint8Array) => `${bytes.length}:${createHash("sha256").update(bytes).digest("hex")}`;
+
+function isUtf8(bytes: Uint8Array): boolean {
+  try {
+    new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function stampedRead(fs: FakeFs, path: string) {
+  if (!fs.exists(path)) return { text: null, stamp: null };
+  const bytes = fs.read(path);
+  return { text: dec.decode(bytes), stamp: stampOf(bytes), utf8: isUtf8(bytes) };
+}
+
+function guardedWrite(fs: FakeFs, a: Args) {
+  const path = str(a, "path");
+  const now = fs.exists(path) ? fs.read(path) : null;
+  if (now && stampOf(now) !== a.stamp) return { status: "changed", ...stampedRead(fs, path) };
+  if (a.data === null || a.data === undefined) return { status: "same", stamp: now && stampOf(now) };
+  const data = enc.encode(str(a, "data"));
+  if (now && Buffer.from(now).equals(Buffer.from(data))) return { status: "same", stamp: stampOf(now) };
+  if (now && typeof a.copyTo === "string") fs.write(a.copyTo, now);
+  fs.write(path, data);
+  return { status: "written", stamp: stampOf(data) };
+}
+
 /** The fs plugin, the board scan and the path plugin over the fake files. */
 function answerFs(on: On, fs: FakeFs, appData: string): void {
   on("plugin:fs|exists", (a) => fs.exists(str(a, "path")));
   on("plugin:fs|mkdir", (a) => (fs.mkdir(str(a, "path"), recursive(a)), null));
   on("plugin:fs|read_dir", (a) => fs.list(str(a, "path")));
   on("plugin:fs|read_text_file", (a) => dec.decode(fs.read(str(a, "path"))));
+  on("plugin:fs|read_text_file_stamped", (a) => stampedRead(fs, str(a, "path")));
+  on("plugin:fs|write_text_file_unless_changed", (a) => guardedWrite(fs, a));
   on("plugin:fs|read_file", (a) => bytesToBase64(fs.read(str(a, "path"))));
   on("plugin:fs|write_text_file", (a) => (fs.write(str(a, "path"), enc.encode(str(a, "data"))), null));
   on("plugin:fs|write_file", (a) => (fs.write(str(a, "path"), base64ToBytes(str(a, "data"))), null));

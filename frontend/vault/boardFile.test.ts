@@ -150,10 +150,11 @@ describe("writeBoardFile", () => {
     expect(sky).toContain("---\n\n<!-- 天体モードボード -->\n\n```tessivo-data\n");
   });
 
-  it("keeps every front-matter value on its line", () => {
-    const text = writeBoardFile({ id: "board-5-v", name: "a\nb\r\nc\u2028d", kind: "board", emoji: "🎉\n", createdAt: CREATED }, emptySnapshot(), NOW);
-    expect(text).toContain("title: a b  c d\n");
-    expect(readBoardFile(text)!.meta.title).toBe("a b  c d");
+  it("keeps every front-matter value on its line and reads it back exactly", () => {
+    const name = "a\nb\r\nc\u2028d";
+    const text = writeBoardFile({ id: "board-5-v", name, kind: "board", emoji: "🎉\n", createdAt: CREATED }, emptySnapshot(), NOW);
+    expect(text).toContain('title: "a\\nb\\r\\nc\\u2028d"\n');
+    expect(readBoardFile(text)!.meta).toMatchObject({ title: name, emoji: "🎉\n" });
   });
 
   it("writes an invalid creation time as the time of the write", () => {
@@ -200,7 +201,7 @@ describe("readBoardFile", () => {
     expect(read.snapshot.nodes).toEqual([]);
   });
 
-  it("takes the last data fence, so minutes text cannot stand in for the data", () => {
+  it("takes the first data fence, and a fence typed in the minutes cannot stand in for the data", () => {
     const snapshot = { ...emptySnapshot(), transcript: { markdown: '```tessivo-data\n{"nodes":[{"id":"fake","data":{}}]}\n```', lastFormattedRawId: null, protectedRanges: [], lastFormattedAt: 0 } };
     const text = writeBoardFile({ id: "board-7-t", name: "m", kind: "transcript", createdAt: CREATED }, snapshot, NOW);
     expect(readBoardFile(text)!.snapshot).toEqual(snapshot);

@@ -13,6 +13,7 @@ import type {
 } from "../model/types";
 import { unformattedRawTexts } from "../model/unformattedRaw";
 import { isoTime } from "./naming";
+import { readYamlScalar, yamlScalar } from "./yamlScalar";
 
 export const DATA_FENCE = "```tessivo-data";
 export const CELESTIAL_BODY = "<!-- 天体モードボード -->";
@@ -27,12 +28,6 @@ export const TRIGGER_EMOJI: Record<NodeTrigger, string> = {
 const PLAIN_EMOJI = "⬜";
 
 export type BoardFileRecord = Pick<BoardMeta, "id" | "name" | "kind" | "createdAt"> & { emoji?: string };
-
-/** Front-matter values stay on their line: control characters become spaces. */
-function oneLine(value: string): string {
-  // eslint-disable-next-line no-control-regex
-  return value.replace(/[\u0000-\u001f\u007f\u2028\u2029]/g, " ");
-}
 
 /** The Mermaid line of a node; null for nodes the diagram leaves out. */
 export function mermaidNodeLine(n: GraphNode): string | null {
@@ -139,11 +134,17 @@ export function writeBoardFile(board: BoardFileRecord, snapshot: BoardSnapshot, 
 /** The file text around a body and the data block's JSON. */
 export function boardFileText(board: BoardFileRecord, now: number, body: string, json: string): string {
   const kind = board.kind || "board";
-  const lines = ["---", `tessivo-kind: ${oneLine(kind)}`, `tessivo-id: ${oneLine(board.id)}`, `title: ${oneLine(board.name ?? "")}`];
-  if (board.emoji) lines.push(`emoji: ${oneLine(board.emoji)}`);
+  const lines = ["---", `tessivo-kind: ${yamlScalar(kind)}`, `tessivo-id: ${yamlScalar(board.id)}`, `title: ${yamlScalar(board.name ?? "")}`];
+  if (board.emoji) lines.push(`emoji: ${yamlScalar(board.emoji)}`);
   lines.push(`created: ${isoTime(board.createdAt)}`, `updated: ${isoTime(now)}`, "---", "");
-  lines.push(body, "", DATA_FENCE, json, "```");
+  lines.push(bodyInFile(body), "", DATA_FENCE, json, "```");
   return lines.join("\n") + "\n";
+}
+
+/** The body as the file holds it: a data fence line typed in the minutes is moved off the line
+ *  start (still a fence to Markdown), so the first data block of a file is always its data. */
+function bodyInFile(body: string): string {
+  return body.includes(DATA_FENCE) ? body.replace(/^(?=```tessivo-data(?:\n|$))/gm, " ") : body;
 }
 
 /** The text without its front matter's "updated" line: what a write would change besides the time. */
@@ -186,7 +187,7 @@ export function parseFrontMatter(text: string): FrontMatter | null {
     if (colon < 0) continue;
     const key = line.slice(0, colon).trim();
     if (!FRONT_KEYS.has(key)) continue;
-    fields[key as keyof FrontMatter["fields"]] = line.slice(colon + 1).trim();
+    fields[key as keyof FrontMatter["fields"]] = readYamlScalar(line.slice(colon + 1).trim());
   }
   return { fields, body: text.slice(end + 5) };
 }
@@ -214,11 +215,11 @@ export interface ReadBoard {
   hasData: boolean;
 }
 
-/** Where the data block's JSON sits: after the last fence line, up to the next "\n```". */
+/** Where the data block's JSON sits: after the first fence line of the body, up to the next "\n```". */
 function findData(body: string): { json: string; fenceAt: number } | null {
   const open = `${DATA_FENCE}\n`;
-  let at = body.lastIndexOf(open);
-  while (at > 0 && body[at - 1] !== "\n") at = body.lastIndexOf(open, at - 1);
+  let at = body.indexOf(open);
+  while (at > 0 && body[at - 1] !== "\n") at = body.indexOf(open, at + 1);
   if (at < 0) return null;
   const start = at + open.length;
   const close = body.indexOf("\n```", start);
@@ -331,4 +332,42 @@ export function readBoardFile(text: string, now: number = Date.now()): ReadBoard
   delete snapshot.boardViewport;
   if (kind === "transcript") snapshot.transcript = { ...emptyMinutesState(), markdown: fm.body.trim() };
   return { meta, snapshot, hasData: false };
+}
+
+const SAVED_FIELDS = ["tessivo-id", "tessivo-kind", "title", "emoji", "created"] as const;
+
+/** Whether two board file texts hold the same board: the same data block and front matter, the
+ *  time of their write aside. What the body shows follows from those. */
+export function sameBoardState(a: string, b: string): boolean {
+  if (a === b) return true;
+  const fa = parseFrontMatter(a);
+  const fb = parseFrontMatter(b);
+  if (!fa || !fb) return false;
+  const da = findData(fa.body);
+  const db = findData(fb.body);
+  if (!da || !db || da.json === "" || da.json !== db.json) return false;
+  return SAVED_FIELDS.every((k) => fa.fields[k] === fb.fields[k]);
+}
+
+/**
+ * Whether writing this file's board back would give every part of it again: front matter of
+ * the known keys only, a data block read whole, and the body the writer makes of that data,
+ * nothing after it. Anything else was written by someone else (or cannot be read), and a
+ * write over it keeps a copy first.
+ */
+export function writtenAsTessivoWrites(text: string): boolean {
+  const end = frontMatterEnd(text);
+  const fm = parseFrontMatter(text);
+  if (end < 0 || !fm) return false;
+  const seen = new Set<string>();
+  for (const line of text.slice(4, end).split("\n")) {
+    const colon = line.indexOf(":");
+    const key = colon < 0 ? "" : line.slice(0, colon).trim();
+    if (!FRONT_KEYS.has(key) || seen.has(key)) return false;
+    seen.add(key);
+  }
+  const read = readBoardFile(text);
+  const found = findData(fm.body);
+  if (!read?.hasData || !found) return false;
+  return fm.body === `\n${bodyInFile(bodyOf(read.meta.kind, read.snapshot))}\n\n${DATA_FENCE}\n${found.json}\n\`\`\`\n`;
 }

@@ -89,7 +89,7 @@ describe("migrateLocalStorageBoards", () => {
       { id: "board-2-b", name: "Fails", createdAt: 2 },
       { id: "board-3-c", name: "Works", createdAt: 3 },
     ]);
-    const stop = shell.failWhen("plugin:fs|write_text_file", (a) => String(a.path).endsWith("/fails.md"));
+    const stop = shell.failWhen("plugin:fs|write_text_file_unless_changed", (a) => String(a.path).endsWith("/fails.md"));
     await migrateLocalStorageBoards(VAULT);
     expect(names().sort()).toEqual(["done.md", "works.md"]);
     expect(localStorage.getItem(LEGACY_BOARDS_KEY)).not.toBeNull();

@@ -140,7 +140,7 @@ describe("saveBoardFile", () => {
   it("writes nothing over a file it cannot read first", async () => {
     put("notes.md", boardText("board-1-a", "Notes"));
     await scanVault(VAULT);
-    const stop = shell.failWhen("plugin:fs|read_file", () => true, "permission denied");
+    const stop = shell.failWhen("plugin:fs|read_text_file_stamped", () => true, "permission denied");
     await expect(saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Notes"), "Notes")).rejects.toBe("permission denied");
     stop();
     expect(read("notes.md")).toBe(boardText("board-1-a", "Notes"));
@@ -149,7 +149,7 @@ describe("saveBoardFile", () => {
   it("leaves the previous file whole when a write fails", async () => {
     await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Plan"), "Plan");
     const before = read("plan.md");
-    const stop = shell.failWhen("plugin:fs|write_text_file", () => true, "disk full");
+    const stop = shell.failWhen("plugin:fs|write_text_file_unless_changed", () => true, "disk full");
     await expect(saveBoardFile(VAULT, "board-1-a", "new text", "Plan")).rejects.toBe("disk full");
     await expect(saveBoardFile(VAULT, "board-1-a", "new text", "Other")).rejects.toBe("disk full");
     stop();

@@ -1,11 +1,23 @@
 // Board files in the vault: the scan, the path map, saving with rename, the trash.
-// No board file is lost: a file whose data block cannot be read, or whose bytes are not
-// UTF-8, is copied byte for byte into the trash before it is first written over, renames
-// move the file before writing, and the trash copy exists before a board file is removed.
-import { exists, mkdir, readDir, readFile, readTextFile, remove, rename, writeFile, writeTextFile, type DirEntry } from "../platform/fs";
+// No board file is lost: a file holding what a write would not give back is copied byte for
+// byte into the trash as it is written over (./guardedWrite), renames move the file before
+// writing, and the trash copy exists before a board file is removed.
+import { exists, readDir, readFile, remove, rename, writeFile, type DirEntry } from "../platform/fs";
 import { invoke } from "../platform/ipc";
 import { join } from "../platform/path";
-import { parseFrontMatter, parseTime, readBoardFile, sameBoardFileText } from "./boardFile";
+import { parseFrontMatter, parseTime } from "./boardFile";
+import {
+  TRASH_FOLDER,
+  checkBoardText,
+  forgetKnown,
+  freeTrashPath,
+  holdsOthersText,
+  moveKnown,
+  readKnownText,
+  resetKnownFilesForTesting,
+  writeBoardText,
+  type SaveOutcome,
+} from "./guardedWrite";
 import {
   fileNameFitsBase,
   fileNameOf,
@@ -13,13 +25,11 @@ import {
   isLegacyFileName,
   joinRel,
   slugifyTitle,
-  trashFileName,
   trashStamp,
   uniqueFileName,
 } from "./naming";
-import { strictUtf8 } from "./utf8";
 
-export const TRASH_FOLDER = ".trash";
+export { TRASH_FOLDER, type SaveOutcome } from "./guardedWrite";
 export const VAULT_SKIP_NAMES: ReadonlySet<string> = new Set([".trash", ".git", "node_modules", ".DS_Store"]);
 export const TRASH_MAX_AGE_MS = 2_592_000_000;
 
@@ -58,8 +68,6 @@ export const scanBoardFiles = (vault: string) =>
 
 /** Board id → file path relative to the vault. */
 let boardPaths = new Map<string, string>();
-/** Paths this run has written or found readable since the last scan. */
-const checkedPaths = new Set<string>();
 let scansRunning = 0;
 /** Path changes made while a scan runs; applied over its result so they are not lost. */
 const changedDuringScan = new Map<string, string | null>();
@@ -116,14 +124,15 @@ export interface ScanOptions {
 /**
  * The boards of the vault, newest `updatedAt` first; rebuilds the path map and gives
  * legacy-named files their title's name. Of two files with one id the newer is listed.
+ * Rejects when the vault cannot be listed.
  */
 export async function scanVault(vault: string, options: ScanOptions = {}): Promise<ScannedBoard[]> {
   const renameLegacy = options.renameLegacy ?? true;
   const now = options.now ?? Date.now();
   scansRunning++;
   try {
-    // A vault that cannot be listed holds no boards.
-    const files = await (options.listing ?? scanBoardFiles(vault)).catch((): ScannedFile[] => []);
+    // A vault that cannot be listed is not empty: the failure goes up, so no board is taken for gone.
+    const files = await (options.listing ?? scanBoardFiles(vault));
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);
@@ -183,7 +192,6 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
       }
     }
     boardPaths = fresh;
-    checkedPaths.clear();
     return [...byId.values()].sort((a, b) => b.updatedAt - a.updatedAt);
   } finally {
     scansRunning--;
@@ -196,16 +204,24 @@ export async function readBoardFileText(vault: string, id: string): Promise<stri
   const rel = boardPaths.get(id);
   if (!rel) return null;
   try {
-    return await readTextFile(join(vault, rel));
+    const text = await readKnownText(join(vault, rel));
+    if (text === null) recordPath(id, null);
+    return text;
   } catch {
-    // Asked only now, so that a board opens in one call: a file gone loses its path.
-    try {
-      if (!(await exists(join(vault, rel)))) recordPath(id, null);
-    } catch {
-      // Unknown: the path stays.
-    }
     return null;
   }
+}
+
+/** Whether another program changed the board's file since this run last read or wrote it. */
+export async function checkBoardFile(vault: string, id: string): Promise<SaveOutcome> {
+  const rel = boardPaths.get(id);
+  return rel === undefined ? { kind: "same" } : checkBoardText(vault, rel);
+}
+
+/** Whether the board's file, as last read, holds text Tessivo does not write (its next write keeps a copy). */
+export function boardFileHoldsOthersText(vault: string, id: string): boolean {
+  const rel = boardPaths.get(id);
+  return rel !== undefined && holdsOthersText(join(vault, rel));
 }
 
 /** A free file name in `folder` ("" for the root) for `base`, as a path relative to the vault. */
@@ -216,91 +232,40 @@ export async function newBoardRelPath(vault: string, folder: string, base: strin
   return joinRel(folder, uniqueFileName(base, taken));
 }
 
-/** A free name inside ".trash" for a file deleted at `now`; a taken one gets the next millisecond. */
-async function freeTrashPath(vault: string, fileName: string, now: number): Promise<string> {
-  await mkdir(join(vault, TRASH_FOLDER), { recursive: true });
-  for (let t = now; ; t++) {
-    const path = join(vault, TRASH_FOLDER, trashFileName(fileName, t));
-    if (!(await exists(path))) return path;
-  }
-}
-
-/**
- * Before a board file is first written over in this run: when its bytes (null: no file)
- * are not UTF-8 or it is not a board with a readable data block, they are copied into the
- * trash (its text could not give them back). Throws (so nothing is written) when the copy fails.
- */
-async function keepUnreadableFile(vault: string, rel: string, bytes: Uint8Array | null): Promise<void> {
-  if (checkedPaths.has(rel) || bytes === null) return;
-  const text = strictUtf8(bytes);
-  const read = text === null ? null : readBoardFile(text);
-  if (!read || !read.hasData) {
-    await writeFile(await freeTrashPath(vault, fileNameOf(rel), Date.now()), bytes);
-  }
-  checkedPaths.add(rel);
-}
-
-const loose = new TextDecoder();
-
-/** True when the bytes already hold this text (its "updated" time aside). */
-function unchangedOnDisk(bytes: Uint8Array | null, text: string): boolean {
-  return bytes !== null && sameBoardFileText(loose.decode(bytes), text);
-}
-
-/**
- * The file's bytes, null when there is none. A file not yet checked must be read (the
- * error goes up, so nothing is written); for a checked one a failed read means "write it".
- */
-async function bytesOnDisk(path: string, mustRead: boolean): Promise<Uint8Array | null> {
+/** The board's path after its name changed: its file moved to the new name in its folder, or
+ *  the old path when the file is there but could not be moved. */
+async function renamedPath(vault: string, id: string, rel: string, base: string): Promise<string> {
+  const next = await newBoardRelPath(vault, folderOf(rel), base);
   try {
-    return (await exists(path)) ? await readFile(path) : null;
-  } catch (e) {
-    if (mustRead) throw e;
-    return null;
+    await rename(join(vault, rel), join(vault, next));
+    moveKnown(join(vault, rel), join(vault, next));
+  } catch {
+    if (await exists(join(vault, rel)).catch(() => true)) return rel;
+    forgetKnown(join(vault, rel));
   }
+  recordPath(id, next);
+  return next;
 }
 
 /**
  * Writes a board's file. A board never written goes to the vault root; a board whose
  * name changed is first renamed to its new name within its folder, then written.
- * A file that already says the same is left untouched, so viewing a board never moves
- * its "updated" time. Rejects when the file could not be written; the previous file
- * then stays whole.
+ * A file that already holds this board is left untouched, so viewing a board never moves
+ * its "updated" time; a file another program changed is never written over silently (see
+ * `writeBoardText`). Rejects when the file could not be written; the previous file then
+ * stays whole.
  */
-export async function saveBoardFile(vault: string, id: string, text: string, name: string): Promise<void> {
+export async function saveBoardFile(vault: string, id: string, text: string, name: string): Promise<SaveOutcome> {
   const base = slugifyTitle(name);
-  const rel = boardPaths.get(id);
+  let rel = boardPaths.get(id);
   if (rel === undefined) {
-    const fresh = await newBoardRelPath(vault, "", base);
-    await writeTextFile(join(vault, fresh), text);
-    recordPath(id, fresh);
-    checkedPaths.add(fresh);
-    return;
+    rel = await newBoardRelPath(vault, "", base);
+    const outcome = await writeBoardText(vault, rel, text);
+    recordPath(id, rel);
+    return outcome;
   }
-  const fits = fileNameFitsBase(fileNameOf(rel), base);
-  const unchecked = !checkedPaths.has(rel);
-  const bytes = fits || unchecked ? await bytesOnDisk(join(vault, rel), unchecked) : null;
-  // A file left as it is needs no copy; one that is not UTF-8 would get a new copy at every look.
-  if (fits && unchangedOnDisk(bytes, text)) return;
-  await keepUnreadableFile(vault, rel, bytes);
-  if (fits) {
-    await writeTextFile(join(vault, rel), text);
-    checkedPaths.add(rel);
-    return;
-  }
-  const next = await newBoardRelPath(vault, folderOf(rel), base);
-  if (await exists(join(vault, rel))) {
-    try {
-      await rename(join(vault, rel), join(vault, next));
-    } catch {
-      await writeTextFile(join(vault, rel), text);
-      checkedPaths.add(rel);
-      return;
-    }
-  }
-  recordPath(id, next);
-  checkedPaths.add(next);
-  await writeTextFile(join(vault, next), text);
+  if (!fileNameFitsBase(fileNameOf(rel), base)) rel = await renamedPath(vault, id, rel, base);
+  return writeBoardText(vault, rel, text);
 }
 
 /** Moves the board's file into ".trash"; errors are ignored. */
@@ -321,6 +286,7 @@ export async function moveToTrash(vault: string, id: string, now: number = Date.
   } catch {
     // The file stays where it was.
   } finally {
+    forgetKnown(join(vault, rel));
     recordPath(id, null);
   }
 }
@@ -348,7 +314,7 @@ export async function purgeTrash(vault: string, maxAgeMs: number = TRASH_MAX_AGE
 /** Forgets every path, as a new page would (tests). */
 export function resetVaultFilesForTesting(): void {
   boardPaths = new Map();
-  checkedPaths.clear();
+  resetKnownFilesForTesting();
   changedDuringScan.clear();
   scansRunning = 0;
 }

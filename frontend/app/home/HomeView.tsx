@@ -12,6 +12,7 @@ import { selectionItems, singleBoardItems, type BoardActions } from "./boardMenu
 import { visibleBoardKinds } from "./boardKinds";
 import { HomeHeader } from "./HomeHeader";
 import { HomeHero } from "./HomeHero";
+import { VaultFailure } from "./VaultFailure";
 import { SelectionBar } from "./SelectionBar";
 import { useHomeKeys } from "./useHomeKeys";
 import { useRubberBand } from "./useRubberBand";
@@ -36,6 +37,9 @@ export interface HomeViewProps {
   onDuplicate: (id: string) => void;
   onExport: (id: string) => void;
   onDelete: (id: string) => void;
+  /** Why the vault folder cannot be opened or listed: shown instead of the boards. */
+  vaultFailure?: string | null;
+  onChooseVault?: () => void;
 }
 
 const EMPTY: Selection = { selected: new Set(), anchor: null };
@@ -150,7 +154,9 @@ export function HomeView(props: HomeViewProps) {
       onPointerCancel={endBand}
     >
       <div className="tvo-home-inner">
-        {boards.length === 0 ? (
+        {props.vaultFailure ? (
+          <VaultFailure text={props.vaultFailure} onChoose={props.onChooseVault} />
+        ) : boards.length === 0 ? (
           <HomeHero hello={hello} kinds={kinds} onCreate={props.onCreate} />
         ) : (
           <>

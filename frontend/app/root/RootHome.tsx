@@ -14,6 +14,8 @@ export interface RootHomeProps {
   previews: Record<string, BoardPreview>;
   isDev: boolean;
   onNewBoard: () => void;
+  vaultFailure: string | null;
+  onChooseVault: () => void;
 }
 
 export function RootHome({ ws, ...p }: RootHomeProps) {

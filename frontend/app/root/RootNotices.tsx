@@ -59,3 +59,12 @@ export function Notice({ text, onClose }: { text: string; onClose: () => void })
     </div>
   );
 }
+
+/** A save that failed, shown until a save succeeds. */
+export function SaveFailureNotice({ text }: { text: string }) {
+  return (
+    <div className="tvo-notice tvo-save-failure" role="alert">
+      <span>{text}</span>
+    </div>
+  );
+}

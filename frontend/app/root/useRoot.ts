@@ -10,6 +10,7 @@ import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
 import { useDevMode, useTestHook } from "./useDevHook";
 import { useDialogs } from "./useDialogs";
 import { usePip } from "./usePip";
+import { useQuitChoice } from "./useQuitChoice";
 import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
@@ -24,10 +25,11 @@ export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
   const [showHome, setShowHome] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
   const [sideOpen, setSideOpen] = useState(true);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
-  const ws = useRef(createWorkspace({ setShowHome, setPreviews })).current;
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure })).current;
 
   const boards = useBoardStore((s) => s.boards);
   const openTabIds = useBoardStore((s) => s.openTabIds);
@@ -49,6 +51,7 @@ export function useRoot(found?: StartupFound) {
     openSettingsWith: dialogs.openSettingsWith,
   });
   useSaveSchedule(ws, start.ready, session.pipeline.entries);
+  const quitChoice = useQuitChoice(ws, saveFailure);
   useTestHook(dev, session.pipelineRef);
   const { pip, togglePip } = usePip(!homeShown);
   const topics = activeSnapshot?.topics;
@@ -62,8 +65,8 @@ export function useRoot(found?: StartupFound) {
 
   return {
     ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
-    showHome, setShowHome, homeShown, notice, setNotice, canvasMode, setCanvasMode, sideOpen, setSideOpen,
-    engineNotice, confirmDialog, dev, dialogs, start, session,
+    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, canvasMode, setCanvasMode, sideOpen, setSideOpen,
+    engineNotice, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };
 }

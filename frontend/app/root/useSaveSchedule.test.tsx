@@ -29,7 +29,7 @@ beforeEach(() => {
   resetGraphStore();
   useCelestialStore.getState().reset();
   ipc = installFakeIpc();
-  ws = { scheduleSave: vi.fn(), cancelTimers: vi.fn(), flushPending: vi.fn(async () => {}), vaultPass: vi.fn(async () => {}) };
+  ws = { scheduleSave: vi.fn(), cancelTimers: vi.fn(), flushPending: vi.fn(async () => {}), vaultPass: vi.fn(async () => {}), checkActiveFile: vi.fn(async () => {}) };
 });
 afterEach(() => {
   cleanup();

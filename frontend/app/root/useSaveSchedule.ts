@@ -8,7 +8,7 @@ import type { LogEntry } from "../../model/types";
 import { answerQuitRequests, onQuitFlush } from "../../platform/quitFlush";
 import type { Workspace } from "../workspace/workspace";
 
-export type SavingWorkspace = Pick<Workspace, "scheduleSave" | "cancelTimers" | "flushPending" | "vaultPass">;
+export type SavingWorkspace = Pick<Workspace, "scheduleSave" | "cancelTimers" | "flushPending" | "vaultPass" | "checkActiveFile">;
 
 type BoardStoreState = ReturnType<typeof useBoardStore.getState>;
 
@@ -64,10 +64,14 @@ export function useSaveSchedule(ws: SavingWorkspace, ready: boolean, entries: re
     };
   }, [ws]);
 
-  // Following the vault on focus and when the page becomes visible.
+  // Following the vault on focus and when the page becomes visible; the shown board's file is
+  // compared with what was last saved, so another program's edit is taken or kept.
   useEffect(() => {
     if (!ready) return;
-    const pass = () => void ws.vaultPass();
+    const pass = () => {
+      void ws.vaultPass();
+      void ws.checkActiveFile();
+    };
     const onVisible = () => {
       if (document.visibilityState === "visible") pass();
     };

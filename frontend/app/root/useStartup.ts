@@ -2,7 +2,7 @@
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { warmUpLocalModel } from "../../ai/warmUp";
-import { applyStartup, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
+import { applyStartup, chooseOtherVaultFolder, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
 import { getVaultPath } from "../workspace/vaultPort";
 import type { Workspace } from "../workspace/workspace";
 
@@ -23,6 +23,10 @@ export interface Startup {
   setEngineReached: (reached: boolean) => void;
   /** The warm-up's answer said the configured model is not on the engine. */
   modelMissing: boolean;
+  /** Why the vault folder could not be opened or listed; null when it was. */
+  vaultFailure: string | null;
+  /** Lets the user choose another vault folder and opens it. */
+  chooseVault: () => void;
 }
 
 /**
@@ -36,6 +40,7 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   const [warmingUp, setWarmingUp] = useState(ahead !== undefined);
   const [engineReached, setEngineReached] = useState<boolean | null>(null);
   const [modelMissing, setModelMissing] = useState(false);
+  const [vaultFailure, setVaultFailure] = useState<string | null>(null);
   const uiRef = useRef(ui);
   uiRef.current = ui;
 
@@ -56,7 +61,12 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
     const apply = (found: StartupFound | null, failure: unknown) => {
       let notice = found ? null : String(failure);
       try {
-        if (found) notice = applyStartup(ws, hooks, found).notice;
+        if (found) {
+          const result = applyStartup(ws, hooks, found);
+          // A vault folder that cannot be opened is said on the home view, with its folder choice.
+          notice = result.vaultFailure ? null : result.notice;
+          setVaultFailure(result.vaultFailure ?? null);
+        }
       } catch (e) {
         notice = String(e);
       }
@@ -97,9 +107,15 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       await startup.current;
       const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
       const result = await switchVaultFolder(ws, hooks, getVaultPath() ?? "");
-      if (result.notice) uiRef.current.setNotice(result.notice);
+      if (result.vaultFailure) setVaultFailure(result.vaultFailure);
+      else if (result.notice) uiRef.current.setNotice(result.notice);
     })();
   }, [ws]);
 
-  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached, modelMissing };
+  const chooseVault = useCallback(() => {
+    const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };
+    void startup.current.then(() => chooseOtherVaultFolder(ws, hooks)).then((failure) => failure !== undefined && setVaultFailure(failure));
+  }, [ws]);
+
+  return { ready, vaultFolder, onboardingShown, finishOnboarding, warmingUp, engineReached, setEngineReached, modelMissing, vaultFailure, chooseVault };
 }

@@ -6,7 +6,8 @@ import type { BoardMeta } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
 import { preloadLiveCanvas } from "./liveCanvasLazy";
 import { applySnapshot } from "./snapshotBridge";
-import { readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
+import { chooseVaultFolder, ensureFolder, setVaultPath } from "./vaultPort";
+import { FOLDER_STEP, readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
 import type { Workspace } from "./workspace";
 
 export { restoreTabs } from "./startupReads";
@@ -20,6 +21,8 @@ export interface StartupHooks {
 export interface StartupResult {
   /** Shown on the home view when a step failed; the workspace is usable anyway. */
   notice: string | null;
+  /** The vault folder could not be opened or listed: the home view says so and offers another. */
+  vaultFailure?: string;
 }
 
 /** Everything the start-up reads found, the active board's file text included. */
@@ -79,7 +82,8 @@ function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderR
 function failed({ step, error }: StartupFailure): StartupResult {
   console.error("start-up failed", error);
   const why = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-  return { notice: `${step}を準備できませんでした: ${why}` };
+  const text = `${step}を準備できませんでした: ${why}`;
+  return { notice: text, vaultFailure: text };
 }
 
 /**
@@ -99,5 +103,21 @@ export async function switchVaultFolder(ws: Workspace, hooks: StartupHooks, path
     applySnapshot(null);
     hooks.setShowHome(true);
   }
-  return { notice: result.notice };
+  return result.vaultFailure ? { notice: result.notice, vaultFailure: result.vaultFailure } : { notice: result.notice };
+}
+
+/**
+ * The home view's folder choice after the vault could not be opened: the chosen folder is made
+ * sure of, stored and opened. Gives the new failure (null: opened), nothing when cancelled.
+ */
+export async function chooseOtherVaultFolder(ws: Workspace, hooks: StartupHooks): Promise<string | null | undefined> {
+  const path = await chooseVaultFolder().catch(() => null);
+  if (!path) return undefined;
+  try {
+    await ensureFolder(path);
+    setVaultPath(path);
+    return (await switchVaultFolder(ws, hooks, path)).vaultFailure ?? null;
+  } catch (e) {
+    return failed({ step: FOLDER_STEP, error: e }).vaultFailure!;
+  }
 }

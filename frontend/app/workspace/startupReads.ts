@@ -69,6 +69,9 @@ export async function readVaultFolder(path: string): Promise<VaultFolderRead> {
     }
   } catch (e) {
     read.failure = { step, error: e };
+    // A folder whose boards cannot be listed is not written to: a new board would land where
+    // the home view cannot show it.
+    read.usable = false;
   }
   return read;
 }

@@ -3,16 +3,20 @@ export { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 export { writeBoardFileInSlices } from "../../vault/boardFileInSlices";
 export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
 export {
+  boardFileHoldsOthersText,
   boardPathOf,
+  checkBoardFile,
   moveToTrash,
   purgeTrash,
   readBoardFileText,
   saveBoardFile,
   scanBoardFiles,
   scanVault,
+  type SaveOutcome,
   type ScannedBoard,
 } from "../../vault/vaultFiles";
 export {
+  chooseVaultFolder,
   defaultVaultPath,
   ensureFolder,
   getVaultPath,

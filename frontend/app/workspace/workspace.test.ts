@@ -37,7 +37,7 @@ function labelsInFile(name: string): string[] {
   return readBoardFile(shell.readText(`${vault}/${name}.md`))!.snapshot.nodes.map((n) => n.data.label);
 }
 function writesTo(name: string): number {
-  return shell.ipc.calls.filter((c) => c.name === "plugin:fs|write_text_file" && String(c.args.path).endsWith(`/${name}.md`)).length;
+  return shell.ipc.calls.filter((c) => c.name === "plugin:fs|write_text_file_unless_changed" && typeof c.args.data === "string" && String(c.args.path).endsWith(`/${name}.md`)).length;
 }
 async function start() {
   const hooks = { openOnboarding: vi.fn(), setVaultFolder: vi.fn(), setShowHome: (v: boolean) => showHome.push(v) };
@@ -238,7 +238,7 @@ describe("saving the active board", () => {
     let answers = 0;
     const stopCounting = await listen(QUIT_READY_EVENT, () => answers++);
     try {
-      const board = shell.holdNext("plugin:fs|write_text_file", (a) => String(a.path).endsWith("/alpha.md"));
+      const board = shell.holdNext("plugin:fs|write_text_file_unless_changed", (a) => String(a.path).endsWith("/alpha.md"));
       const settings = shell.holdNext("plugin:store|save", () => true);
       edit("late");
       void writeSetting("tessivo_honne_enabled", true);

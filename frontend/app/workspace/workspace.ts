@@ -7,13 +7,20 @@ import { useGraphStore } from "../../graph/graphStore";
 import type { BoardKind, BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
 import type { ScannedBoard } from "../../vault/vaultFiles";
+import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
+import { mergeScan } from "./scanMerge";
+import { saveFailedNotice } from "./saveNotices";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 
 export interface WorkspaceHooks {
   setShowHome: (show: boolean) => void;
   setPreviews: (p: Record<string, BoardPreview>) => void;
+  /** A notice about a board file (where another program's text went). */
+  notify?: (text: string) => void;
+  /** The failed save's notice, kept until a save succeeds (null). */
+  setSaveFailure?: (text: string | null) => void;
 }
 
 export const SNAPSHOT_DELAY_MS = 200;
@@ -24,6 +31,19 @@ type Timer = ReturnType<typeof setTimeout>;
 
 /** A board's state as its file gave it; `unreadable` when the file holds no readable state. */
 type FileSnapshot = { snapshot: BoardSnapshot | null; unreadable: boolean };
+
+/** A board's state in its file's text (null: no file). */
+function snapshotOfText(text: string | null): FileSnapshot {
+  if (text === null) return { snapshot: null, unreadable: false };
+  try {
+    const read = vault.readBoardFile(text);
+    // A file without a readable data block is not this board's state.
+    if (read?.hasData) return { snapshot: read.snapshot, unreadable: false };
+  } catch {
+    // As unreadable as a file without data.
+  }
+  return { snapshot: null, unreadable: true };
+}
 
 // eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save timers every step reads
 export function createWorkspace(hooks: WorkspaceHooks) {
@@ -46,6 +66,9 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   let writes: Promise<unknown> = Promise.resolve();
   /** Previews of the boards' files as the last scan found them. */
   let filePreviews: Record<string, BoardPreview> = {};
+  /** The last save failed: the next change and the quit write again. */
+  let saveFailing = false;
+  const notify = (text: string) => hooks.notify?.(text);
 
   const boards = () => useBoardStore.getState();
   const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b) => b.id === id);
@@ -64,19 +87,21 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     if (!vaultPath) return false;
     const folder = vaultPath;
     // Built in slices so the window keeps answering; writes reach the files in the order made.
-    const write = async () => {
-      const text = await vault.writeBoardFileInSlices(board, snapshot);
-      await vault.saveBoardFile(folder, board.id, text, board.name);
-    };
+    const write = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot), board.name);
     const done = writes.then(write, write);
     writes = done.catch(() => {});
     try {
-      await trackWrite(done);
+      const outcome = await trackWrite(done);
       unwritten.delete(board.id);
       writtenDuringPass.add(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
+      saveFailing = false;
+      hooks.setSaveFailure?.(null);
+      takeSaveOutcome(folder, board.id, outcome, notify);
       return true;
-    } catch {
+    } catch (e) {
+      saveFailing = true;
+      hooks.setSaveFailure?.(saveFailedNotice(vault.boardPathOf(board.id) ?? board.name, e));
       return false;
     }
   }
@@ -125,23 +150,10 @@ export function createWorkspace(hooks: WorkspaceHooks) {
 
   /** Writes the active board's pending change at once, before another board is shown. */
   function flushPending(): Promise<void> | null {
-    const pending = fileTimer !== null;
+    const pending = fileTimer !== null || saveFailing;
     cancelTimers();
     if (!pending) return null;
     return writeActiveNow();
-  }
-
-  /** A board's state in its file's text (null: no file). */
-  function snapshotOfText(text: string | null): FileSnapshot {
-    if (text === null) return { snapshot: null, unreadable: false };
-    try {
-      const read = vault.readBoardFile(text);
-      // A file without a readable data block is not this board's state.
-      if (read?.hasData) return { snapshot: read.snapshot, unreadable: false };
-    } catch {
-      // As unreadable as a file without data.
-    }
-    return { snapshot: null, unreadable: true };
   }
 
   async function readSnapshot(id: string): Promise<FileSnapshot> {
@@ -152,6 +164,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   function showFileSnapshot(id: string, result: FileSnapshot, blockIfUnreadable: boolean) {
     // Another switch happened meanwhile: that one shows its own board.
     if (boards().activeBoardId !== id) return;
+    if (vaultPath) noteReadFile(vaultPath, id, notify);
     if (result.snapshot) boards().saveSnapshot(id, result.snapshot);
     applySnapshot(result.snapshot);
     if (result.unreadable || (!result.snapshot && blockIfUnreadable)) {
@@ -318,37 +331,13 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       const scanned = await vault.scanVault(scannedPath);
       // The folder was switched meanwhile: this listing is of the old one.
       if (vaultPath !== scannedPath) return;
-      const s = boards();
-      const scannedIds = new Set(scanned.map((x) => x.id));
       // A board first written while the scan ran is missing from it, not gone.
-      const ours = (id: string) => unwritten.has(id) || writtenDuringPass.has(id);
-      const kept = s.boards.filter((b) => !scannedIds.has(b.id) && ours(b.id));
-      const removed = s.boards.filter((b) => !scannedIds.has(b.id) && !ours(b.id)).map((b) => b.id);
-      const records: BoardMeta[] = scanned.map((x) => {
-        const r: BoardMeta = { id: x.id, name: pendingNames.get(x.id) ?? x.name, kind: x.kind, createdAt: x.createdAt, updatedAt: x.updatedAt };
-        if (x.emoji) r.emoji = x.emoji;
-        return r;
-      });
-      const byId = new Map(s.boards.map((b) => [b.id, b]));
-      const changed =
-        removed.length > 0 ||
-        records.some((r) => {
-          const o = byId.get(r.id);
-          return !o || o.name !== r.name || o.updatedAt !== r.updatedAt || o.emoji !== r.emoji;
-        });
-      if (!changed) {
+      const merged = mergeScan(boards(), scanned, (id) => unwritten.has(id) || writtenDuringPass.has(id), pendingNames);
+      if (!merged) {
         noteScan(scanned);
         return;
       }
-      const allBoards = [...records, ...kept];
-      const listed = new Set(allBoards.map((b) => b.id));
-      const openTabIds = s.openTabIds.filter((t) => listed.has(t));
-      const snapshots = { ...s.snapshots };
-      for (const id of removed) delete snapshots[id];
-      const activeRemoved = !!s.activeBoardId && !listed.has(s.activeBoardId);
-      let activeBoardId = s.activeBoardId;
-      if (activeRemoved) activeBoardId = openTabIds[0] ?? allBoards[0]?.id ?? "";
-      if (activeRemoved && activeBoardId && !openTabIds.includes(activeBoardId)) openTabIds.push(activeBoardId);
+      const { allBoards, openTabIds, snapshots, activeBoardId, activeRemoved } = merged;
       useBoardStore.setState({ boards: allBoards, openTabIds, snapshots, activeBoardId });
       noteScan(scanned);
       if (activeRemoved) {
@@ -377,8 +366,13 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     get isLoading() {
       return loading > 0;
     },
+    get saveFailing() {
+      return saveFailing;
+    },
     scheduleSave,
     flushPending,
+    /** The window came back: a waiting change is written; else the shown board's file is compared with what was last seen. */
+    checkActiveFile: () => flushPending() ?? (vaultPath && !loading ? checkShownFile(vaultPath, boards().activeBoardId, notify) : null),
     cancelTimers,
     showBoard,
     showBoardFromText,

@@ -25,7 +25,8 @@ std::vector<shell::Grant> permission_grants() {
       // The vault may live anywhere under the home folder; exports may also go to the
       // downloads and desktop folders.
       {"fs",
-       {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "remove", "rename"},
+       {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_stamped",
+        "remove", "rename", "write_text_file_unless_changed"},
        {path("$HOME/**")}},
       {"fs",
        {"open", "write", "write_file", "write_text_file"},

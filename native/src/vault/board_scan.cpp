@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -27,11 +28,11 @@ constexpr size_t k_max_labels = 5;
 // characters that are not ASCII white space are always enough for it.
 constexpr size_t k_minutes_characters = 400;
 
-/** The data block's JSON: after the last fence line that starts a line, up to the next "\n```". */
+/** The data block's JSON: after the first fence line that starts a line, up to the next "\n```". */
 std::optional<std::pair<std::string_view, size_t>> find_data(std::string_view body) {
-  size_t at = body.rfind(k_data_fence);
+  size_t at = body.find(k_data_fence);
   while (at != std::string_view::npos && at > 0 && body[at - 1] != '\n') {
-    at = body.rfind(k_data_fence, at - 1);
+    at = body.find(k_data_fence, at + 1);
   }
   if (at == std::string_view::npos) {
     return std::nullopt;
@@ -152,15 +153,14 @@ struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
-/** The entries of an opened folder; nothing when it cannot be read. */
-std::vector<Listed> list_quietly(UniqueFd folder) {
+/** The entries of an opened folder into `out`; false (errno set) when it cannot be read. */
+bool list_folder(UniqueFd folder, std::vector<Listed>& out) {
   std::unique_ptr<DIR, DirCloser> dir(folder ? ::fdopendir(folder.get()) : nullptr);
   if (!dir) {
-    return {};
+    return false;
   }
   folder.release();
   const int dfd = ::dirfd(dir.get());
-  std::vector<Listed> out;
   errno = 0;
   while (const dirent* e = ::readdir(dir.get())) {
     const std::string name = e->d_name;
@@ -171,10 +171,13 @@ std::vector<Listed> list_quietly(UniqueFd folder) {
     }
     errno = 0;
   }
-  if (errno != 0) {
-    return {};
-  }
-  return out;
+  return errno == 0;
+}
+
+/** The entries of an opened folder; nothing when it cannot be read. */
+std::vector<Listed> list_quietly(UniqueFd folder) {
+  std::vector<Listed> out;
+  return list_folder(std::move(folder), out) ? out : std::vector<Listed>{};
 }
 
 constexpr int k_dir_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -255,10 +258,18 @@ Result<Json> scan_board_files(const std::string& vault, const std::set<std::stri
   if (!root) {
     return make_error(root.error());
   }
+  // A vault that is not there yet holds no boards; one that cannot be listed is not empty.
+  if (!root.value() && errno != ENOENT) {
+    return make_error("failed to read directory " + vault + ": " + std::strerror(errno));
+  }
   const fs::path base(vault);
+  std::vector<Listed> listed;
+  if (root.value() && !list_folder(std::move(root.value()), listed)) {
+    return make_error("failed to read directory " + vault + ": " + std::strerror(errno));
+  }
   // Listing order, as the page's own walk: root files, and each folder's files in its place.
   std::vector<std::pair<std::string, std::string>> files;
-  for (const Listed& e : list_quietly(std::move(root.value()))) {
+  for (const Listed& e : listed) {
     if (skip.count(e.name) != 0) {
       continue;
     }

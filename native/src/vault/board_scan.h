@@ -42,8 +42,9 @@ using ScopedOpen = std::function<Result<UniqueFd>(const std::string& path, int f
  *  {folder, name, head, preview}; names in `skip` are passed over at both levels. `head` and
  *  `preview` are null for a file outside the scope, unreadable, not a regular file or without
  *  front matter. Every folder and file is opened through `open`, so a folder swapped for a link
- *  to outside never yields outside files. A vault that cannot be listed gives an empty list; a
- *  vault path outside the scope is refused. */
+ *  to outside never yields outside files. A vault that does not exist gives an empty list; one
+ *  that cannot be listed (a file in its place, no permission) gives "failed to read directory
+ *  {vault}: {reason}"; a vault path outside the scope is refused. */
 Result<shell::Json> scan_board_files(const std::string& vault, const std::set<std::string>& skip,
                                      const ScopedOpen& open, BoardScanCache& cache);
 

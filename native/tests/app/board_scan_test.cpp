@@ -181,6 +181,12 @@ TEST_F(BoardScan, ListsTheRootAndOneFolderLevelAndSkipsWhatItIsTold) {
   auto missing = scan_board_files((root / "none").string(), {}, in_scope, cache);
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing.value().empty());
+  // A file where the vault should be is not an empty vault.
+  write(root / "plain", "not a folder");
+  auto file = scan_board_files((root / "plain").string(), {}, in_scope, cache);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(),
+            "failed to read directory " + (root / "plain").string() + ": Not a directory");
 }
 
 TEST_F(BoardScan, AFileOutsideTheScopeIsLeftOut) {
@@ -290,8 +296,9 @@ TEST_F(BoardScan, AVaultSwappedForALinkToOutsideNeverShowsOutsideFiles) {
   for (int i = 0; i < 1500 && fault.empty(); ++i) {
     auto files = scan_board_files(vault.string(), {}, in_scope, cache);
     if (!files) {
-      // Caught while the vault was the link: refused as a whole.
-      if (files.error().rfind("forbidden path: ", 0) != 0) {
+      // Caught while the vault was the link: refused as a whole, or not listable as a folder.
+      if (files.error().rfind("forbidden path: ", 0) != 0 &&
+          files.error().rfind("failed to read directory ", 0) != 0) {
         fault = "scan " + std::to_string(i) + ": " + files.error();
       }
       continue;

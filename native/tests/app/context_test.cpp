@@ -81,7 +81,7 @@ TEST(Csp, DirectivesAndSourcesInPolicyOrder) {
   EXPECT_TRUE(text.ends_with("; font-src 'self' data:")) << text;
 }
 
-TEST(Grants, ListThe122CommandsOfThePageAndTheCredentialPair) {
+TEST(Grants, ListThe124CommandsOfThePageAndTheCredentialPair) {
   std::map<std::string, std::vector<std::string>> by_group;
   std::set<std::string> distinct;
   size_t listed = 0;
@@ -96,10 +96,10 @@ TEST(Grants, ListThe122CommandsOfThePageAndTheCredentialPair) {
       ++listed;
     }
   }
-  EXPECT_EQ(listed, 122u);
-  EXPECT_EQ(distinct.size(), 122u);
+  EXPECT_EQ(listed, 124u);
+  EXPECT_EQ(distinct.size(), 124u);
   const std::map<std::string, size_t> counts = {
-      {"app", 7},   {"dialog", 3}, {"event", 4},   {"fs", 11},       {"image", 5},
+      {"app", 7},   {"dialog", 3}, {"event", 4},   {"fs", 13},       {"image", 5},
       {"menu", 22}, {"path", 8},   {"process", 2}, {"resources", 1}, {"shell", 1},
       {"store", 7}, {"tray", 11},  {"updater", 4}, {"webview", 4},   {"window", 32},
   };

@@ -236,6 +236,9 @@ void ShellApp::run_event_plugin(const std::string& command, const Invocation& ca
     auto payload = args.find("payload");
     emit(event.value(), payload != args.end() ? *payload : Json(nullptr));
     call.resolve(nullptr);
+    if (event.value() == k_quit_hold_event) {
+      hold_quit();
+    }
     if (event.value() == k_quit_ready_event) {
       quit_ready();
     }

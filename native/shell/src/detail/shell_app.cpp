@@ -207,6 +207,19 @@ void ShellApp::quit_ready() {
   end_loop();
 }
 
+void ShellApp::hold_quit() {
+  if (!m_quit_waiting || m_quit_timer == 0) {
+    return;
+  }
+  g_source_remove(m_quit_timer);
+  m_quit_timer = 0;
+  // The page asks the user: its window is where they see the question.
+  if (m_window != nullptr) {
+    gtk_widget_show(GTK_WIDGET(m_window));
+    gtk_window_present(m_window);
+  }
+}
+
 void ShellApp::note_listener(const std::string& event, bool listening) {
   if (event != k_quit_requested_event) {
     return;

@@ -29,6 +29,9 @@ namespace tessivo::shell::detail {
  *  then emits k_quit_ready_event. The program waits for that at most k_quit_wait_ms. */
 inline constexpr const char* k_quit_requested_event = "tessivo://quit-requested";
 inline constexpr const char* k_quit_ready_event = "tessivo://quit-ready";
+/** The page asks the user before the program ends (a board it could not save): the wait is no
+ *  longer bounded, and the page's k_quit_ready_event ends the program. */
+inline constexpr const char* k_quit_hold_event = "tessivo://quit-hold";
 inline constexpr unsigned k_quit_wait_ms = 2000;
 
 struct Options {
@@ -76,6 +79,8 @@ public:
   void request_quit(int status);
   /** The page's answer to k_quit_requested_event (main thread). */
   void quit_ready();
+  /** The page's k_quit_hold_event (main thread). */
+  void hold_quit();
   /** The page listens to (true) or stops listening to (false) `event` (main thread). */
   void note_listener(const std::string& event, bool listening);
   /** A new page (or none, after a crash) replaced the page that listened (main thread). */

@@ -3,6 +3,7 @@
 #include "../args.h"
 #include "../atomic_file.h"
 #include "../base64.h"
+#include "fs_guarded.h"
 
 #include <cerrno>
 #include <cstring>
@@ -321,6 +322,12 @@ std::optional<Result<Json>> run_fs_command(const std::string& command, const Jso
   }
   if (command == "read_text_file") {
     return read_file(args, scope, true);
+  }
+  if (command == "read_text_file_stamped") {
+    return read_text_file_stamped(args, scope);
+  }
+  if (command == "write_text_file_unless_changed") {
+    return write_text_file_unless_changed(args, scope);
   }
   if (command == "write_file") {
     return write_file(args, scope, false);

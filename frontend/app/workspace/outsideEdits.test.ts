@@ -1,0 +1,104 @@
+// The workspace meeting a board file another program changed, and a save that fails: what the
+// board shows afterwards, what the files hold, and what the user is told.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emptySnapshot } from "../../model/boards";
+import { resetBoardStore } from "../../session/boardStore";
+import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
+import type { BoardSnapshot } from "../../model/types";
+import { resetSettingsForTesting } from "../../settings/settingsStore";
+import { installFakeShell, type FakeShell } from "../../test/fakeShell";
+import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
+import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
+import { registerSnapshotSources } from "./snapshotBridge";
+import { runStartup } from "./startup";
+import { createWorkspace, type Workspace } from "./workspace";
+
+const ID = "board-1-aaaaa";
+let shell: FakeShell;
+let vault: string;
+let ws: Workspace;
+let notices: string[];
+let failure: string | null;
+
+const g = () => useGraphStore.getState();
+const file = () => `${vault}/定例.md`;
+/** What the root's watcher does after every change. */
+function edit(label: string) {
+  g().addManualNode({ x: 0, y: 0 }, label);
+  ws.scheduleSave();
+}
+const labels = (s: BoardSnapshot | null | undefined) => (s?.nodes ?? []).map((n) => n.data.label);
+function textOf(...nodeLabels: string[]): string {
+  const snapshot = { ...emptySnapshot(), nodes: nodeLabels.map((l) => ({ id: `n-${l}`, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: l, trigger: null } })) };
+  return writeBoardFile({ id: ID, name: "定例", kind: "board", createdAt: 1_700_000_000_000 }, snapshot, 1_700_000_100_000);
+}
+
+beforeEach(async () => {
+  resetBoardStore();
+  resetGraphStore();
+  resetVaultFilesForTesting();
+  resetSettingsForTesting();
+  shell = installFakeShell();
+  vault = `${shell.appData}/vault`;
+  notices = [];
+  failure = null;
+  registerSnapshotSources({ getEntries: () => [], setEntries: () => {}, clearSession: () => {}, getViewport: null });
+  ws = createWorkspace({
+    setShowHome: () => {},
+    setPreviews: () => {},
+    notify: (t) => notices.push(t),
+    setSaveFailure: (t) => (failure = t),
+  });
+  shell.fs.mkdir(vault, true);
+  shell.writeText(file(), textOf("予算"));
+  localStorage.setItem("tessivo_workspace_v1", JSON.stringify({ openTabIds: [ID], activeBoardId: ID }));
+  await runStartup(ws, { openOnboarding: vi.fn(), setVaultFolder: vi.fn(), setShowHome: () => {} });
+  expect(labels({ nodes: g().nodes } as BoardSnapshot)).toEqual(["予算"]);
+});
+afterEach(() => {
+  ws.cancelTimers();
+});
+
+describe("a board file changed by another program", () => {
+  it("gives a board with no change of its own the file's new state at focus, with a notice", async () => {
+    shell.writeText(file(), textOf("予算", "同期で届いた"));
+    await ws.checkActiveFile();
+    expect(g().nodes.map((n) => n.data.label)).toEqual(["予算", "同期で届いた"]);
+    expect(notices.at(-1)).toContain("「定例.md」が Tessivo の外で変更されたため、読み込み直しました。");
+    expect(shell.readText(file())).toBe(textOf("予算", "同期で届いた"));
+  });
+
+  it("leaves a line added to the body in the file at focus and says a copy will be kept", async () => {
+    const edited = shell.readText(file()).replace("```mermaid", "外で書いた一行\n\n```mermaid");
+    shell.writeText(file(), edited);
+    await ws.checkActiveFile();
+    expect(shell.readText(file())).toBe(edited);
+    expect(notices.at(-1)).toContain("「定例.md」には Tessivo の外で書かれた内容があります。");
+  });
+
+  it("writes the board's own change and keeps the other version beside it, named in the notice", async () => {
+    const theirs = textOf("予算", "外での編集");
+    shell.writeText(file(), theirs);
+    edit("ここでの編集");
+    await ws.checkActiveFile();
+    expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "ここでの編集"]);
+    const copy = /「(定例 \(conflict [^)]+\)\.md)」/.exec(notices.at(-1) ?? "")?.[1];
+    expect(copy, notices.at(-1)).toBeDefined();
+    expect(shell.readText(`${vault}/${copy}`)).toBe(theirs);
+  });
+});
+
+describe("a save that fails", () => {
+  it("is shown with the file and the error until a save succeeds, and the quit's flush tries again", async () => {
+    const stop = shell.failWhen("plugin:fs|write_text_file_unless_changed", () => true, "failed to write file 定例.md: No space left on device");
+    edit("残す");
+    await ws.checkActiveFile();
+    expect(failure).toBe("「定例.md」を保存できませんでした: failed to write file 定例.md: No space left on device");
+    expect(ws.saveFailing).toBe(true);
+    stop();
+    // Nothing changed since: the flush at quit writes all the same.
+    await ws.flushPending();
+    expect(failure).toBeNull();
+    expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "残す"]);
+  });
+});

@@ -1,0 +1,26 @@
+// The notices a board file's save or read raises, where the user works: a failed save (kept
+// until a save succeeds), and where text another program wrote into a file went.
+import type { SaveOutcome } from "../../vault/vaultFiles";
+
+const why = (error: unknown) => (typeof error === "string" ? error : error instanceof Error ? error.message : String(error));
+
+export const saveFailedNotice = (file: string, error: unknown) => `「${file}」を保存できませんでした: ${why(error)}`;
+
+/** The notice for a save that kept another program's text somewhere; null for a plain save. */
+export function outcomeNotice(file: string, outcome: SaveOutcome): string | null {
+  if (outcome.kind === "kept") return `「${file}」にあった Tessivo の外で書かれた内容を「${outcome.copy}」に残しました。`;
+  if (outcome.kind === "conflict") {
+    return `「${file}」は Tessivo の外でも変更されていました。Tessivo の内容を保存し、外部の版を「${outcome.copy}」に残しました。`;
+  }
+  return null;
+}
+
+export const othersTextNotice = (file: string) =>
+  `「${file}」には Tessivo の外で書かれた内容があります。ファイルはそのままです。次に保存するときは、その前に写しを「.trash」に残します。`;
+
+export const reloadedNotice = (file: string, othersText: boolean) =>
+  `「${file}」が Tessivo の外で変更されたため、読み込み直しました。` +
+  (othersText ? "Tessivo が書かない内容は、次に保存する前に写しを「.trash」に残します。" : "");
+
+export const unreadableOutsideNotice = (file: string) =>
+  `「${file}」が Tessivo の外で変更され、ボードのデータを読めませんでした。ファイルはそのままです。次に保存する前に写しを「.trash」に残します。`;
