@@ -10,6 +10,8 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver gnome-keyring dbus dbus-x11 minisign
   xdg-utils
+  # The e2e tests read the window's class (xwininfo, xprop) and press keys as a keyboard does (XTest).
+  x11-utils libxtst6
   # A Japanese UI face and a colour emoji face: a fresh Debian draws kana, kanji and emoji as boxes.
   fonts-noto-cjk fonts-noto-color-emoji
 )

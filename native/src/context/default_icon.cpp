@@ -1,15 +1,17 @@
 #include "default_icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tessivo {
 namespace {
 
-constexpr int k_size = 32;
+constexpr int k_size = 32;   // the drawing's own units
 constexpr int k_samples = 4; // per axis, for smooth edges
 
-/** Whether a point (in pixel units, y down) lies on the octopus. */
+/** Whether a point (in the drawing's units, y down) lies on the octopus. */
 bool inside(double x, double y) {
   auto in_ellipse = [](double px, double py, double cx, double cy, double rx, double ry) {
     double dx = (px - cx) / rx;
@@ -40,31 +42,63 @@ bool inside(double x, double y) {
   return false;
 }
 
+/** The share of `pixel`'s area (in pixels of `unit` drawing units) that the octopus covers. */
+int coverage(int px, int py, double unit) {
+  int hits = 0;
+  for (int sy = 0; sy < k_samples; ++sy) {
+    for (int sx = 0; sx < k_samples; ++sx) {
+      double x = (px + (sx + 0.5) / k_samples) * unit;
+      double y = (py + (sy + 0.5) / k_samples) * unit;
+      hits += inside(x, y) ? 1 : 0;
+    }
+  }
+  return hits * 255 / (k_samples * k_samples);
+}
+
 } // namespace
 
-shell::Icon default_icon() {
+shell::Icon app_icon(int size) {
   shell::Icon icon;
-  icon.width = k_size;
-  icon.height = k_size;
-  icon.rgba.resize(static_cast<size_t>(k_size * k_size * 4));
-  for (int py = 0; py < k_size; ++py) {
-    for (int px = 0; px < k_size; ++px) {
-      int hits = 0;
-      for (int sy = 0; sy < k_samples; ++sy) {
-        for (int sx = 0; sx < k_samples; ++sx) {
-          double x = px + (sx + 0.5) / k_samples;
-          double y = py + (sy + 0.5) / k_samples;
-          hits += inside(x, y) ? 1 : 0;
+  icon.width = size;
+  icon.height = size;
+  icon.rgba.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  const double unit = static_cast<double>(k_size) / size;
+  // Above the drawing's own size every part is several pixels wide, so only a pixel whose
+  // neighbours' centres differ from its own can hold an edge: the rest take their centre's
+  // value, which keeps the large sizes cheap at start-up.
+  std::vector<uint8_t> centre(static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      centre[static_cast<size_t>(py * size + px)] = inside((px + 0.5) * unit, (py + 0.5) * unit);
+    }
+  }
+  auto near_edge = [&](int px, int py) {
+    const uint8_t own = centre[static_cast<size_t>(py * size + px)];
+    for (int y = std::max(py - 1, 0); y <= std::min(py + 1, size - 1); ++y) {
+      for (int x = std::max(px - 1, 0); x <= std::min(px + 1, size - 1); ++x) {
+        if (centre[static_cast<size_t>(y * size + x)] != own) {
+          return true;
         }
       }
-      auto* p = &icon.rgba[static_cast<size_t>((py * k_size + px) * 4)];
+    }
+    return false;
+  };
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      const bool sampled = size <= k_size || near_edge(px, py);
+      auto* p = &icon.rgba[static_cast<size_t>(py * size + px) * 4];
       p[0] = 0x7a; // a soft violet
       p[1] = 0x5c;
       p[2] = 0xf0;
-      p[3] = static_cast<uint8_t>(hits * 255 / (k_samples * k_samples));
+      p[3] = sampled ? static_cast<uint8_t>(coverage(px, py, unit))
+                     : static_cast<uint8_t>(centre[static_cast<size_t>(py * size + px)] * 255);
     }
   }
   return icon;
+}
+
+shell::Icon default_icon() {
+  return app_icon(k_size);
 }
 
 } // namespace tessivo

@@ -9,4 +9,10 @@ namespace tessivo {
  *  arms on a transparent ground, so it also reads as a monochrome template image. */
 shell::Icon default_icon();
 
+/** The same octopus drawn at `size` x `size` pixels. */
+shell::Icon app_icon(int size);
+
+/** The sizes the window offers the desktop (taskbar, switcher, dock). */
+inline constexpr int k_window_icon_sizes[] = {32, 128, 256};
+
 } // namespace tessivo
