@@ -77,6 +77,17 @@ function programPids(home) {
   return pids;
 }
 
+/** The processes whose parent is `pid` (WebKit's among them). */
+function childrenOf(pid) {
+  return fs.readdirSync("/proc").filter((n) => {
+    try {
+      return /^\d+$/.test(n) && fs.readFileSync(`/proc/${n}/stat`, "utf8").split(") ")[1].split(" ")[1] === String(pid);
+    } catch {
+      return false;
+    }
+  }).map(Number);
+}
+
 /** The environment `pid` was started with, to start a second program exactly like it. */
 function environmentOf(pid) {
   const env = {};
@@ -239,7 +250,8 @@ for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
         await sleep(150);
         const [pid] = app.pids();
         const sent = Date.now();
-        process.kill(pid, signal);
+        // A terminal's Ctrl+C or hang-up, and a logout, reach WebKit's processes as well.
+        for (const p of [pid, ...childrenOf(pid)]) process.kill(p, signal);
         await app.ended();
         console.log(`${signal} trial ${trial}: ended ${Date.now() - sent} ms after the signal`);
         assert.equal(app.status(), "0");

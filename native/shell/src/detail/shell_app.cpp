@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <glib-unix.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <mutex>
+#include <pthread.h>
 #include <sodium.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tessivo::shell::detail {
 
@@ -44,6 +47,28 @@ gboolean run_posted(gpointer data) {
 
 void free_posted(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
+}
+
+// The main thread starts WebKit's processes, which inherit its blocked signals: a Ctrl+C or a
+// logout sent to the whole group then leaves the page alive to write. One thread of its own
+// takes the signals, and GLib's handler there wakes the main loop.
+void keep_quit_signals_off_main_thread() {
+  static std::once_flag started;
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    sigaddset(&quit, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+  std::call_once(started, [quit] {
+    std::thread([quit] {
+      pthread_setname_np(pthread_self(), "tessivo-signals");
+      pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+      for (;;) {
+        pause();
+      }
+    }).detach();
+  });
 }
 
 gboolean on_quit_signal(gpointer data) {
@@ -78,6 +103,7 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     m_signal_sources.push_back(g_unix_signal_add(signal, on_quit_signal, this));
   }
+  keep_quit_signals_off_main_thread();
   std::vector<std::string> all = m_ctx.script_hashes;
   for (const auto& [page, hashes] : m_ctx.inline_script_hashes) {
     auto sources = m_ctx.script_hashes;
