@@ -99,15 +99,21 @@ function environmentOf(pid) {
   return env;
 }
 
-/** The WM_CLASS pairs of the X windows titled "Tessivo" that `pid` owns. */
-function windowClasses(pid) {
+/** The X windows titled "Tessivo" that `pid` owns: {id, wmClass: "name class"}. */
+function windowsOf(pid) {
   const tree = spawnSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" }).stdout;
-  const classes = new Set();
+  const found = [];
   for (const m of tree.matchAll(/^\s*(0x[0-9a-f]+) "Tessivo": \("([^"]*)" "([^"]*)"\)/gm)) {
     const owner = spawnSync("xprop", ["-id", m[1], "_NET_WM_PID"], { encoding: "utf8" }).stdout;
-    if (owner.trim().endsWith(`= ${pid}`)) classes.add(`${m[2]} ${m[3]}`);
+    if (owner.trim().endsWith(`= ${pid}`)) found.push({ id: m[1], wmClass: `${m[2]} ${m[3]}` });
   }
-  return [...classes];
+  return found;
+}
+
+/** The sizes of the icons a window offers the desktop (_NET_WM_ICON). */
+function iconSizes(id) {
+  const icons = spawnSync("xprop", ["-len", "4000000", "-id", id, "_NET_WM_ICON"], { encoding: "utf8", maxBuffer: 64 << 20 }).stdout;
+  return [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
 }
 
 async function find(driver, css, timeoutMs = 8000) {
@@ -161,10 +167,13 @@ test("a second start on the same data folder shows the running window and ends; 
     const { driver } = app;
     await find(driver, ".tvo-hero-bubble", 20_000);
     const [pid] = app.pids();
-    // The window's class is the application id, as the desktop entry names it.
-    const classes = windowClasses(pid);
-    assert.ok(classes.includes("com.tessivo.app com.tessivo.app"), classes.join());
-    assert.deepEqual(classes.filter((c) => /tessivo\.app/i.test(c) && c !== "com.tessivo.app com.tessivo.app"), []);
+    // The window's class is the application id, as the desktop entry names it, and its icon
+    // comes at each size the desktop draws.
+    const windows = windowsOf(pid).filter((w) => /tessivo\.app/i.test(w.wmClass));
+    assert.ok(windows.length > 0, "the program's windows");
+    assert.deepEqual(new Set(windows.map((w) => w.wmClass)), new Set(["com.tessivo.app com.tessivo.app"]));
+    const drawn = windows.map((w) => iconSizes(w.id).sort()).filter((sizes) => sizes.length > 0);
+    assert.deepEqual(drawn, [["128x128", "256x256", "32x32"]]);
     await collectEvents(driver, "tessivo://show-window");
     const env = environmentOf(pid);
 
