@@ -11,7 +11,10 @@ x11.XStringToKeysym.restype = ctypes.c_ulong
 display = ctypes.c_void_p(x11.XOpenDisplay(None))
 if not display:
     sys.exit("no display")
-codes = [x11.XKeysymToKeycode(display, ctypes.c_ulong(x11.XStringToKeysym(k.encode()))) for k in sys.argv[1:]]
+# Other programs share the display: give the keyboard to the window first (RevertToParent).
+x11.XSetInputFocus(display, ctypes.c_ulong(int(sys.argv[1], 16)), 2, 0)
+x11.XSync(display, 0)
+codes = [x11.XKeysymToKeycode(display, ctypes.c_ulong(x11.XStringToKeysym(k.encode()))) for k in sys.argv[2:]]
 for down in (True, False):
     for code in codes if down else reversed(codes):
         xtst.XTestFakeKeyEvent(display, code, down, 0)
@@ -19,8 +22,9 @@ x11.XFlush(display)
 x11.XCloseDisplay(display)
 `;
 
-/** Presses the X key names in `keys` together (e.g. "Control_L", "q"), then releases them. */
-export function pressKeys(...keys) {
-  const run = spawnSync("python3", ["-c", PRESS, ...keys], { encoding: "utf8" });
+/** Gives the keyboard to the X window `windowId` ("0x..."), then presses the X key names in
+ *  `keys` together (e.g. "Control_L", "q") and releases them. */
+export function pressKeys(windowId, ...keys) {
+  const run = spawnSync("python3", ["-c", PRESS, windowId, ...keys], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`XTest keys ${keys.join("+")}: ${run.stderr}`);
 }

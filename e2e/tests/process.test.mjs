@@ -172,8 +172,10 @@ test("a second start on the same data folder shows the running window and ends; 
     const windows = windowsOf(pid).filter((w) => /tessivo\.app/i.test(w.wmClass));
     assert.ok(windows.length > 0, "the program's windows");
     assert.deepEqual(new Set(windows.map((w) => w.wmClass)), new Set(["com.tessivo.app com.tessivo.app"]));
-    const drawn = windows.map((w) => iconSizes(w.id).sort()).filter((sizes) => sizes.length > 0);
-    assert.deepEqual(drawn, [["128x128", "256x256", "32x32"]]);
+    const drawn = windows.filter((w) => iconSizes(w.id).length > 0);
+    assert.equal(drawn.length, 1, "one window with icons");
+    const main = drawn[0];
+    assert.deepEqual(iconSizes(main.id).sort(), ["128x128", "256x256", "32x32"]);
     await collectEvents(driver, "tessivo://show-window");
     const env = environmentOf(pid);
 
@@ -198,7 +200,7 @@ test("a second start on the same data folder shows the running window and ends; 
     assert.equal((await events(driver, "tessivo://show-window")).length, 1);
 
     assert.equal(app.trayFolders().length, 1);
-    pressKeys("Control_L", "q");
+    pressKeys(main.id, "Control_L", "q");
     await app.ended();
     assert.equal(app.status(), "0");
     assert.deepEqual(app.trayFolders(), []);
