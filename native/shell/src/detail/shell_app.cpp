@@ -4,16 +4,13 @@
 #include "../bridge_message.h"
 #include "../csp.h"
 #include "../plugins/updater/install.h"
+#include "quit_signals.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <glib-unix.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <mutex>
-#include <pthread.h>
 #include <sodium.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -49,28 +46,6 @@ void free_posted(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
 }
 
-// The main thread starts WebKit's processes, which inherit its blocked signals: a Ctrl+C or a
-// logout sent to the whole group then leaves the page alive to write. One thread of its own
-// takes the signals, and GLib's handler there wakes the main loop.
-void keep_quit_signals_off_main_thread() {
-  static std::once_flag started;
-  sigset_t quit;
-  sigemptyset(&quit);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    sigaddset(&quit, signal);
-  }
-  pthread_sigmask(SIG_BLOCK, &quit, nullptr);
-  std::call_once(started, [quit] {
-    std::thread([quit] {
-      pthread_setname_np(pthread_self(), "tessivo-signals");
-      pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
-      for (;;) {
-        pause();
-      }
-    }).detach();
-  });
-}
-
 gboolean on_quit_signal(gpointer data) {
   log_failures([data] { static_cast<ShellApp*>(data)->quit_on_signal(); });
   return G_SOURCE_CONTINUE;
@@ -99,11 +74,8 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
       m_options(options), m_grants(m_ctx.grants), m_dirs(known_dirs(m_ctx.identity.identifier)),
       m_token(random_token()), m_main_thread(std::this_thread::get_id()),
       m_program(running_program()), m_stores(m_dirs.app_data) {
-  // Logout, shutdown and Ctrl+C end the program through the same quit as its menu, on the loop.
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    m_signal_sources.push_back(g_unix_signal_add(signal, on_quit_signal, this));
-  }
-  keep_quit_signals_off_main_thread();
+  // Logout, shutdown and Ctrl+C end the program through the same quit as its menu.
+  m_signal_sources = watch_quit_signals(on_quit_signal, this);
   std::vector<std::string> all = m_ctx.script_hashes;
   for (const auto& [page, hashes] : m_ctx.inline_script_hashes) {
     auto sources = m_ctx.script_hashes;
