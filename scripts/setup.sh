@@ -14,6 +14,8 @@ APT_PACKAGES=(
   iproute2
   # Validating the installed desktop entry and AppStream metainfo.
   desktop-file-utils appstream
+  # The e2e tests read the window's class (xwininfo, xprop) and press keys as a keyboard does (XTest).
+  x11-utils libxtst6
   # A Japanese UI face and a colour emoji face: a fresh Debian draws kana, kanji and emoji as boxes.
   fonts-noto-cjk fonts-noto-color-emoji
 )

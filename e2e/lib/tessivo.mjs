@@ -55,7 +55,7 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  *
  * options.dev        TESSIVO_DEV=1 (window title "Tessivo Dev", development mode)
  * options.mockMedia  TESSIVO_MOCK_MEDIA=1: WebKit's synthetic microphone (a tone) and camera
- * options.env        extra environment variables for the program
+ * options.env        extra environment variables for the program, or (app) => those variables
  * options.fakeOpener put a fake xdg-open first on PATH; `opened()` lists what it was asked to open
  * options.prepare    async (app) => void, run before the program starts (e.g. to write files into app.home)
  * options.binary, options.browserName, options.args  another program driven the same way (the
@@ -88,7 +88,7 @@ export async function startTessivo(options = {}) {
     MESA_SHADER_CACHE_DISABLE: "true",
     ...(options.dev ? { TESSIVO_DEV: "1" } : {}),
     ...(options.mockMedia ? { TESSIVO_MOCK_MEDIA: "1" } : {}),
-    ...(options.env ?? {}),
+    ...(typeof options.env === "function" ? options.env(app) : (options.env ?? {})),
   };
   if (options.fakeOpener) {
     const bin = path.join(dir, "bin");

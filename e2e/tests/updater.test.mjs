@@ -21,7 +21,7 @@ fs.copyFileSync(builtBinary, program);
 fs.chmodSync(program, 0o755);
 // The helpers start $TESSIVO_BIN; this file runs in its own process, so only its tests see the copy.
 process.env.TESSIVO_BIN = program;
-const { startTessivo, waitFor } = await import("../lib/tessivo.mjs");
+const { invoke, startTessivo, waitFor } = await import("../lib/tessivo.mjs");
 
 const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const NEW_VERSION = "9.0.0";
@@ -199,6 +199,27 @@ test("a correctly signed newer package replaces the program, which then starts i
     const marker = path.join(path.dirname(program), "restarted");
     await waitFor(() => fs.existsSync(marker), { timeoutMs: 15_000, message: "the new program to start" });
     assert.match(fs.readFileSync(marker, "utf8"), /^restarted/);
+  } finally {
+    await app.stop();
+  }
+});
+
+test("a second install in the same run replaces the program again", async () => {
+  fs.copyFileSync(builtBinary, program);
+  const app = await start(true);
+  try {
+    const { driver } = app;
+    await find(driver, ".tvo-hero-kind", 15_000);
+    // After the first install the running image's file is gone; the second still finds the program.
+    for (const pkg of ["#!/bin/sh\necho first\n", "#!/bin/sh\necho second\n"]) {
+      publish(pkg, sign(key, pkg));
+      const checked = await invoke(driver, "plugin:updater|check", {});
+      assert.ok(checked.ok && checked.value, JSON.stringify(checked));
+      const installed = await invoke(driver, "plugin:updater|download_and_install", { rid: checked.value.rid });
+      assert.deepEqual(installed, { ok: true, value: null });
+      assert.equal(fs.readFileSync(program, "utf8"), pkg);
+    }
+    assert.deepEqual(fs.readdirSync(path.dirname(program)).filter((f) => f !== "restarted"), ["Tessivo"]);
   } finally {
     await app.stop();
   }

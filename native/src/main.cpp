@@ -1,6 +1,15 @@
-// Tessivo: takes no arguments; everything starts in run.
+// Tessivo: --help and --version answer at once; everything else starts in run.
+#include "lib/command_line.h"
 #include "lib/run.h"
 
-int main() {
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  const auto line = tessivo::parse_command_line({argv + 1, static_cast<size_t>(argc - 1)});
+  if (line.action != tessivo::CommandLine::Action::Run) {
+    std::fputs(line.text.c_str(),
+               line.action == tessivo::CommandLine::Action::Print ? stdout : stderr);
+    return line.status;
+  }
   return tessivo::run();
 }

@@ -1,5 +1,6 @@
 #include "detail/font_families.h"
 #include "detail/shell_app.h"
+#include "detail/single_instance.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@ struct Builder::Impl {
   std::set<Plugin> plugins;
   CommandHandler handler;
   SetupHook setup;
+  ActivateHook activate;
 };
 
 Builder::Builder() : m_impl(std::make_unique<Impl>()) {}
@@ -33,23 +35,16 @@ Builder& Builder::setup(SetupHook hook) {
   m_impl->setup = std::move(hook);
   return *this;
 }
+Builder& Builder::on_activate(ActivateHook hook) {
+  m_impl->activate = std::move(hook);
+  return *this;
+}
 
 namespace {
 
-// The program file to start again. After an update renamed a new file over it, /proc/self/exe
-// still leads to the old, deleted image, so take the path it names instead.
-std::string program_file() {
-  std::error_code ec;
-  std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  constexpr std::string_view deleted = " (deleted)";
-  if (!ec && path.ends_with(deleted)) {
-    path.erase(path.size() - deleted.size());
-  }
-  return ec ? std::string("/proc/self/exe") : path;
-}
-
-// Replaces the process with a fresh copy of the program, with the same arguments.
-void restart_process() {
+// Replaces the process with a fresh copy of `program` (the file as named at start, which an
+// update replaced), with the same arguments.
+void restart_process(const std::string& program) {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> args;
@@ -65,7 +60,9 @@ void restart_process() {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
-  execv(program_file().c_str(), argv.data());
+  if (!program.empty()) {
+    execv(program.c_str(), argv.data());
+  }
   execv("/proc/self/exe", argv.data());
   std::perror("[shell] restart failed");
 }
@@ -73,9 +70,28 @@ void restart_process() {
 } // namespace
 
 Result<int> Builder::run(Context context) {
+  const std::string& id = context.identity.identifier;
+  auto instance = detail::Instance::claim(id, app_data_dir(id));
+  if (instance.role() == detail::Instance::Role::Presented) {
+    return 0;
+  }
+  if (instance.role() == detail::Instance::Role::Refused) {
+    std::fprintf(stderr, "%s\n", detail::already_running_text(instance.data_dir()).c_str());
+    return 1;
+  }
+  // The window's class and application id are the application's identifier, which the desktop
+  // entry names; the name shown for the program stays the product's.
+  g_set_prgname(id.c_str());
+  g_set_application_name(context.identity.product_name.c_str());
+  // GDK would capitalise the class; its own option sets it before the first window exists.
+  std::string gtk_program = id;
+  std::string window_class = "--class=" + id;
+  char* gtk_args[] = {gtk_program.data(), window_class.data(), nullptr};
+  int gtk_argc = 2;
+  char** gtk_argv = gtk_args;
   // Fontconfig reads its whole configuration on first use: let it do so while GTK starts.
   detail::FontFamiliesListing font_families;
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!gtk_init_check(&gtk_argc, &gtk_argv)) {
     return make_error("failed to initialise GTK (no display?)");
   }
   // Left alive on purpose when a worker thread is still busy at the end (see shut_down).
@@ -98,13 +114,23 @@ Result<int> Builder::run(Context context) {
       return make_error("error encountered during setup hook: " + hook.error());
     }
   }
+  instance.on_activate([app, hook = m_impl->activate] {
+    if (hook) {
+      hook(*app);
+    } else {
+      app->show_window(app->context().window.label);
+      app->focus_window(app->context().window.label);
+    }
+  });
   const int status = app->run_loop();
   const bool restart = app->restart_requested();
+  const std::string program = app->program() ? app->program().value().string() : "";
   if (app->shut_down()) {
     delete app;
   }
   if (restart) {
-    restart_process();
+    instance.release_bus_name();
+    restart_process(program);
   }
   return status;
 }

@@ -5,6 +5,7 @@
 #include "default_icon.h"
 #include "first_home_hint.h"
 #include "grants.h"
+#include "lib/app_version.h"
 #include "updater_config.h"
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace tessivo {
 
 shell::Context build_context(const EmbeddedAssets& assets) {
   shell::Context context;
-  context.identity = {"Tessivo", "0.2.1", "com.tessivo.app"};
+  context.identity = {"Tessivo", std::string(k_version), "com.tessivo.app"};
 
   context.window.label = "main";
   context.window.url = "index.html";
@@ -26,6 +27,9 @@ shell::Context build_context(const EmbeddedAssets& assets) {
   context.window.resizable = true;
 
   context.default_icon = default_icon();
+  for (int size : k_window_icon_sizes) {
+    context.window_icons.push_back(app_icon(size));
+  }
   context.csp = csp_text(csp_directives());
   for (auto hash : assets.script_hashes) {
     context.script_hashes.emplace_back(hash);

@@ -5,11 +5,14 @@
 
 namespace tessivo {
 
-/** The octopus at `size` x `size` pixels of 8-bit RGBA: a round head with two eyes and four
- *  curling arms on a transparent ground, so it also reads as a monochrome template image. */
-shell::Icon draw_icon(int size);
-
-/** The octopus at 32 x 32 (4,096 bytes). */
+/** A 32 x 32 octopus in 8-bit RGBA (4,096 bytes): a round head with two eyes and four curling
+ *  arms on a transparent ground, so it also reads as a monochrome template image. */
 shell::Icon default_icon();
+
+/** The same octopus drawn at `size` x `size` pixels. */
+shell::Icon app_icon(int size);
+
+/** The sizes the window offers the desktop (taskbar, switcher, dock). */
+inline constexpr int k_window_icon_sizes[] = {32, 128, 256};
 
 } // namespace tessivo

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gio/gio.h>
+#include <tessivo/child_signals.h>
 
 namespace tessivo {
 namespace {
@@ -83,8 +84,8 @@ Result<void> spawn_with_glib(const std::vector<std::string>& argv) {
   g_autoptr(GError) error = nullptr;
   // Without DO_NOT_REAP_CHILD GLib starts the program through an intermediate child, so it is
   // never left as a zombie and nothing waits for it. It keeps our standard streams.
-  if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                     &error)) {
+  if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, unblock_signals_in_child,
+                     nullptr, nullptr, &error)) {
     return make_error(error != nullptr ? error->message : "failed to start " + argv.front());
   }
   return {};

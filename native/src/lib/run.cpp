@@ -44,6 +44,8 @@ int run_with(std::function<shell::Context()> build) {
       .plugin(shell::Plugin::Process);
   builder.invoke_handler(command_handler);
   builder.setup(create_tray);
+  // A second start shows this window as the tray's first item does.
+  builder.on_activate([](shell::App& app) { on_tray_menu_event(app, "show"); });
 
   auto context = build_context_on_thread(std::move(build));
   if (!context) {

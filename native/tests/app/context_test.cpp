@@ -3,6 +3,9 @@
 #include "context/grants.h"
 #include "context/updater_config.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -36,6 +39,36 @@ TEST(Context, CarriesIdentityWindowAndIcon) {
   // A shape on a transparent ground, as a template image needs.
   EXPECT_GT(opaque, 200);
   EXPECT_GT(clear, 200);
+}
+
+TEST(Context, OffersTheWindowIconAtEachSizeFromTheOneDrawing) {
+  shell::Context c = build_context(embedded_assets());
+  ASSERT_EQ(c.window_icons.size(), 3u);
+  for (size_t i = 0; i < c.window_icons.size(); ++i) {
+    const shell::Icon& icon = c.window_icons[i];
+    const int size = std::array{32, 128, 256}[i];
+    ASSERT_EQ(std::make_pair(icon.width, icon.height), std::make_pair(size, size));
+    ASSERT_EQ(icon.rgba.size(), static_cast<size_t>(size * size * 4));
+    // Scaled down to 32 px, each size covers the pixels the 32 px icon covers.
+    const int block = size / 32;
+    double worst = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        double alpha = 0;
+        for (int by = 0; by < block; ++by) {
+          for (int bx = 0; bx < block; ++bx) {
+            alpha +=
+                icon.rgba[static_cast<size_t>(((y * block + by) * size + x * block + bx) * 4 + 3)];
+          }
+        }
+        alpha /= block * block;
+        const double small = c.default_icon.rgba[static_cast<size_t>((y * 32 + x) * 4 + 3)];
+        worst = std::max(worst, std::abs(alpha - small));
+      }
+    }
+    EXPECT_LT(worst, 48.0) << size << " px";
+  }
+  EXPECT_EQ(c.window_icons[0].rgba, c.default_icon.rgba);
 }
 
 TEST(Context, ServesTheEmbeddedFrontEndWithItsScriptHashes) {

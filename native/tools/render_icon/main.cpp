@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   for (int size : k_sizes) {
     const fs::path dir = theme / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     fs::create_directories(dir);
-    if (!write_png(tessivo::draw_icon(size), dir / (name + ".png"))) {
+    if (!write_png(tessivo::app_icon(size), dir / (name + ".png"))) {
       return 1;
     }
   }

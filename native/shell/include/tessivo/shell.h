@@ -93,6 +93,8 @@ struct Context {
   Identity identity;
   WindowConfig window;
   Icon default_icon;
+  /** The window's icon at each size the desktop may draw it; empty means default_icon alone. */
+  std::vector<Icon> window_icons;
   /** The page's policy without script hashes, e.g. "default-src 'self'; script-src 'self'; ...". */
   std::string csp;
   /** Quoted sources ("'sha256-...'") added to script-src of every HTML response. */
@@ -222,6 +224,10 @@ using CommandHandler = std::function<bool(App&, const Invocation&)>;
 /** Runs once on the main thread right after the window exists, before any other event. */
 using SetupHook = std::function<Result<void>(App&)>;
 
+/** Runs on the main thread when a later start of the program, on the same data folder, asks
+ *  this one to show itself. */
+using ActivateHook = std::function<void(App&)>;
+
 enum class Plugin { Store, Dialog, Fs, Opener, Updater, Process };
 
 class Builder {
@@ -234,11 +240,16 @@ public:
   Builder& plugin(Plugin plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  /** Without a hook, the window is shown and focused. */
+  Builder& on_activate(ActivateHook hook);
 
   /** Initialises GTK and the plugins, creates the window, runs the setup hook and the event loop
    *  on the calling thread until App::exit or the last window closes. Returns the exit status
-   *  (0 when the window was closed). Errors: "error encountered during setup hook: {}",
-   *  "failed to create window: {}", "failed to initialise GTK (no display?)". */
+   *  (0 when the window was closed). One program runs per data folder: a later start asks the
+   *  running one to show its window and returns 0, or, with no session bus to ask over, says
+   *  that Tessivo is already running and returns 1, both before GTK starts. Errors: "error
+   * encountered during setup hook: {}", "failed to create window: {}", "failed to initialise GTK
+   * (no display?)". */
   Result<int> run(Context context);
 
 private:

@@ -334,6 +334,7 @@ void ShellApp::run_updater_plugin(const std::string& command, const Invocation& 
   UpdaterEnv env;
   env.config = m_ctx.updater;
   env.current_version = m_ctx.identity.version;
+  env.program = [program = m_program] { return program; };
   env.emit = [this](const std::string& event, const Json& payload) { emit(event, payload); };
   spawn([this, command, call, env = std::move(env)] {
     answer_errors(call,

@@ -3,6 +3,8 @@
 #include "../atomic_file.h"
 #include "../bridge_message.h"
 #include "../csp.h"
+#include "../plugins/updater/install.h"
+#include "quit_signals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <sodium.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tessivo::shell::detail {
 
@@ -43,6 +46,11 @@ void free_posted(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
 }
 
+gboolean on_quit_signal(gpointer data) {
+  log_failures([data] { static_cast<ShellApp*>(data)->quit_on_signal(); });
+  return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 void log_failures(const std::function<void()>& fn) noexcept {
@@ -65,7 +73,9 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
     : m_ctx(std::move(context)), m_plugins(std::move(plugins)), m_handler(std::move(handler)),
       m_options(options), m_grants(m_ctx.grants), m_dirs(known_dirs(m_ctx.identity.identifier)),
       m_token(random_token()), m_main_thread(std::this_thread::get_id()),
-      m_stores(m_dirs.app_data) {
+      m_program(running_program()), m_stores(m_dirs.app_data) {
+  // Logout, shutdown and Ctrl+C end the program through the same quit as its menu.
+  m_signal_sources = watch_quit_signals(on_quit_signal, this);
   std::vector<std::string> all = m_ctx.script_hashes;
   for (const auto& [page, hashes] : m_ctx.inline_script_hashes) {
     auto sources = m_ctx.script_hashes;
@@ -78,6 +88,9 @@ ShellApp::ShellApp(Context context, std::set<Plugin> plugins, CommandHandler han
 
 ShellApp::~ShellApp() {
   *m_alive = false;
+  for (guint source : m_signal_sources) {
+    g_source_remove(source);
+  }
   // A quit still waiting for the page must not fire into a freed shell.
   if (m_quit_timer != 0) {
     g_source_remove(m_quit_timer);
@@ -195,6 +208,14 @@ void ShellApp::request_quit(int status) {
   emit(k_quit_requested_event, nullptr);
 }
 
+void ShellApp::quit_on_signal() {
+  if (m_quit_waiting) {
+    quit_ready();
+    return;
+  }
+  request_quit(0);
+}
+
 void ShellApp::quit_ready() {
   if (!m_quit_waiting) {
     return;
@@ -256,6 +277,7 @@ bool ShellApp::shut_down() {
     all = all && q->finished();
     q->release();
   }
+  remove_tray_files();
   return all;
 }
 
@@ -315,13 +337,14 @@ Result<std::string> write_icon(const std::string& tray_id, const Icon& icon, std
       icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4) {
     return make_error("tray icon has no valid RGBA pixels");
   }
-  dir = std::string(g_get_user_runtime_dir()) + "/" + tray_id + "-" +
-        std::to_string(static_cast<long>(getpid()));
+  std::string folder = std::string(g_get_user_runtime_dir()) + "/" + tray_id + "-" +
+                       std::to_string(static_cast<long>(getpid()));
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(folder, ec);
   if (ec) {
     return make_error("failed to create tray icon folder: " + ec.message());
   }
+  dir = folder;
   g_autoptr(GdkPixbuf) pixbuf =
       gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                icon.height, icon.width * 4, nullptr, nullptr);
@@ -339,11 +362,11 @@ Result<std::string> write_icon(const std::string& tray_id, const Icon& icon, std
 
 Result<void> ShellApp::build_tray_indicator(Tray& tray) {
   const TrayConfig& config = tray.model.config();
-  std::string dir;
-  auto icon = write_icon(config.id, config.icon, dir);
+  auto icon = write_icon(config.id, config.icon, tray.icon_dir);
   if (!icon) {
     return make_error(icon.error());
   }
+  const std::string& dir = tray.icon_dir;
   tray.indicator = app_indicator_new(config.id.c_str(), icon.value().c_str(),
                                      APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (tray.indicator == nullptr) {
@@ -383,6 +406,8 @@ Result<void> ShellApp::create_tray(TrayConfig config) {
     auto tray = std::make_unique<Tray>(Tray{std::move(model.value())});
     auto built = build_tray_indicator(*tray);
     if (!built) {
+      std::error_code ec;
+      std::filesystem::remove_all(tray->icon_dir, ec);
       return built;
     }
     m_trays.emplace(tray->model.id(), std::move(tray));
@@ -420,6 +445,16 @@ Result<UniqueFd> ShellApp::fs_open_scoped(const std::string& command, const std:
     remove_stale_temps(opened.value().get());
   }
   return opened;
+}
+
+void ShellApp::remove_tray_files() {
+  for (auto& [id, tray] : m_trays) {
+    if (!tray->icon_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(tray->icon_dir, ec);
+      tray->icon_dir.clear();
+    }
+  }
 }
 
 std::optional<TrayState> ShellApp::tray_state(const std::string& id) {

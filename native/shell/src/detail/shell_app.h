@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <gtk/gtk.h>
 #include <map>
 #include <mutex>
@@ -77,6 +78,9 @@ public:
   /** Ends the loop with `status` once the page has finished its writes or the wait has run out;
    *  at once when no page listens. A second request while one waits is ignored (main thread). */
   void request_quit(int status);
+  /** SIGTERM, SIGINT or SIGHUP: the quit above; a second one while it waits ends the loop at
+   *  once (main thread, from GLib's signal source). */
+  void quit_on_signal();
   /** The page's answer to k_quit_requested_event (main thread). */
   void quit_ready();
   /** The page's k_quit_hold_event (main thread). */
@@ -88,6 +92,9 @@ public:
   /** Stops the threads; false when some are still busy (the app must then outlive them). */
   bool shut_down();
   bool restart_requested() const { return m_restart; }
+  /** The program file as it was at start: after an update replaced it, /proc/self/exe names a
+   *  deleted file, while this still names the one to replace or start again. */
+  const Result<std::filesystem::path>& program() const { return m_program; }
 
   // Used by the window, the bridge and the plugins (main thread unless noted).
   bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
@@ -131,6 +138,7 @@ private:
     TrayModel model;
     AppIndicator* indicator = nullptr;
     GtkWidget* menu = nullptr;
+    std::string icon_dir = {}; // written for the indicator, removed at the end
   };
 
   void dispatch_plugin(const PluginName& name, const Invocation& call);
@@ -144,6 +152,7 @@ private:
   void run_automation_plugin(const std::string& command, const Invocation& call);
   void run_updater_plugin(const std::string& command, const Invocation& call);
   Result<void> build_tray_indicator(Tray& tray);
+  void remove_tray_files();
 
   Context m_ctx;
   std::set<Plugin> m_plugins;
@@ -155,6 +164,8 @@ private:
   std::string m_token;
   std::map<std::string, std::string> m_csp; // page key => header value ("" => any page)
   std::thread::id m_main_thread;
+  Result<std::filesystem::path> m_program;
+  std::vector<guint> m_signal_sources;
 
   GtkWindow* m_window = nullptr;
   WebKitWebView* m_view = nullptr;

@@ -255,6 +255,35 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
                                    icon.width * 4);
 }
 
+// Every size the desktop may draw, from the same drawing; the default icon when none is given.
+void set_window_icons(GtkWindow* window, const Context& ctx) {
+  GList* list = nullptr;
+  for (const Icon& icon :
+       ctx.window_icons.empty() ? std::vector<Icon>{ctx.default_icon} : ctx.window_icons) {
+    if (GdkPixbuf* pixbuf = pixbuf_of(icon)) {
+      list = g_list_append(list, pixbuf);
+    }
+  }
+  if (list != nullptr) {
+    gtk_window_set_icon_list(window, list);
+  }
+  g_list_free_full(list, g_object_unref);
+}
+
+gboolean on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+  app_of(data)->request_quit(0);
+  return TRUE;
+}
+
+// Ctrl+Q quits as the tray's menu does, wherever the focus is in the page.
+void add_quit_key(GtkWindow* window, ShellApp* app) {
+  GtkAccelGroup* keys = gtk_accel_group_new();
+  gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags{},
+                          g_cclosure_new(G_CALLBACK(on_quit_key), app, nullptr));
+  gtk_window_add_accel_group(window, keys);
+  g_object_unref(keys);
+}
+
 } // namespace
 
 Result<void> ShellApp::create_window(FontFamiliesListing& font_families) {
@@ -333,9 +362,8 @@ Result<void> ShellApp::create_window(FontFamiliesListing& font_families) {
   if (wc.min_width > 0 || wc.min_height > 0) {
     gtk_widget_set_size_request(GTK_WIDGET(m_view), wc.min_width, wc.min_height);
   }
-  if (g_autoptr(GdkPixbuf) icon = pixbuf_of(m_ctx.default_icon); icon != nullptr) {
-    gtk_window_set_icon(m_window, icon);
-  }
+  set_window_icons(m_window, m_ctx);
+  add_quit_key(m_window, this);
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroy), this);

@@ -3,6 +3,7 @@
 #include "../args.h"
 
 #include <glib.h>
+#include <tessivo/child_signals.h>
 
 namespace tessivo::shell::detail {
 
@@ -64,8 +65,8 @@ std::optional<Result<Json>> run_opener_command(const std::string& command, const
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(checked.value().c_str()),
                    nullptr};
   g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                     &error)) {
+  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, unblock_signals_in_child, nullptr,
+                     nullptr, &error)) {
     return Result<Json>(make_error(error != nullptr ? error->message : "failed to start xdg-open"));
   }
   return Json(nullptr);

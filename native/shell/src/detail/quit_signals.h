@@ -1,0 +1,14 @@
+// SIGTERM, SIGINT and SIGHUP (logout, a service manager's stop, Ctrl+C or a closed terminal)
+// end the program through its quit on the main loop, never in a signal handler.
+#pragma once
+
+#include <glib.h>
+#include <vector>
+
+namespace tessivo::shell::detail {
+
+/** Adds GLib's signal sources that call `on_signal(data)` on the main loop, and keeps the three
+ *  signals blocked on the calling (main) thread; returns the sources. */
+std::vector<guint> watch_quit_signals(GSourceFunc on_signal, gpointer data);
+
+} // namespace tessivo::shell::detail
