@@ -105,7 +105,7 @@ describe("consolidateDuplicates", () => {
     expect(g().edges.map((e) => `${e.id} ${e.source}>${e.target}`).sort()).toEqual(
       [`e-a-c-m-m ${plan.id}>${budget.id}`, `e-e-b-m e>${plan.id}`].sort(),
     );
-    expect(g().editingNodeId).toBe(budget.id);
+    expect(g().editingNodeId).toBeNull();
     g().undo();
     expect(g().nodes).toEqual(before);
     expect(g().undoStack).toEqual([]);

@@ -42,6 +42,7 @@ export const useGraphStore = create<GraphState>()((set, get) => {
         liveNodeId: null,
       };
       if (options.clearEditing) patch.editingNodeId = null;
+      if (options.boardShown) patch.boardGraphsShown = get().boardGraphsShown + 1;
       set(patch);
     },
   };

@@ -1,5 +1,6 @@
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { createPortal } from "react-dom";
+import { useModalLayer } from "./useModalLayer";
 
 export interface ConfirmDialogProps {
   message: string;
@@ -26,9 +27,11 @@ export function ConfirmDialog({ message, title = "Tessivo", confirmLabel = "OK",
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
   }, [onConfirm, onCancel]);
+  const layer = useRef<HTMLDivElement>(null);
+  useModalLayer(layer);
 
   return createPortal(
-    <div className="tvo-confirm-backdrop" data-no-drag onClick={onCancel}>
+    <div ref={layer} className="tvo-confirm-backdrop" data-no-drag onClick={onCancel}>
       <div
         role="alertdialog"
         aria-modal="true"

@@ -1,5 +1,7 @@
 // Chooses the kind of a new board. All three kinds are offered in every mode.
+import { useRef } from "react";
 import type { BoardKind } from "../../model/types";
+import { useModalLayer } from "../../ui/useModalLayer";
 import "./NewBoardModal.css";
 
 export interface NewBoardOption {
@@ -44,13 +46,16 @@ export interface NewBoardModalProps {
 }
 
 export default function NewBoardModal({ onCreate, onClose }: NewBoardModalProps) {
+  const layer = useRef<HTMLDivElement>(null);
+  useModalLayer(layer);
   return (
-    <div className="tvo-newboard-backdrop" data-no-drag onClick={onClose}>
+    <div ref={layer} className="tvo-newboard-backdrop" data-no-drag onClick={onClose}>
       <div
         className="tvo-newboard-card"
         role="dialog"
         aria-modal="true"
         aria-labelledby="tvo-newboard-title"
+        tabIndex={-1}
         onClick={(e) => e.stopPropagation()}
       >
         <div className="tvo-newboard-head">

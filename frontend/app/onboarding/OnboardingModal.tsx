@@ -1,6 +1,6 @@
 // The first-run wizard: microphone, notes folder, and the local engine's state.
 // It cannot be dismissed; it ends only by finishing.
-import { lazy, Suspense, useState } from "react";
+import { lazy, Suspense, useRef, useState } from "react";
 import { saveAiConfig, setAiEnabled } from "../../ai/aiConfig";
 import type { CatalogModel } from "../../ai/catalog";
 import { ollamaDownloadUrl } from "../../ai/hosts";
@@ -10,6 +10,7 @@ import { writeSetting } from "../../settings/settingsStore";
 import { chooseVaultFolder, defaultVaultPath, ensureFolder, setVaultPath } from "../../vault/vaultFolder";
 import { IconCheckCircle, IconFolder, IconMic } from "../../ui/icons";
 import { MascotFigure } from "../../ui/MascotFigure";
+import { useModalLayer } from "../../ui/useModalLayer";
 import { finishOnboarding, requestMicrophone, type EngineState, type MicStatus } from "./onboardingSteps";
 import { SpeechReadiness } from "./SpeechReadiness";
 import { StepDots } from "./StepDots";
@@ -239,6 +240,9 @@ export default function OnboardingModal({ onClose }: OnboardingModalProps) {
   const [finishing, setFinishing] = useState(false);
   const [folderError, setFolderError] = useState<string | null>(null);
   const { engine, model, modelReady, setModelReady, vault, setVault, probe, alive } = useOnboardingSetup();
+  const layer = useRef<HTMLDivElement>(null);
+  // Above every other dialog: the first run starts here.
+  useModalLayer(layer, 1);
 
   const askMic = async () => {
     setMic("requesting");
@@ -268,8 +272,8 @@ export default function OnboardingModal({ onClose }: OnboardingModalProps) {
   };
 
   return (
-    <div className="tvo-onb-backdrop" data-no-drag>
-      <div className="tvo-onb-card" role="dialog" aria-modal="true" aria-label="Tessivo へようこそ">
+    <div ref={layer} className="tvo-onb-backdrop" data-no-drag>
+      <div className="tvo-onb-card" role="dialog" aria-modal="true" aria-label="Tessivo へようこそ" tabIndex={-1}>
         <StepDots current={STEP_INDEX[step]} />
         {step === "mic" && <MicStep status={mic} onRequest={() => void askMic()} onNext={() => setStep("vault")} />}
         {step === "vault" && (

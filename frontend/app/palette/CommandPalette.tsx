@@ -1,5 +1,6 @@
 // The Ctrl+K palette: a filtered, keyboard-driven list of workspace commands.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useModalLayer } from "../../ui/useModalLayer";
 import { filterCommands, groupCommands } from "./paletteFilter";
 import "./CommandPalette.css";
 
@@ -77,6 +78,8 @@ export default function CommandPalette({ commands, onClose }: CommandPaletteProp
   const groups = useMemo(() => groupCommands(filtered), [filtered]);
 
   useEffect(() => inputRef.current?.focus(), []);
+  const layer = useRef<HTMLDivElement>(null);
+  useModalLayer(layer);
   useEffect(() => {
     const el = listRef.current?.querySelector<HTMLElement>(`[data-index="${active}"]`);
     el?.scrollIntoView?.({ block: "nearest" });
@@ -96,7 +99,7 @@ export default function CommandPalette({ commands, onClose }: CommandPaletteProp
   };
 
   return (
-    <div className="tvo-palette-backdrop" data-no-drag onClick={onClose}>
+    <div ref={layer} className="tvo-palette-backdrop" data-no-drag onClick={onClose}>
       <div className="tvo-palette" role="dialog" aria-modal="true" aria-label="コマンドパレット" onClick={(e) => e.stopPropagation()} onKeyDown={onKeyDown}>
         <div className="tvo-palette-field">
           <input

@@ -1,5 +1,6 @@
 // The "?" dialog: a reference card of the shortcuts.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
+import { useModalLayer } from "../../ui/useModalLayer";
 import { keyCaps, SHORTCUT_GROUPS } from "./shortcutGroups";
 import "./KeyboardShortcutsModal.css";
 
@@ -14,10 +15,12 @@ export default function KeyboardShortcutsModal({ onClose }: { onClose: () => voi
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [onClose]);
+  const layer = useRef<HTMLDivElement>(null);
+  useModalLayer(layer);
 
   return (
-    <div className="tvo-keys-backdrop" data-no-drag onClick={onClose}>
-      <div className="tvo-keys" role="dialog" aria-modal="true" aria-labelledby="tvo-keys-title" onClick={(e) => e.stopPropagation()}>
+    <div ref={layer} className="tvo-keys-backdrop" data-no-drag onClick={onClose}>
+      <div className="tvo-keys" role="dialog" aria-modal="true" aria-labelledby="tvo-keys-title" tabIndex={-1} onClick={(e) => e.stopPropagation()}>
         <div className="tvo-keys-head">
           <h2 id="tvo-keys-title">キーボードショートカット</h2>
           <button type="button" className="tvo-keys-close" aria-label="閉じる" onClick={onClose}>

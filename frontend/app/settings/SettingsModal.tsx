@@ -1,10 +1,11 @@
 // The settings dialog: four tabs editing copies, one ordered save.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { loadAiConfig, loadUserContext, type AiConfig } from "../../ai/aiConfig";
 import { fetchModelCatalog, type ModelCatalog } from "../../ai/catalog";
 import { ensureEngineRunning } from "../../ai/engine";
 import { isDev } from "../devMode";
 import { IconBubble, IconChip, IconFolder, IconMic } from "../../ui/icons";
+import { useModalLayer } from "../../ui/useModalLayer";
 import { speakersOf } from "../../model/boards";
 import { useBoardStore } from "../../session/boardStore";
 import type { Speaker } from "../../model/types";
@@ -71,10 +72,12 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
   const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
   const { saved, failure, save } = useSettingsSave({ ai, userContext: context, stt, speakers });
   useDialogData(onClose, setCatalog, setMics);
+  const layer = useRef<HTMLDivElement>(null);
+  useModalLayer(layer);
 
   return (
-    <div className="tvo-set-backdrop" data-no-drag onClick={onClose}>
-      <div className="tvo-set-dialog" role="dialog" aria-modal="true" aria-label="設定" onClick={(e) => e.stopPropagation()}>
+    <div ref={layer} className="tvo-set-backdrop" data-no-drag onClick={onClose}>
+      <div className="tvo-set-dialog" role="dialog" aria-modal="true" aria-label="設定" tabIndex={-1} onClick={(e) => e.stopPropagation()}>
         <header className="tvo-set-header">
           <h2>設定</h2>
           <button type="button" className="tvo-set-close" aria-label="設定を閉じる" onClick={onClose}>

@@ -57,7 +57,7 @@ export function applySnapshot(snapshot: BoardSnapshot | null | undefined): void 
       edges: snapshot?.edges ?? [],
       logIdToNodeId: snapshot?.logIdToNodeId ?? {},
     },
-    { clearEditing: true },
+    { clearEditing: true, boardShown: true },
   );
   sources.clearSession();
   sources.setEntries(snapshot?.entries ?? []);

@@ -123,7 +123,6 @@ function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDi
   const consolidation = useRef(freshConsolidation());
   const onBoardSwitch = () => {
     clearBursts();
-    milestones.current = freshMilestones();
     resetConsolidation(consolidation);
   };
   const { setFollowMode } = follow;

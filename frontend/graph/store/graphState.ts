@@ -33,6 +33,8 @@ export interface GraphFields {
   emojiBurst: EmojiBurst | null;
   /** The latest drop from the log sidebar, read the same way. */
   logDrop: LogDrop | null;
+  /** Counts the times a board's stored graph was put on screen whole: what it held then is no growth. */
+  boardGraphsShown: number;
 }
 
 export interface GraphState extends GraphFields {
@@ -80,12 +82,12 @@ export interface GraphState extends GraphFields {
   applyCanvasEdgeChanges(changes: EdgeChangeset<GraphEdge>): void;
 
   /** Whole-graph replacement (board load, recording reset, import, sample); leaves the stacks alone. */
-  replaceGraph(graph: Partial<GraphSnapshot>, options?: { clearEditing?: boolean }): void;
+  replaceGraph(graph: Partial<GraphSnapshot>, options?: { clearEditing?: boolean; boardShown?: boolean }): void;
 }
 
 /** A fresh copy each time: the page's start and every reset begin from the same empty graph. */
 export function initialGraphFields(): GraphFields {
-  return { nodes: [], edges: [], logIdToNodeId: {}, liveNodeId: null, editingNodeId: null, undoStack: [], redoStack: [], emojiBurst: null, logDrop: null };
+  return { nodes: [], edges: [], logIdToNodeId: {}, liveNodeId: null, editingNodeId: null, undoStack: [], redoStack: [], emojiBurst: null, logDrop: null, boardGraphsShown: 0 };
 }
 
 type Setter = (patch: Partial<GraphState>) => void;

@@ -83,6 +83,7 @@ export function treeActions({ get, set, recorded }: StoreAccess): TreeActions {
     }),
 
     // The pass is one undo step: all groups merged in one walk over the graph, then one layout.
+    // It runs in the background, so it leaves label editing (and the keyboard) as they were.
     consolidateDuplicates: recorded((threshold: number = 0.62) => {
       const s = get();
       const groups = findDuplicateGroups(s.nodes, threshold, labelSimilarity);
@@ -92,7 +93,6 @@ export function treeActions({ get, set, recorded }: StoreAccess): TreeActions {
       set({
         nodes: withLiveLast(laid.nodes, liveOf(out.nodes)),
         edges: laid.edges,
-        editingNodeId: out.mergedIds[out.mergedIds.length - 1] ?? s.editingNodeId,
       });
       let merged = 0;
       for (const g of groups) merged += g.ids.length - 1;
