@@ -30,7 +30,7 @@ function fakeFlow(start: Viewport) {
 function placed(flow: ReactFlowInstance<Node>, board: string, saved: BoardViewport | undefined) {
   const setFollowMode = vi.fn();
   const onBoardSwitch = vi.fn();
-  const moves = { active: { current: false }, mark: vi.fn(), centerOn: vi.fn(), fit: vi.fn(), area: () => AREA };
+  const moves = { active: { current: false }, mark: vi.fn(), centerOn: vi.fn(), fit: vi.fn(), area: () => AREA, heading: () => null };
   const h = renderHook(
     (p: { board: string; saved: BoardViewport | undefined }) =>
       useBoardPlacement({ flow, activeBoardId: p.board, savedViewport: p.saved, moves, setFollowMode, onBoardSwitch }),

@@ -24,6 +24,8 @@ export interface ProgrammaticMoves {
   fit: (bounds: Box, o: FitOptions) => void;
   /** The uncovered part of the canvas in its pixels, null before it has a size. */
   area: () => Box | null;
+  /** The viewport a move of the canvas's own is still heading for, else null. */
+  heading: () => Viewport | null;
 }
 
 export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => Box | null): ProgrammaticMoves {
@@ -39,8 +41,14 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
     }, ms);
   }, []);
 
+  // A snapshot taken during an animated move keeps where it ends, not a frame on the way.
+  const target = useRef<{ v: Viewport; until: number } | null>(null);
+  const heading = useCallback(() => (target.current && performance.now() < target.current.until ? target.current.v : null), []);
   const go = useCallback(
-    (v: Viewport, duration: number) => void flow.setViewport(v, duration > 0 ? { duration } : undefined),
+    (v: Viewport, duration: number) => {
+      target.current = duration > 0 ? { v, until: performance.now() + duration + 50 } : null;
+      void flow.setViewport(v, duration > 0 ? { duration } : undefined);
+    },
     [flow],
   );
 
@@ -50,7 +58,10 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
       const z = zoom ?? flow.getZoom();
       const box = area();
       if (box) go(centredViewport({ x, y }, box, z), duration);
-      else void flow.setCenter(x, y, { zoom: z, duration });
+      else {
+        target.current = null;
+        void flow.setCenter(x, y, { zoom: z, duration });
+      }
     },
     [flow, mark, area, go],
   );
@@ -71,5 +82,5 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
     [],
   );
 
-  return { active, mark, centerOn, fit, area };
+  return { active, mark, centerOn, fit, area, heading };
 }

@@ -23,16 +23,24 @@ export interface RootOperationsArgs {
   onViewportSnapshotReady?: (fn: () => BoardViewport | undefined) => void;
 }
 
-/** The bounds of everything the canvas draws but the live node, or null for an empty board. */
-function drawnBounds(boardId: string) {
+/** The bounds of everything the canvas draws but the live node, as drawn; null for an empty board. */
+function drawnBounds(flow: ReactFlowInstance<Node>, boardId: string) {
   const g = useGraphStore.getState();
-  const items = boardFitItems(displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[boardId]?.topics ?? []));
+  const display = displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[boardId]?.topics ?? []);
+  const items = [
+    ...display.nodes.filter((n) => !n.data.isLive).map((n) => {
+      const size = flow.getInternalNode(n.id)?.measured;
+      const item = fitItemOf(n);
+      return size?.width && size.height ? { ...item, w: size.width, h: size.height } : item;
+    }),
+    ...boardFitItems({ ...display, nodes: [] }),
+  ];
   return items.length > 0 ? boundsOf(items) : null;
 }
 
 export function useRootOperations(a: RootOperationsArgs): void {
   const { flow, containerRef, followRef, placedBoard, activeBoardId, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady } = a;
-  const { mark, centerOn, fit } = a.moves;
+  const { mark, centerOn, fit, heading } = a.moves;
   useEffect(() => {
     onFocusNodeReady?.((entryId: string) => {
       const hits = useGraphStore.getState().nodes.filter((n) => !n.data.isLive && (n.data.utteranceId === entryId || n.data.logId === entryId));
@@ -46,14 +54,14 @@ export function useRootOperations(a: RootOperationsArgs): void {
     });
   }, [onFocusNodeReady, centerOn, fit, mark]);
   useEffect(() => {
-    onExportPngReady?.(() => exportGraphPng(containerRef.current, drawnBounds(activeBoardId)));
-  }, [onExportPngReady, containerRef, activeBoardId]);
+    onExportPngReady?.(() => exportGraphPng(containerRef.current, drawnBounds(flow, activeBoardId)));
+  }, [onExportPngReady, containerRef, flow, activeBoardId]);
   useEffect(() => {
     // Before the canvas has placed the board it shows, its viewport is not the board's.
     onViewportSnapshotReady?.(() => {
       if (placedBoard.current !== activeBoardId) return undefined;
-      const v = flow.getViewport();
+      const v = heading() ?? flow.getViewport();
       return { x: v.x, y: v.y, zoom: v.zoom, followMode: followRef.current };
     });
-  }, [onViewportSnapshotReady, flow, followRef, placedBoard, activeBoardId]);
+  }, [onViewportSnapshotReady, flow, followRef, placedBoard, activeBoardId, heading]);
 }

@@ -110,8 +110,8 @@ const nonLiveIds = (nodes: readonly GraphNode[]) => new Set(nodes.filter((n) => 
 
 /**
  * Brings the first node of an empty board into view, follows the live node while in follow
- * mode, and frames a batch that lands off screen while there is none. A board switch is no
- * growth: the counts start again from the board opened.
+ * mode, and while there is none frames the board again when a batch (or a merge) leaves nodes
+ * off screen. A board switch is no batch: the counts start again from the board opened.
  */
 export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): void {
   const { flow, moves, nodes, nonLive, activeBoardId } = a;
@@ -134,7 +134,7 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
       return;
     }
     const live = useGraphStore.getState().nodes.some((x) => x.data.isLive);
-    if (!followMode || live || nonLive <= last.count) return;
+    if (!followMode || live || nonLive === last.count) return;
     const fresh = new Set([...ids].filter((id) => !last.ids.has(id)));
     frameBatch(moves, flow, activeBoardId, fresh);
     // Runs on a change of the count, of the board and of its snapshot's presence only.
