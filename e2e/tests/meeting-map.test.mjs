@@ -76,7 +76,12 @@ async function assertAllOnScreen(driver, state, fewest) {
   return nodes;
 }
 
-const viewportTransform = (driver) => driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform");
+/** Whether the canvas stands at the viewport `v` {x, y, zoom}. */
+async function assertAtViewport(driver, v, message) {
+  const t = await driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform");
+  const m = /translate\(([-\d.]+)px, *([-\d.]+)px\) scale\(([\d.]+)\)/.exec(t);
+  assert.ok(m && Math.abs(m[1] - v.x) < 0.01 && Math.abs(m[2] - v.y) < 0.01 && Math.abs(m[3] - v.zoom) < 0.001, `${message}: ${t} for ${JSON.stringify(v)}`);
+}
 
 const setSidebar = async (driver, open) => {
   const shown = (await driver.findElements(By.css(".tvo-sidebar"))).length > 0;
@@ -144,7 +149,7 @@ describe("the meeting map", () => {
       await assertAllOnScreen(driver, "reopened-1920-open", 3);
       const saved = await waitFor(() => boardData(app)?.viewport, { timeoutMs: 8000, message: "saved viewport" });
       assert.notDeepEqual([saved.x, saved.y, saved.zoom], [0, 0, 1]);
-      assert.equal(await viewportTransform(driver), `translate(${saved.x}px, ${saved.y}px) scale(${saved.zoom})`, "reopened at the saved viewport");
+      await assertAtViewport(driver, saved, "reopened at the saved viewport");
       await sleep(1000);
       keep = keepState(app);
       await app.stop();
@@ -162,37 +167,63 @@ describe("the meeting map", () => {
   });
 });
 
-const LOG_LINES = [
-  "そもそも今日のゴールは新料金プランの方針決めです",
-  "料金は月額制と年額制の二つを用意したい",
-  "あるいは従量課金という選択肢もある",
-  "しかし従量課金は請求が複雑になる懸念があります",
-  "つまり月額制と年額制で進めましょう",
-  "次にサポート体制について確認します",
-];
-const LONG_LOG = Array.from({ length: 300 }, (_, k) => `${LOG_LINES[k % LOG_LINES.length]} ${k + 1}`).join("\n");
+// 300 lines that share no more than one word each, so that duplicate merging leaves them be.
+const SUBJECTS = ["予算", "採用", "品質", "営業", "広報", "法務", "研修", "物流", "設計", "保守", "契約", "調達", "人事", "経理", "顧客", "在庫", "開発", "試験", "移行", "監査"];
+const ACTIONS = ["見直しを提案します", "期限を決めましょう", "しかし懸念が残ります", "あるいは外注も検討", "つまり来月に実施", "担当者を決めたい", "資料を共有します", "数値を確認しました", "優先度を上げるべき", "議論を続けましょう", "課題を整理します", "影響を調べます", "計画を更新します", "結論は保留です", "手順を統一したい"];
+const LONG_LOG = SUBJECTS.flatMap((s) => ACTIONS.map((a) => `${s}の${a}`)).join("\n");
 
-/** A 300-line log imported into a new board: framed beside the log at both window sizes, its
- *  edges in their own colour, and framed again when reopened. */
+/** The first line's node on screen and its own, at the smallest zoom, with many nodes in view. */
+async function assertStartShown(driver, state) {
+  await find(driver, ".tvo-toolbar");
+  let nodes = [];
+  const first = () => nodes.find((n) => n.id === "imp-node-1");
+  const ok = await waitFor(
+    async () => {
+      nodes = await driver.executeScript(NODES_ON_SCREEN);
+      return first()?.inside && first().own;
+    },
+    { timeoutMs: 6000, message: state },
+  ).catch(() => false);
+  const shot = await screenshot(driver, `meeting-map-${state}`);
+  assert.ok(ok, `${state}: the first line's node ${JSON.stringify(first())}`);
+  assert.ok(nodes.filter((n) => n.inside && n.own).length >= 20, `${state}: nodes in view`);
+  assert.match(await driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform"), /scale\(0\.12\)/);
+  const canvas = await (await driver.findElement(By.css(".tvo-canvas"))).getRect();
+  assert.ok(ink(shot, canvas) > 0.004, `${state}: the canvas shows the nodes`);
+}
+
+/** A 300-line log imported into a new board: shown from its start beside the log at both
+ *  window sizes, its edges in their own colour, and shown so again when reopened. */
 async function importChecks(app) {
   const { driver } = app;
   fs.writeFileSync(path.join(app.home, "long.txt"), LONG_LOG);
   await driver.manage().window().setRect({ width: 1280, height: 800 });
-  await (await find(driver, ".tvo-home-btn")).click();
-  await (await find(driver, ".tvo-hero-kind")).click();
+  await (await find(driver, ".tvo-new-tab")).click();
+  const graphOption = await waitFor(
+    async () => {
+      for (const o of await driver.findElements(By.css(".tvo-newboard-card button"))) {
+        if ((await o.getAttribute("textContent")).includes("グラフ")) return o;
+      }
+      return null;
+    },
+    { message: "graph option of the new-board dialog" },
+  );
+  await graphOption.click();
   await waitFor(async () => (await driver.findElements(By.css(".tvo-tab"))).length === 2, { message: "a second board" });
   await setSidebar(driver, true);
   await queueDialogAnswers(driver, [path.join(app.home, "long.txt")]);
   await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
   await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
   await find(driver, '.tvo-logs-entry[data-entry-id="imp-300"]', 30_000);
-  await assertAllOnScreen(driver, "import-1280-open", 300);
+  // 300 nodes do not fit a 1280x800 window at the smallest zoom: the map shows from its start,
+  // as small as the canvas goes, and what it shows is not covered.
+  await assertStartShown(driver, "import-1280-open");
   await setSidebar(driver, false);
-  await assertAllOnScreen(driver, "import-1280-closed", 300);
+  await assertStartShown(driver, "import-1280-closed");
   await driver.manage().window().setRect({ width: 1920, height: 1080 });
-  await assertAllOnScreen(driver, "import-1920-closed", 300);
+  await assertStartShown(driver, "import-1920-closed");
   await setSidebar(driver, true);
-  await assertAllOnScreen(driver, "import-1920-open", 300);
+  await assertStartShown(driver, "import-1920-open");
 
   // The import's edges are drawn in their own colour, not the accent.
   const colours = await driver.executeScript(`
@@ -212,7 +243,7 @@ async function importChecks(app) {
   await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
   await (await driver.findElements(By.css(".tvo-tab")))[1].click();
   await find(driver, ".react-flow__pane");
-  await assertAllOnScreen(driver, "import-reopened-1920-open", 300);
+  await assertStartShown(driver, "import-reopened-1920-open");
 }
 
 /** The restarted app: the saved map shows whole; zoomed in, the PNG export still holds every node. */
@@ -226,7 +257,7 @@ async function restartedChecks(app) {
       });
       await assertAllOnScreen(driver, "restart-1920-open", 3);
       const saved = boardData(app).viewport;
-      assert.equal(await viewportTransform(driver), `translate(${saved.x}px, ${saved.y}px) scale(${saved.zoom})`, "restarted at the saved viewport");
+      await assertAtViewport(driver, saved, "restarted at the saved viewport");
       // Zoomed in on one node, the others lie off screen; the export still holds every one.
       // The drawn nodes in graph units: their places and unscaled sizes.
       const graph = await driver.executeScript(`

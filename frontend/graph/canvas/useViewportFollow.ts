@@ -118,11 +118,12 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
   const { centerOn } = moves;
 
   const loaded = useBoardStore((s) => s.snapshots[activeBoardId] !== undefined);
-  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes) });
+  const hasLive = nodes.some((n) => n.data.isLive);
+  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive });
   useEffect(() => {
     const last = seen.current;
     const ids = nonLiveIds(useGraphStore.getState().nodes);
-    seen.current = { board: activeBoardId, loaded, count: nonLive, ids };
+    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive };
     // Until the board's snapshot is in, the graph can still be the board left behind: the nodes
     // it brings when it comes are the board's, not a batch.
     if (last.board !== activeBoardId || !last.loaded) return;
@@ -133,13 +134,13 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
       moves.fit(itemBox(fitItemOf(n)), { padding: 0.6, duration: 0, minZoom: 0.6, maxZoom: 1 });
       return;
     }
-    const live = useGraphStore.getState().nodes.some((x) => x.data.isLive);
-    if (!followMode || live || nonLive === last.count) return;
+    // With the live node gone (the speech ended), the last batches are framed as well.
+    if (!followMode || hasLive || (nonLive === last.count && !last.hasLive)) return;
     const fresh = new Set([...ids].filter((id) => !last.ids.has(id)));
     frameBatch(moves, flow, activeBoardId, fresh);
-    // Runs on a change of the count, of the board and of its snapshot's presence only.
+    // Runs on a change of the count, of the board, of its snapshot's presence and of the live node's.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [nonLive, activeBoardId, loaded]);
+  }, [nonLive, activeBoardId, loaded, hasLive]);
 
   const live = nodes.find((n) => n.data.isLive);
   const liveY = live?.position.y;

@@ -35,6 +35,8 @@ describe("viewports in the uncovered part", () => {
     expect(showsAll([{ x: -100, y: 0, width: 200, height: 100 }], v, area)).toBe(true);
     expect(fitViewport({ x: 0, y: 0, width: 20000, height: 100 }, area, 0.24, 0.12, 1).zoom).toBe(0.12);
     expect(fitViewport({ x: 0, y: 0, width: 10, height: 10 }, area, 0.6, 0.6, 1).zoom).toBe(1);
+    // Taller than the area at the smallest zoom: its top shows, centred across.
+    expect(fitViewport({ x: -100, y: 50, width: 200, height: 10000 }, area, 0.24, 0.12, 1)).toEqual({ x: 600, y: 40 + 12 - 50 * 0.12, zoom: 0.12 });
   });
 
   it("centres a point and tells which boxes it shows", () => {

@@ -66,6 +66,9 @@ export function uncoveredBox(box: Box, covers: readonly Box[]): Box {
   return out;
 }
 
+/** Where bounds too large for the area start, from its top-left corner. */
+const OVERFLOW_INSET = 12;
+
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
 /**
@@ -76,7 +79,11 @@ export function fitViewport(bounds: Box, area: Box, padding: number, minZoom: nu
   const w = Math.max(1, bounds.width) * (1 + padding);
   const h = Math.max(1, bounds.height) * (1 + padding);
   const zoom = clamp(Math.min(area.width / w, area.height / h), minZoom, maxZoom);
-  return centredViewport({ x: bounds.x + bounds.width / 2, y: bounds.y + bounds.height / 2 }, area, zoom);
+  const v = centredViewport({ x: bounds.x + bounds.width / 2, y: bounds.y + bounds.height / 2 }, area, zoom);
+  // Too large even at the smallest zoom: its start (the top, the left) shows rather than its middle.
+  if (bounds.width * zoom > area.width) v.x = area.x + OVERFLOW_INSET - bounds.x * zoom;
+  if (bounds.height * zoom > area.height) v.y = area.y + OVERFLOW_INSET - bounds.y * zoom;
+  return v;
 }
 
 /** The viewport that puts the graph point `p` at the centre of `area` at `zoom`. */
