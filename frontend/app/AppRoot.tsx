@@ -50,7 +50,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
           recordingPhase={phase}
           isCelestial={!root.showHome && boardKind === "celestial"}
           aiStatus={start.warmingUp ? "loading" : engineUnreachable ? "unreachable" : "running"}
-          onHome={() => root.setShowHome(true)}
+          onHome={root.goHome}
           onNewBoard={() => dialogs.open("newBoard")}
           onRetryRecording={session.startRecording}
           onExportPng={root.exportPng}

@@ -4,6 +4,7 @@
 import { getTuneParams } from "../settings/tuneParams";
 import type { GraphEdge, GraphNode } from "../model/types";
 import { assignLevels } from "./layoutLevels";
+import { separateTopicFrames } from "./layoutFrames";
 import { resolveOverlaps } from "./layoutOverlaps";
 import { placeForest, pruneTreeEdges, treeForest, type Point } from "./layoutTreeShape";
 
@@ -180,10 +181,11 @@ export function layoutTree(
     .sort((a, b) => a.n.position.y - b.n.position.y || a.n.position.x - b.n.position.x || a.i - b.i)
     .map((e) => e.n);
 
-  const result = resolveOverlaps(sorted, sizeOf);
+  const placedByLayout = (n: GraphNode) => placed.has(n.id) || driftPos.has(n.id);
+  const result = separateTopicFrames(resolveOverlaps(sorted, sizeOf), placedByLayout);
   assignLevels(result, edges);
 
-  return { nodes: result, edges: pruneTreeEdges(edges, tree, forest.parentOf) };
+  return { nodes: result, edges: pruneTreeEdges(edges, tree, forest.linkParentOf) };
 }
 
 function withPlace(n: GraphNode, p: { x: number; y: number }, isDrift: boolean | undefined): GraphNode {

@@ -21,7 +21,10 @@ interface Subtree {
 }
 
 export interface Forest {
+  /** The parent each tree node is placed under. */
   parentOf: Map<string, string>;
+  /** The edge parent of each tree node, whatever its topic: the tree edge that is kept. */
+  linkParentOf: Map<string, string>;
   childrenOf: Map<string, string[]>;
   roots: GraphNode[];
 }
@@ -45,19 +48,30 @@ function packRows(ids: readonly string[], widthOf: (id: string) => number, heigh
   return rows;
 }
 
-/** Tree parents: the first qualifying edge into a node wins; children keep edge order. */
+/**
+ * Tree parents: the first qualifying edge into a node wins; children keep edge order. A node
+ * is not placed under a parent of another topic (it heads a tree of its own topic, so that the
+ * topics' groups and frames stay apart), though that edge stays its tree edge.
+ */
 export function treeForest(nodes: readonly GraphNode[], edges: readonly GraphEdge[], tree: ReadonlySet<string>): Forest {
   const parentOf = new Map<string, string>();
+  const linkParentOf = new Map<string, string>();
   const childrenOf = new Map<string, string[]>();
+  const topicOf = new Map<string, string | null | undefined>();
+  for (const n of nodes) if (tree.has(n.id)) topicOf.set(n.id, n.data.topicId);
   for (const e of edges) {
     if (e.data?.kind === "review") continue;
-    if (!tree.has(e.source) || !tree.has(e.target) || parentOf.has(e.target)) continue;
+    if (!tree.has(e.source) || !tree.has(e.target) || linkParentOf.has(e.target)) continue;
+    linkParentOf.set(e.target, e.source);
+    const from = topicOf.get(e.source);
+    const to = topicOf.get(e.target);
+    if (from && to && from !== to) continue;
     parentOf.set(e.target, e.source);
     let list = childrenOf.get(e.source);
     if (!list) childrenOf.set(e.source, (list = []));
     list.push(e.target);
   }
-  return { parentOf, childrenOf, roots: nodes.filter((n) => tree.has(n.id) && !parentOf.has(n.id)) };
+  return { parentOf, linkParentOf, childrenOf, roots: nodes.filter((n) => tree.has(n.id) && !parentOf.has(n.id)) };
 }
 
 /** Subtree sizes, bottom-up. */

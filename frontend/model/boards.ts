@@ -1,8 +1,7 @@
 // Pure helpers of the board register: empty records, default names and speakers.
-import type { BoardKind, BoardMeta, BoardSnapshot, BoardViewport, MinutesState, Speaker } from "./types";
+import type { BoardKind, BoardMeta, BoardSnapshot, MinutesState, Speaker } from "./types";
 
-export const DEFAULT_VIEWPORT: BoardViewport = { x: 0, y: 0, zoom: 1, followMode: true };
-
+/** A board with nothing in it yet; it has no viewport until a canvas has placed it. */
 export function emptySnapshot(): BoardSnapshot {
   return {
     nodes: [],
@@ -11,7 +10,6 @@ export function emptySnapshot(): BoardSnapshot {
     entries: [],
     rawSegments: [],
     hasStartedRecording: false,
-    boardViewport: { ...DEFAULT_VIEWPORT },
   };
 }
 

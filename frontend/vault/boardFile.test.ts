@@ -97,7 +97,7 @@ describe("writeBoardFile", () => {
     expect(text).toBe(
       "---\ntessivo-kind: transcript\ntessivo-id: board-1-x\ntitle: 議事録 1\ncreated: 2026-12-14T14:30:00.123Z\nupdated: 2026-12-15T09:00:00.000Z\n---\n\n# 議事録\n\n- 決定\n\n" +
         "```tessivo-data\n" +
-        '{"nodes":[],"edges":[],"entries":[],"logIdToNodeId":{},"viewport":{"x":0,"y":0,"zoom":1,"followMode":true},' +
+        '{"nodes":[],"edges":[],"entries":[],"logIdToNodeId":{},' +
         '"rawSegments":[{"id":"r1","startMs":0,"endMs":900,"text":"決定","speakerId":"s0","finalized":true,"createdAt":3}],' +
         '"transcript":{"markdown":"# 議事録\\n\\n- 決定","lastFormattedRawId":"r1","protectedRanges":[],"lastFormattedAt":7},' +
         '"hasStartedRecording":false}\n```\n',

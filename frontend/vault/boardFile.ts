@@ -329,7 +329,6 @@ export function readBoardFile(text: string, now: number = Date.now()): ReadBoard
     return { meta, snapshot, hasData: true };
   }
   const snapshot = emptySnapshot();
-  delete snapshot.boardViewport;
   if (kind === "transcript") snapshot.transcript = { ...emptyMinutesState(), markdown: fm.body.trim() };
   return { meta, snapshot, hasData: false };
 }

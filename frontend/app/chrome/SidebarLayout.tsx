@@ -43,7 +43,7 @@ export function SidebarLayout({
       )}
       <div className="tvo-sidebar-main">
         {!open && (
-          <button type="button" className="tvo-log-pill tvo-glass" aria-label="サイドバーを開く" onClick={onOpen}>
+          <button type="button" className="tvo-log-pill tvo-glass" aria-label="サイドバーを開く" data-covers-canvas onClick={onOpen}>
             <IconPanelShow size={14} />
             ログ
           </button>

@@ -3,7 +3,9 @@
 // open tabs put in, and the board's nodes and edges as the canvas draws them. It lies over the
 // root, lets every press through to it, and gives way when the canvas draws the same board or
 // the root shows something else (graph/canvas/firstFrame.ts).
-import { VISIBLE_ONLY_ABOVE } from "../../graph/canvas/canvasRules";
+import { VISIBLE_ONLY_ABOVE, nodeSize } from "../../graph/canvas/canvasRules";
+import { visibleAreaOf } from "../../graph/canvas/canvasCovers";
+import { keepsSavedViewport } from "../../graph/canvas/savedViewport";
 import { FIRST_BOARD_LAYER, dropFirstBoard, drawGraph, element, isPlainNode } from "../../graph/canvas/firstFrame";
 import type { BoardViewport, GraphEdge, GraphNode } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
@@ -108,6 +110,12 @@ export function drawFirstBoard(board: BoardToDraw): boolean {
   if (viewport) viewport.style.transform = `translate(${x}px, ${y}px) scale(${zoom})`;
   placeBackground(layer, board.viewport);
   document.body.append(layer);
+  // A saved place that shows none of the nodes is not where the canvas opens the board.
+  const boxes = board.nodes.map((n) => ({ x: n.position.x, y: n.position.y, width: nodeSize(n).w, height: nodeSize(n).h }));
+  if (!keepsSavedViewport(board.viewport, boxes, visibleAreaOf(layer.querySelector<HTMLElement>(".tvo-canvas"), true))) {
+    layer.remove();
+    return false;
+  }
   const nodes = layer.querySelector(".react-flow__nodes");
   const edges = layer.querySelector(".react-flow__edges");
   try {

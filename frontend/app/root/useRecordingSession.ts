@@ -18,7 +18,7 @@ export type SpeechPipeline = ReturnType<typeof useSpeechPipeline>;
 
 /** What the graph canvas hands up once mounted. */
 export interface CanvasHandles {
-  viewport: (() => BoardViewport) | null;
+  viewport: (() => BoardViewport | undefined) | null;
   focus: ((id: string) => void) | null;
   png: (() => Promise<string>) | null;
 }
@@ -89,7 +89,7 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
       getEntries: () => pipelineRef.current.entries,
       setEntries: (e) => pipelineRef.current.setEntries(e),
       clearSession: () => pipelineRef.current.clearSession(),
-      getViewport: () => (canvas.current.viewport ? canvas.current.viewport() : { x: 0, y: 0, zoom: 1, followMode: true }),
+      getViewport: () => canvas.current.viewport?.(),
       getCelestial: () => useCelestialStore.getState().getSnapshotWithCamera(),
       restoreCelestial: (c) => (c ? useCelestialStore.getState().restoreFromSnapshot(c) : useCelestialStore.getState().reset()),
     });

@@ -5,6 +5,7 @@ import type { BoardMeta } from "../../model/types";
 import { useConfirm } from "../../ui/useConfirm";
 import type { BoardPreview } from "../workspace/previews";
 import type { StartupFound } from "../workspace/startup";
+import { currentSnapshot } from "../workspace/snapshotBridge";
 import { createWorkspace } from "../workspace/workspace";
 import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
 import { useDevMode, useTestHook } from "./useDevHook";
@@ -63,8 +64,15 @@ export function useRoot(found?: StartupFound) {
   const backgroundOn = useBackgroundAfterFirstFrame(start.ready && (homeShown || boardKind === "transcript" || boardKind === "celestial" || canvasReady));
   const tabs = useMemo(() => openTabIds.map((id) => boards.find((b) => b.id === id)).filter((b): b is BoardMeta => !!b), [openTabIds, boards]);
 
+  // The board left for the home view keeps its state as shown (its viewport too) for its return.
+  const goHome = useCallback(() => {
+    const id = useBoardStore.getState().activeBoardId;
+    if (id && !ws.isLoading) useBoardStore.getState().saveSnapshot(id, currentSnapshot());
+    setShowHome(true);
+  }, [ws]);
+
   return {
-    ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
+    goHome, ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
     showHome, setShowHome, homeShown, notice, setNotice, saveFailure, canvasMode, setCanvasMode, sideOpen, setSideOpen,
     engineNotice, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,

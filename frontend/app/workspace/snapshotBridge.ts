@@ -10,7 +10,8 @@ export interface SnapshotSources {
   getEntries: () => LogEntry[];
   setEntries: (entries: LogEntry[]) => void;
   clearSession: () => void;
-  getViewport: (() => BoardViewport) | null;
+  /** The canvas's viewport; nothing while no canvas shows the board (the stored one stays). */
+  getViewport: (() => BoardViewport | undefined) | null;
   /** The celestial store's state with its camera, on a celestial board. */
   getCelestial?: () => CelestialState | undefined;
   restoreCelestial?: (state: CelestialState | undefined) => void;
@@ -40,8 +41,10 @@ export function currentSnapshot(): BoardSnapshot {
     logIdToNodeId: g.logIdToNodeId,
     entries: sources.getEntries(),
   };
-  if (sources.getViewport) snap.boardViewport = sources.getViewport();
-  else delete snap.boardViewport;
+  if (sources.getViewport) {
+    const v = sources.getViewport();
+    if (v) snap.boardViewport = v;
+  } else delete snap.boardViewport;
   if (board?.kind === "celestial" && sources.getCelestial) {
     const c = sources.getCelestial();
     if (c) snap.celestial = c;

@@ -26,6 +26,7 @@ import { drawnEdges, drawnNodes } from "./drawnGraph";
 import { freshMilestones } from "./milestoneTiming";
 import type { RecordingPhase } from "../../ui/recordingPhase";
 import { useBoardPlacement } from "./useBoardPlacement";
+import { visibleAreaOf } from "./canvasCovers";
 import { useCanvasKeys } from "./useCanvasKeys";
 import { freshConsolidation, resetConsolidation, useConsolidation } from "./useConsolidation";
 import { useDeletion } from "./useDeletion";
@@ -58,7 +59,7 @@ export interface LiveCanvasProps {
   onNodeSelect?: (id: string) => void;
   onFocusNodeReady?: (fn: (entryId: string) => void) => void;
   onExportPngReady?: (fn: () => Promise<string>) => void;
-  onViewportSnapshotReady?: (fn: () => BoardViewport) => void;
+  onViewportSnapshotReady?: (fn: () => BoardViewport | undefined) => void;
   /** Called once the canvas component is set up (its first board drawn). */
   onReady?: () => void;
   onMilestoneReached?: (n: number) => void;
@@ -112,11 +113,17 @@ function readTopicFramesFlag(): boolean {
 }
 
 /** The viewport and the board's timers: what the canvas does apart from input on the graph. */
-function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDivElement | null>, nodes: readonly GraphNode[]) {
+function useCanvasSurface(
+  props: LiveCanvasProps,
+  containerRef: RefObject<HTMLDivElement | null>,
+  nodes: readonly GraphNode[],
+  minimapShown: { readonly current: boolean },
+) {
   const { activeBoardId, isRecording, onCanvasModeChange } = props;
   const flow = useReactFlow<Node>();
   const nonLive = useMemo(() => nonLiveCount(nodes), [nodes]);
-  const moves = useProgrammaticMoves(flow);
+  const area = useCallback(() => visibleAreaOf(containerRef.current, minimapShown.current), [containerRef, minimapShown]);
+  const moves = useProgrammaticMoves(flow, area);
   const follow = useFollowMode({ containerRef, moves, onCanvasModeChange, initial: props.savedViewport?.followMode });
   const { clearBursts, ...bursts } = useEmojiBursts(flow, containerRef);
   const milestones = useRef(freshMilestones());
@@ -126,10 +133,11 @@ function useCanvasSurface(props: LiveCanvasProps, containerRef: RefObject<HTMLDi
     resetConsolidation(consolidation);
   };
   const { setFollowMode } = follow;
-  const onFlowInit = useBoardPlacement({ flow, containerRef, activeBoardId, savedViewport: props.savedViewport, moves, setFollowMode, onBoardSwitch, onReady: props.onReady });
-  useViewportFollow({ flow, containerRef, moves, nodes, nonLive, onCanvasModeChange }, follow.followMode);
+  const { onFlowInit, placedBoard } = useBoardPlacement({ flow, activeBoardId, savedViewport: props.savedViewport, moves, setFollowMode, onBoardSwitch, onReady: props.onReady });
+  useViewportFollow({ flow, containerRef, moves, nodes, nonLive, activeBoardId, onCanvasModeChange }, follow.followMode);
   const { onFocusNodeReady, onExportPngReady, onViewportSnapshotReady } = props;
-  useRootOperations({ flow, containerRef, moves, followRef: follow.followRef, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady });
+  const followRef = follow.followRef;
+  useRootOperations({ flow, containerRef, moves, followRef, placedBoard, activeBoardId, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady });
   const celebrating = useMilestones(milestones, nonLive, activeBoardId, props.onMilestoneReached);
   useConsolidation(consolidation, nonLive, activeBoardId, isRecording);
 
@@ -154,8 +162,10 @@ function CanvasInner(props: LiveCanvasProps) {
   const nodes = useGraphStore((s) => s.nodes);
   const edges = useGraphStore((s) => s.edges);
   const [overrides, setOverrides] = useSupernodeOverrides(nodes);
-  const { flow, moves, follow, bursts, onFlowInit, celebrating, addNodeBelowLast } = useCanvasSurface(props, containerRef, nodes);
   const [minimap, setMinimap] = useState(true);
+  const minimapShown = useRef(minimap);
+  minimapShown.current = minimap;
+  const { flow, moves, follow, bursts, onFlowInit, celebrating, addNodeBelowLast } = useCanvasSurface(props, containerRef, nodes, minimapShown);
   const [showFrames] = useState(readTopicFramesFlag);
   // The board's saved viewport from the start, so its first frame is already in place.
   const [startViewport] = useState(() => {

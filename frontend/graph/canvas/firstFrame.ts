@@ -96,12 +96,11 @@ function edgeElement(e: GraphEdge, from: { x: number; y: number; side: string },
     d: elegantPath(from.x, from.y, from.side, to.x, to.y, to.side),
     fill: "none",
     class: "react-flow__edge-path tvo-tentacle-edge",
-    stroke: e.style?.stroke || "var(--accent)",
     "stroke-dasharray": look.dash,
     "stroke-linecap": "round",
     "stroke-linejoin": "round",
   });
-  applyStyle(curve, { strokeWidth: 0, opacity: 0, transition: "opacity 320ms ease, stroke-width 240ms ease" });
+  applyStyle(curve, { stroke: e.style?.stroke || "var(--accent)", strokeWidth: 0, opacity: 0, transition: "opacity 320ms ease, stroke-width 240ms ease" });
   curve.dataset.width = String(look.width);
   curve.dataset.opacity = String(look.opacity);
   group.append(curve);

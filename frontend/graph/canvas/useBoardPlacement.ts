@@ -1,5 +1,5 @@
-// Where the viewport goes when a board opens: its saved viewport, else a fit of
-// its nodes, else the origin in the middle of the canvas.
+// Where the viewport goes when a board opens: its saved viewport when that shows any of its
+// nodes, else a fit of its nodes, else the origin in the middle of the visible canvas.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
 import { useBoardStore } from "../../session/boardStore";
@@ -7,11 +7,11 @@ import { useGraphStore } from "../graphStore";
 import type { BoardViewport } from "../../model/types";
 import { displayGraph } from "./canvasRules";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
-import { boardFitItems, boundsOf } from "./viewportFit";
+import { boardFitItems, boundsOf, itemBox } from "./viewportFit";
+import { keepsSavedViewport } from "./savedViewport";
 
 export interface BoardPlacementArgs {
   flow: ReactFlowInstance<Node>;
-  containerRef: RefObject<HTMLDivElement | null>;
   activeBoardId: string;
   savedViewport?: BoardViewport;
   moves: ProgrammaticMoves;
@@ -21,9 +21,22 @@ export interface BoardPlacementArgs {
   onReady?: () => void;
 }
 
-/** Places the viewport on a board switch (and mount); returns the canvas's onInit. */
-export function useBoardPlacement(a: BoardPlacementArgs): () => void {
+export interface BoardPlacement {
+  /** The canvas component's onInit. */
+  onFlowInit: () => void;
+  /** The board whose viewport the canvas has placed and shows; null before that. */
+  placedBoard: RefObject<string | null>;
+}
+
+/**
+ * Places the viewport on a board switch (and mount), and once more when the board's snapshot
+ * arrives after the switch (a board read from its file): until then the store may still hold
+ * the board left behind.
+ */
+export function useBoardPlacement(a: BoardPlacementArgs): BoardPlacement {
   const lastBoard = useRef<string | null>(null);
+  const placedLoaded = useRef(false);
+  const placedBoard = useRef<string | null>(null);
   // React Flow ignores viewport calls until its pan and zoom are set up, which a
   // restored board at start-up can beat; so the first placement waits for onInit.
   const [flowReady, setFlowReady] = useState(false);
@@ -32,14 +45,21 @@ export function useBoardPlacement(a: BoardPlacementArgs): () => void {
     setFlowReady(true);
     onReady?.();
   }, [onReady]);
+  const loaded = useBoardStore((s) => s.snapshots[a.activeBoardId] !== undefined);
+  // A board switch leaves the board shown unplaced until the effect below has run.
+  if (lastBoard.current !== a.activeBoardId) placedBoard.current = null;
   useEffect(() => {
     const { flow, activeBoardId, savedViewport, moves } = a;
-    if (!flowReady || lastBoard.current === activeBoardId) return;
+    const switched = lastBoard.current !== activeBoardId;
+    if (!flowReady || (!switched && (placedLoaded.current || !loaded))) return;
     lastBoard.current = activeBoardId;
+    placedLoaded.current = loaded;
     moves.active.current = true;
-    const release = () => moves.mark(80);
-    a.onBoardSwitch();
-    if (savedViewport) {
+    if (switched) a.onBoardSwitch();
+    const g = useGraphStore.getState();
+    const items = boardFitItems(displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[activeBoardId]?.topics ?? []));
+    const area = moves.area();
+    if (keepsSavedViewport(savedViewport, items.map(itemBox), area)) {
       a.setFollowMode(savedViewport.followMode ?? true);
       // A board opened with the canvas starts there already; moving it again would restyle
       // every node for a move that changes nothing.
@@ -47,21 +67,21 @@ export function useBoardPlacement(a: BoardPlacementArgs): () => void {
       if (v.x !== savedViewport.x || v.y !== savedViewport.y || v.zoom !== savedViewport.zoom) {
         void flow.setViewport({ x: savedViewport.x, y: savedViewport.y, zoom: savedViewport.zoom });
       }
-      release();
-      return;
-    }
-    a.setFollowMode(true);
-    const g = useGraphStore.getState();
-    const fitItems = boardFitItems(displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[activeBoardId]?.topics ?? []));
-    if (fitItems.length > 0) {
-      void flow.fitBounds(boundsOf(fitItems), { padding: 0.24, duration: 0 });
     } else {
-      const el = a.containerRef.current;
-      void flow.setViewport({ x: (el?.clientWidth ?? 0) / 2, y: (el?.clientHeight ?? 0) / 2, zoom: 1 });
+      a.setFollowMode(true);
+      if (items.length > 0) moves.fit(boundsOf(items), { padding: 0.24, duration: 0 });
+      else if (area) void flow.setViewport({ x: area.x + area.width / 2, y: area.y + area.height / 2, zoom: 1 });
     }
-    release();
-    // Only a board switch (or the flow becoming ready) moves the viewport here.
+    placedBoard.current = loaded ? activeBoardId : null;
+    moves.mark(80);
+    // Only a board switch, its snapshot arriving or the flow becoming ready moves the viewport here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [a.activeBoardId, flowReady]);
-  return onFlowInit;
+  }, [a.activeBoardId, flowReady, loaded]);
+  useEffect(
+    () => () => {
+      placedBoard.current = null;
+    },
+    [],
+  );
+  return { onFlowInit, placedBoard };
 }

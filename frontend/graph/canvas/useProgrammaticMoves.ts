@@ -1,6 +1,18 @@
 // Viewport moves the canvas makes itself: while one runs, a move does not end follow mode.
+// They frame what they show inside the part of the canvas nothing covers.
 import { useCallback, useEffect, useRef } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
+import { centredViewport, fitViewport, type Box, type Viewport } from "./visibleArea";
+
+export const MIN_ZOOM = 0.12;
+export const MAX_ZOOM = 2.5;
+
+export interface FitOptions {
+  padding: number;
+  duration: number;
+  minZoom?: number;
+  maxZoom?: number;
+}
 
 export interface ProgrammaticMoves {
   /** True while a move of the canvas's own is under way. */
@@ -8,9 +20,15 @@ export interface ProgrammaticMoves {
   /** Marks the next `ms` milliseconds as the canvas's own. */
   mark: (ms: number) => void;
   centerOn: (x: number, y: number, duration: number, zoom?: number) => void;
+  /** Shows the graph box `bounds` as large as fits in the uncovered part of the canvas. */
+  fit: (bounds: Box, o: FitOptions) => void;
+  /** The uncovered part of the canvas in its pixels, null before it has a size. */
+  area: () => Box | null;
+  /** The viewport a move of the canvas's own is still heading for, else null. */
+  heading: () => Viewport | null;
 }
 
-export function useProgrammaticMoves(flow: ReactFlowInstance<Node>): ProgrammaticMoves {
+export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => Box | null): ProgrammaticMoves {
   const active = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -23,12 +41,38 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>): Programmati
     }, ms);
   }, []);
 
+  // A snapshot taken during an animated move keeps where it ends, not a frame on the way.
+  const target = useRef<{ v: Viewport; until: number } | null>(null);
+  const heading = useCallback(() => (target.current && performance.now() < target.current.until ? target.current.v : null), []);
+  const go = useCallback(
+    (v: Viewport, duration: number) => {
+      target.current = duration > 0 ? { v, until: performance.now() + duration + 50 } : null;
+      void flow.setViewport(v, duration > 0 ? { duration } : undefined);
+    },
+    [flow],
+  );
+
   const centerOn = useCallback(
     (x: number, y: number, duration: number, zoom?: number) => {
       mark(duration + 150);
-      void flow.setCenter(x, y, { zoom: zoom ?? flow.getZoom(), duration });
+      const z = zoom ?? flow.getZoom();
+      const box = area();
+      if (box) go(centredViewport({ x, y }, box, z), duration);
+      else {
+        target.current = null;
+        void flow.setCenter(x, y, { zoom: z, duration });
+      }
     },
-    [flow, mark],
+    [flow, mark, area, go],
+  );
+
+  const fit = useCallback(
+    (bounds: Box, o: FitOptions) => {
+      const box = area();
+      if (!box) return;
+      go(fitViewport(bounds, box, o.padding, o.minZoom ?? MIN_ZOOM, o.maxZoom ?? MAX_ZOOM), o.duration);
+    },
+    [area, go],
   );
 
   useEffect(
@@ -38,5 +82,5 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>): Programmati
     [],
   );
 
-  return { active, mark, centerOn };
+  return { active, mark, centerOn, fit, area, heading };
 }

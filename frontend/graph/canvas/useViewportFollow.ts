@@ -1,12 +1,14 @@
 // Follow mode: the viewport keeps the live node in view until the user moves it.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, OnMoveStart, ReactFlowInstance } from "@xyflow/react";
+import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
 import { announceSurfaceMoving } from "../../ui/surfaceMoving";
 import type { GraphNode } from "../../model/types";
-import { nodeSize } from "./canvasRules";
-import type { ProgrammaticMoves } from "./useProgrammaticMoves";
-import { boundsOf, fitItemOf } from "./viewportFit";
+import { displayGraph } from "./canvasRules";
+import { MIN_ZOOM, type ProgrammaticMoves } from "./useProgrammaticMoves";
+import { boardFitItems, boundsOf, fitItemOf, itemBox } from "./viewportFit";
+import { fitViewport, showsAll, type Box } from "./visibleArea";
 
 export interface ViewportFollowArgs {
   flow: ReactFlowInstance<Node>;
@@ -14,6 +16,7 @@ export interface ViewportFollowArgs {
   moves: ProgrammaticMoves;
   nodes: readonly GraphNode[];
   nonLive: number;
+  activeBoardId: string;
   onCanvasModeChange: (mode: "select" | "hand") => void;
 }
 
@@ -73,31 +76,71 @@ export function useFollowMode(
   return { followMode, setFollowMode, followRef, onMoveStart, onMoveEnd, resumeFollow };
 }
 
-/** Brings the first node of an empty board into view, and follows the live node while in follow mode. */
-export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): void {
-  const { flow, moves, nodes, nonLive } = a;
-  const { mark, centerOn } = moves;
+/** Below this zoom a fit of the whole board is too small to read: a batch frames its own nodes. */
+const READABLE_ZOOM = 0.5;
 
-  const firstArmed = useRef(nonLive === 0);
+/** The non-live drawn boxes of the board (supernodes for collapsed topics), and those of `ids`. */
+function followBoxes(boardId: string, ids: ReadonlySet<string> | null): { all: Box[]; fresh: Box[] } {
+  const g = useGraphStore.getState();
+  const display = displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[boardId]?.topics ?? []);
+  const all = boardFitItems(display).map(itemBox);
+  const fresh = ids ? display.nodes.filter((n) => ids.has(n.id)).map((n) => itemBox(fitItemOf(n))) : [];
+  return { all, fresh };
+}
+
+/**
+ * A batch without a live node (a replay, an import, a model's reply after a stop) that leaves
+ * nodes off screen: the whole board when it fits readably, else the batch's own nodes.
+ */
+function frameBatch(moves: ProgrammaticMoves, flow: ReactFlowInstance<Node>, boardId: string, ids: ReadonlySet<string>): void {
+  const area = moves.area();
+  if (!area) return;
+  const v = flow.getViewport();
+  const { all, fresh } = followBoxes(boardId, ids);
+  if (all.length === 0 || showsAll(all, v, area)) return;
+  const whole = boundsOf(all.map((b) => ({ position: { x: b.x, y: b.y }, w: b.width, h: b.height })));
+  const target = fitViewport(whole, area, 0.24, MIN_ZOOM, 1).zoom >= READABLE_ZOOM ? whole : null;
+  if (!target && (fresh.length === 0 || showsAll(fresh, v, area))) return;
+  const bounds = target ?? boundsOf(fresh.map((b) => ({ position: { x: b.x, y: b.y }, w: b.width, h: b.height })));
+  moves.mark(450);
+  moves.fit(bounds, { padding: 0.24, duration: 300, maxZoom: 1 });
+}
+
+const nonLiveIds = (nodes: readonly GraphNode[]) => new Set(nodes.filter((n) => !n.data.isLive).map((n) => n.id));
+
+/**
+ * Brings the first node of an empty board into view, follows the live node while in follow
+ * mode, and while there is none frames the board again when a batch (or a merge) leaves nodes
+ * off screen. A board switch is no batch: the counts start again from the board opened.
+ */
+export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): void {
+  const { flow, moves, nodes, nonLive, activeBoardId } = a;
+  const { centerOn } = moves;
+
+  const loaded = useBoardStore((s) => s.snapshots[activeBoardId] !== undefined);
+  const hasLive = nodes.some((n) => n.data.isLive);
+  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive });
   useEffect(() => {
-    if (nonLive === 0) {
-      firstArmed.current = true;
-      return;
-    }
-    if (nonLive === 1 && firstArmed.current) {
-      firstArmed.current = false;
+    const last = seen.current;
+    const ids = nonLiveIds(useGraphStore.getState().nodes);
+    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive };
+    // Until the board's snapshot is in, the graph can still be the board left behind: the nodes
+    // it brings when it comes are the board's, not a batch.
+    if (last.board !== activeBoardId || !last.loaded) return;
+    if (nonLive === 1 && last.count === 0) {
       const n = useGraphStore.getState().nodes.find((x) => !x.data.isLive);
       if (!n) return;
-      mark(80);
-      void flow.fitBounds(boundsOf([fitItemOf(n)]), { padding: 0.6, duration: 0 }).then(() => {
-        const z = flow.getZoom();
-        if (z < 0.6 || z > 1) {
-          const { w, h } = nodeSize(n);
-          void flow.setCenter(n.position.x + w / 2, n.position.y + h / 2, { zoom: Math.min(1, Math.max(0.6, z)), duration: 0 });
-        }
-      });
-    } else firstArmed.current = false;
-  }, [nonLive, flow, mark]);
+      moves.mark(80);
+      moves.fit(itemBox(fitItemOf(n)), { padding: 0.6, duration: 0, minZoom: 0.6, maxZoom: 1 });
+      return;
+    }
+    // With the live node gone (the speech ended), the last batches are framed as well.
+    if (!followMode || hasLive || (nonLive === last.count && !last.hasLive)) return;
+    const fresh = new Set([...ids].filter((id) => !last.ids.has(id)));
+    frameBatch(moves, flow, activeBoardId, fresh);
+    // Runs on a change of the count, of the board, of its snapshot's presence and of the live node's.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [nonLive, activeBoardId, loaded, hasLive]);
 
   const live = nodes.find((n) => n.data.isLive);
   const liveY = live?.position.y;

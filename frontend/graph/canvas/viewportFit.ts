@@ -1,7 +1,8 @@
 // The rectangles the viewport fits to when a board opens or a node is focused.
 import type { DisplayGraph } from "./canvasRules";
-import { nodeSize } from "./canvasRules";
+import { nodeSize as estimatedSize } from "../layout";
 import type { GraphNode } from "../../model/types";
+import type { Box } from "./visibleArea";
 
 /** A collapsed topic's supernode is drawn at this size. */
 export const SUPERNODE_W = 280;
@@ -13,8 +14,17 @@ export interface FitItem {
   h: number;
 }
 
+/** A node's box: as drawn once measured, else as the layout estimates it (the size it will take). */
 export function fitItemOf(n: GraphNode): FitItem {
-  return { position: n.position, ...nodeSize(n) };
+  const w = n.measured?.width ?? n.width;
+  const h = n.measured?.height ?? n.height;
+  if (w && h) return { position: n.position, w, h };
+  const e = estimatedSize(n);
+  return { position: n.position, w: w || e.width, h: h || e.height };
+}
+
+export function itemBox(i: FitItem): Box {
+  return { x: i.position.x, y: i.position.y, width: i.w, height: i.h };
 }
 
 /** What an opened board without a saved viewport is fitted to: everything drawn but the live node. */

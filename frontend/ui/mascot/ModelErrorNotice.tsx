@@ -5,7 +5,7 @@ import "./dock.css";
 export function ModelErrorNotice({ error, onOpenSettings }: { error: string | null | undefined; onOpenSettings: () => void }) {
   if (!error) return null;
   return (
-    <div className="tvo-model-error" role="alert">
+    <div className="tvo-model-error" role="alert" data-covers-canvas>
       <div className="tvo-model-error-head">Tako: 整理がうまくいかなかった</div>
       <div className="tvo-model-error-text">{error}</div>
       {mentionsApiKey(error) && (

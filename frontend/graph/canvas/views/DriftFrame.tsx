@@ -1,5 +1,5 @@
 import type { GraphNode } from "../../../model/types";
-import { estimatedBox } from "./frames";
+import { estimatedBox } from "../../frameBoxes";
 
 /** A dashed frame around the nodes that drifted off the tree. */
 export function DriftFrame({ nodes }: { nodes: readonly GraphNode[] }) {

@@ -38,13 +38,15 @@ export const ElegantEdge = memo(function ElegantEdge(props: EdgeProps) {
         d={d}
         fill="none"
         className="react-flow__edge-path tvo-tentacle-edge"
-        stroke={colour}
         strokeDasharray={look.dash}
         strokeLinecap="round"
         strokeLinejoin="round"
         markerStart={markerStart}
         markerEnd={markerEnd}
+        // Inline: the canvas component's style sheet sets every edge path's stroke, which an
+        // attribute would lose to.
         style={{
+          stroke: colour,
           strokeWidth: shown ? look.width : 0,
           opacity: shown ? look.opacity : 0,
           transition: "opacity 320ms ease, stroke-width 240ms ease",

@@ -1,6 +1,6 @@
 import type { GraphNode, TopicRecord } from "../../../model/types";
 import { TOPIC_TINTS } from "../canvasRules";
-import { estimatedBox } from "./frames";
+import { isTopicFrameMember, topicFrameBox } from "../../frameBoxes";
 
 /** A soft frame around each open topic, with a chip that collapses it. */
 export function TopicFrames({
@@ -16,12 +16,10 @@ export function TopicFrames({
     <>
       {topics.map((t, i) => {
         if (t.collapsed) return null;
-        const members = nodes.filter((n) => n.data.topicId === t.id && !n.data.isLive && !n.data.isDrift);
+        const members = nodes.filter((n) => isTopicFrameMember(n, t.id));
         if (members.length === 0) return null;
-        const b = estimatedBox(members);
+        const { left, top, width, height } = topicFrameBox(members);
         const tint = TOPIC_TINTS[i % 5];
-        const left = b.x0 - 28;
-        const top = b.y0 - 28 - 24;
         return (
           <div
             key={t.id}
@@ -29,8 +27,8 @@ export function TopicFrames({
             style={{
               left,
               top,
-              width: b.x1 - b.x0 + 56,
-              height: b.y1 - b.y0 + 56 + 24,
+              width,
+              height,
               borderColor: `rgba(${tint},0.30)`,
               background: `rgba(${tint},0.04)`,
             }}
