@@ -6,7 +6,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
@@ -139,6 +139,51 @@ test("a minutes board used with no model shows what was said after leaving it an
     // Viewing it wrote nothing.
     await sleep(1500);
     assert.ok(fs.readFileSync(path.join(app.dataDir, "vault", name)).equals(before), "the minutes file is byte-identical");
+  } finally {
+    await app.stop();
+    dropKeptState(keep);
+  }
+});
+
+test("a section typed below the raw text reads back below it after a restart, in the editor and the file", async () => {
+  let app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({ tessivo_ai_enabled: false }) });
+  let keep;
+  const section = ["## Decisions", "- Estimate by next week"];
+  const editorText = (driver) =>
+    driver.executeScript("return [...document.querySelectorAll('.tvo-minutes .cm-line')].map((e) => e.textContent)");
+  try {
+    let { driver } = app;
+    await replayIntoMinutesBoard(driver);
+    await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { message: "raw text while recording" });
+    await waitFor(async () => (await bannerText(driver)) === "AI が未設定またはオフです", { message: "the recording's end" });
+    await (await driver.findElement(By.css(".tvo-minutes .cm-content"))).click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    await driver.actions().sendKeys(Key.ENTER, section[0], Key.ENTER, section[1]).perform();
+    const shown = [...texts, ...section];
+    // The live preview hides the heading's "## " and draws the list marker as a bullet off the cursor's line.
+    const plain = (lines) => lines.map((l) => l.replace(/^(## |- |•)/, ""));
+    await waitFor(async () => plain(await editorText(driver)).join("|") === plain(shown).join("|"), { message: "the typed section below the raw text" });
+    const file = await waitFor(() => {
+      const f = boardFile(app);
+      return f && f.data.transcript?.markdown?.includes(section[1]) ? f : null;
+    }, { timeoutMs: 8000, message: "the board file with the typed section" });
+    assert.ok(file.text.includes(texts.join("\n\n") + "\n\n" + section.join("\n") + "\n\n```tessivo-data\n"), file.text);
+    keep = keepState(app);
+    await app.stop();
+
+    app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
+    driver = app.driver;
+    await waitFor(async () => (await rawLines(driver)).join() === texts.join(), { timeoutMs: 10000, message: "raw text after a restart" });
+    assert.deepEqual(plain(await editorText(driver)), plain(shown));
+    // On screen the typed heading is drawn below the last raw line.
+    const below = await driver.executeScript(`
+      const raw = [...document.querySelectorAll(".tvo-minutes .cm-raw")].at(-1).getBoundingClientRect();
+      const line = [...document.querySelectorAll(".tvo-minutes .cm-line")].find((e) => e.textContent.includes("Decisions"));
+      const r = line.getBoundingClientRect();
+      return r.top >= raw.bottom && document.elementFromPoint(r.left + 8, r.top + r.height / 2)?.closest(".cm-line") === line;`);
+    assert.equal(below, true, "the typed section is drawn below the raw text");
+    const shot = await grabWindow(driver, "minutes-section-below-raw-after-restart");
+    assert.ok(fs.statSync(shot).size > 10_000, "the minutes screenshot holds a drawn window");
   } finally {
     await app.stop();
     dropKeptState(keep);

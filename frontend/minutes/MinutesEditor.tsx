@@ -3,13 +3,19 @@ import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { useEffect, useRef, type RefObject } from "react";
 import { useBoardStore } from "../session/boardStore";
-import type { ProtectedRange } from "../model/types";
-import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, storedText } from "./editor/minutesCommands";
+import type { MinutesState, ProtectedRange } from "../model/types";
+import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, showRawText, storedMinutes } from "./editor/minutesCommands";
 import { minutesSetup } from "./editor/minutesSetup";
 import { mergeProtectedRanges } from "./protectedRanges";
 import { unformattedRawTexts } from "../model/unformattedRaw";
 
 export const PROTECT_AFTER_MS = 500;
+
+/** The document as stored: the interim text left out, the raw text's place kept when text follows it. */
+function storedPatch(state: EditorState): Pick<MinutesState, "markdown" | "rawAt"> {
+  const { markdown, rawAt } = storedMinutes(state);
+  return { markdown, rawAt: rawAt === null || rawAt >= markdown.length ? undefined : rawAt };
+}
 
 export interface MinutesEditorHolders {
   applyFn: RefObject<((markdown: string, append: boolean) => void) | null>;
@@ -46,8 +52,8 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
         extensions: minutesSetup({
           onEdit(ranges, state) {
             touched = true;
-            // The shown interim and raw text are not minutes yet.
-            store().updateTranscriptMarkdown(boardId, storedText(state));
+            // The shown interim and raw text are not minutes yet; the raw text's place is kept.
+            store().updateTranscript(boardId, storedPatch(state));
             const now = Date.now();
             for (const r of ranges) pending.push({ from: r.from, to: r.to, reason: "user-edit", touchedAt: now });
             if (protectTimer !== null) clearTimeout(protectTimer);
@@ -57,10 +63,11 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
       }),
     });
 
-    // What was said since the last formatting shows again as raw text after the minutes.
+    // What was said since the last formatting shows again as raw text where it was shown.
     const showUnformatted = () => {
       const snap = store().snapshots[boardId];
-      for (const text of unformattedRawTexts(snap?.rawSegments, snap?.transcript?.lastFormattedRawId)) appendRawText(view, text);
+      const texts = unformattedRawTexts(snap?.rawSegments, snap?.transcript?.lastFormattedRawId);
+      showRawText(view, texts, snap?.transcript?.rawAt ?? null);
     };
     showUnformatted();
 
@@ -68,10 +75,10 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
     h.applyFn.current = (markdown, append) => {
       touched = true;
       applyMarkdown(view, markdown, append);
-      if (append) store().updateTranscriptMarkdown(boardId, storedText(view.state));
+      if (append) store().updateTranscript(boardId, storedPatch(view.state));
       else {
         pending = [];
-        store().updateTranscript(boardId, { markdown: view.state.doc.toString(), protectedRanges: [] });
+        store().updateTranscript(boardId, { markdown: view.state.doc.toString(), protectedRanges: [], rawAt: undefined });
       }
     };
     h.setInterimFn.current = (text) => {

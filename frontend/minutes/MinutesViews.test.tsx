@@ -10,6 +10,7 @@ import { MinutesEditor, type MinutesEditorHolders } from "./MinutesEditor";
 import { MinutesHeader } from "./MinutesHeader";
 import { PolishProposal } from "./PolishProposal";
 import TranscriptView from "./TranscriptView";
+import { readBoardFile, writeBoardFile } from "../vault/boardFile";
 
 const BOARD = "board-1-abcde";
 const transcript = () => useBoardStore.getState().snapshots[BOARD]?.transcript;
@@ -106,6 +107,29 @@ describe("MinutesEditor", () => {
     expect(rawText(late.container)).toBe("");
     act(() => useBoardStore.setState({ snapshots: { [BOARD]: { ...stored, transcript: undefined } } }));
     expect(rawText(late.container)).toBe("冒頭の挨拶|予算は来月|担当は田中さん");
+  });
+
+  it("text typed below the raw text stays below it in the store, the board's file and after a restart", () => {
+    const seg = (id: string, text: string) => ({ id, startMs: 0, endMs: 1, text, speakerId: "", finalized: true, createdAt: 1 });
+    useBoardStore.setState((s) => ({
+      snapshots: { [BOARD]: { ...s.snapshots[BOARD], rawSegments: [seg("r1", "予算は来月"), seg("r2", "担当は田中さん")] } },
+    }));
+    const docOf = (c: HTMLElement) => EditorView.findFromDOM(c.querySelector(".cm-editor") as HTMLElement)!;
+    const first = render(<MinutesEditor boardId={BOARD} holders={holders()} />);
+    const view = docOf(first.container);
+    act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: "\n## 決定事項\n- 見積もりは来週" }, userEvent: "input.type" }));
+    const shown = "# 議事録\n予算は来月\n担当は田中さん\n## 決定事項\n- 見積もりは来週";
+    expect(view.state.doc.toString()).toBe(shown);
+    expect(transcript()).toMatchObject({ markdown: "# 議事録\n## 決定事項\n- 見積もりは来週", rawAt: 5 });
+    first.unmount();
+
+    const file = writeBoardFile({ id: BOARD, name: "議事録 1", kind: "transcript", createdAt: 0 }, useBoardStore.getState().snapshots[BOARD]!, 0);
+    expect(file).toContain("# 議事録\n\n予算は来月\n\n担当は田中さん\n\n## 決定事項\n- 見積もりは来週\n");
+    resetBoardStore();
+    useBoardStore.setState({ snapshots: { [BOARD]: readBoardFile(file)!.snapshot } });
+    const again = render(<MinutesEditor boardId={BOARD} holders={holders()} />);
+    expect(docOf(again.container).state.doc.toString()).toBe(shown);
+    expect([...again.container.querySelectorAll(".cm-raw")].map((e) => e.textContent)).toEqual(["予算は来月", "担当は田中さん"]);
   });
 
   it("shows the placeholder on an empty document", () => {

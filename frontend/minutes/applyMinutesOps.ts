@@ -20,6 +20,8 @@ export interface ApplyOptions {
 export interface ApplyResult {
   applied: MinutesOperation[];
   rejected: MinutesOperation[];
+  /** The rejected ones whose text may hold what the segments said: oversized or refused, not blank or repeated. */
+  lost: MinutesOperation[];
 }
 
 /** Applies the operations in order through `applyFn`; a rejected one changes nothing. */
@@ -29,12 +31,13 @@ export function applyMinutesOps(
   applyFn: ApplyFn,
   options: ApplyOptions = {},
 ): ApplyResult {
-  const result: ApplyResult = { applied: [], rejected: [] };
+  const result: ApplyResult = { applied: [], rejected: [], lost: [] };
   let current = minutes;
   for (const op of ops) {
     if (op.type === "append") {
       if (op.markdown.trim() === "" || op.markdown.length > MAX_APPEND_LENGTH) {
         result.rejected.push(op);
+        if (op.markdown.trim() !== "") result.lost.push(op);
         continue;
       }
       const text = dropOverlap(cleanMinutesText(op.markdown), current);
@@ -49,6 +52,7 @@ export function applyMinutesOps(
       const refused = options.sawWholeMinutes === false;
       if (refused || op.markdown.trim() === "" || op.markdown.length > MAX_REPLACE_LENGTH) {
         result.rejected.push(op);
+        if (op.markdown.trim() !== "") result.lost.push(op);
         continue;
       }
       applyFn(op.markdown, false);

@@ -28,6 +28,7 @@ import {
 } from "./formatterRules";
 import { createViewEmitter } from "./formatterView";
 import { segmentLine, unformattedSegments } from "./normalizeSegment";
+import { segmentsAfter } from "../model/unformattedRaw";
 
 export type FormatterState = "idle" | "running" | "reviewing" | "polishing";
 
@@ -148,6 +149,15 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
     void runPass();
   };
 
+  // Applying formatted text removes the whole raw region from the editor: what no formatting has
+  // reached yet (segments that came in during the call, or whose text did not land) is shown again.
+  const reshowUnformatted = () => {
+    const snap = snapshot();
+    const shownSoFar = rawOf(snap).filter((r) => r.finalized).slice(0, handedOver);
+    const { appendRawFn } = deps.callbacks();
+    for (const seg of segmentsAfter(shownSoFar, snap?.transcript?.lastFormattedRawId ?? null)) appendRawFn(seg.text);
+  };
+
   const countFailure = (kind: Failure) => {
     failures++;
     if (failures >= MAX_FAILURES && !stopped) {
@@ -191,10 +201,15 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       else {
         failures = 0;
         passesSinceReview++;
-        useBoardStore.getState().updateTranscript(boardId, {
-          lastFormattedRawId: segments[segments.length - 1].segment.id,
-          lastFormattedAt: now(),
-        });
+        // Text of the reply that was refused may have held some of what was said: then none of
+        // the pass's segments count as formatted, and they stay raw.
+        if (result.lost.length === 0) {
+          useBoardStore.getState().updateTranscript(boardId, {
+            lastFormattedRawId: segments[segments.length - 1].segment.id,
+            lastFormattedAt: now(),
+          });
+        }
+        reshowUnformatted();
       }
     }
     setState("idle");
@@ -232,6 +247,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
       // A pass or an edit while the review ran wins over it.
       if (minutesOf(snapshot()) !== minutes) return;
       deps.callbacks().applyFn(op.markdown, false);
+      reshowUnformatted();
     } catch {
       // A failed review leaves the minutes as they are, without a banner.
     } finally {
@@ -276,6 +292,7 @@ export function createMinutesFormatter(deps: FormatterDeps): MinutesFormatter {
         if (lastRawAtStop !== null) {
           useBoardStore.getState().updateTranscript(boardId, { lastFormattedRawId: lastRawAtStop, lastFormattedAt: now() });
         }
+        reshowUnformatted();
         showBanner("success", POLISH_APPLIED);
       },
       reject() {

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { withTimeout } from "../ai/http";
 import { useBoardStore } from "../session/boardStore";
 import { POLISH_APPLIED, POLISH_DISCARDED, UNREACHABLE_POLISH, UNREACHABLE_REALTIME } from "./formatterRules";
+import { plainBodyOf } from "../vault/boardFile";
 import { append, BOARD, client, ed, f, flush, minutes, ops, segmentCount, setUpFormatterTests, speak, transcript } from "./testing/formatterHarness";
 
 setUpFormatterTests();
@@ -126,5 +127,36 @@ describe("final polish", () => {
     await flush();
     expect(client.calls).toHaveLength(0);
     expect(f.getView().formatterState).toBe("idle");
+  });
+});
+
+describe("formatted text that reaches only part of what was said", () => {
+  const said = ["一つ目", "二つ目", "三つ目", "四つ目", "五つ目", "六つ目", "七つ目", "八つ目"];
+  const body = () => plainBodyOf("transcript", useBoardStore.getState().snapshots[BOARD]!) ?? "";
+
+  it.each([
+    ["a reply for the three segments sent", append("## 冒頭\n一つ目、二つ目、三つ目。"), 3],
+    ["a reply whose second part is too long to apply", ops({ type: "append", markdown: "## 冒頭" }, { type: "append", markdown: "x".repeat(6001) }), 0],
+  ])("%s: the segments it did not reach stay raw, and a polish reply that cannot be used keeps all 8", async (_name, reply, formatted) => {
+    f.startRecording();
+    speak(...said.slice(0, 3));
+    await flush();
+    expect(client.calls).toHaveLength(1);
+    // Five more arrive while the model works on the first three.
+    speak(...said.slice(3));
+    client.calls[0].resolve(reply);
+    await flush();
+    expect(ed.raw).toEqual(said.slice(formatted));
+    expect(transcript()?.lastFormattedRawId ?? null).toBe(formatted === 0 ? null : "u-" + (segmentCount - 5));
+
+    f.stopRecording();
+    await flush();
+    const polish = client.calls.find((c) => c.step === "polish")!;
+    polish.resolve("もう少し考えさせてください");
+    await flush();
+    expect(f.getView().pendingPolish).toBeNull();
+    expect(ed.raw).toEqual(said.slice(formatted));
+    for (const text of said) expect(minutes().includes(text) || body().includes(text), text).toBe(true);
+    expect(body()).toBe(`${minutes()}\n\n${said.slice(formatted).join("\n\n")}`);
   });
 });

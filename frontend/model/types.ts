@@ -113,6 +113,9 @@ export interface MinutesState {
   lastFormattedRawId: string | null;
   protectedRanges: ProtectedRange[];
   lastFormattedAt: number;
+  /** Where in `markdown` the unformatted segments were shown when it was stored (at its end when absent),
+   *  so text the user wrote below them stays below them. */
+  rawAt?: number;
 }
 
 export interface Speaker {

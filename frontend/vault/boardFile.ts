@@ -69,13 +69,21 @@ function rawTail(snapshot: BoardSnapshot): string {
   return unformattedRawTexts(snapshot.rawSegments, snapshot.transcript?.lastFormattedRawId).join("\n\n");
 }
 
-/** The minutes, then what was said since their last formatting, so the note shows all of the meeting. */
+/** Where the unformatted texts go in the minutes: where the editor showed them, else at the end. */
+function rawPlace(minutes: string, rawAt: number | undefined): number {
+  return rawAt !== undefined && Number.isInteger(rawAt) && rawAt >= 0 && rawAt < minutes.length ? rawAt : minutes.length;
+}
+
+/** The minutes with what was said since their last formatting where the editor shows it (after
+ *  the minutes unless the user wrote below it), so the note shows all of the meeting in order. */
 function minutesBody(snapshot: BoardSnapshot): string {
   const minutes = snapshot.transcript?.markdown ?? "";
   const tail = rawTail(snapshot);
   if (tail === "") return minutes;
-  const head = minutes.replace(/\s+$/, "");
-  return head === "" ? tail : `${head}\n\n${tail}`;
+  const at = rawPlace(minutes, snapshot.transcript?.rawAt);
+  const head = minutes.slice(0, at).replace(/\s+$/, "");
+  const rest = minutes.slice(at).replace(/^\n+/, "");
+  return [head, tail, rest].filter((part) => part !== "").join("\n\n");
 }
 
 /** The minutes of a body written by `minutesBody`: the raw tail it added is not minutes. */
@@ -265,6 +273,7 @@ function minutesOf(v: unknown): MinutesState | undefined {
     lastFormattedRawId: typeof v.lastFormattedRawId === "string" ? v.lastFormattedRawId : null,
     protectedRanges: Array.isArray(v.protectedRanges) ? (v.protectedRanges as MinutesState["protectedRanges"]) : [],
     lastFormattedAt: typeof v.lastFormattedAt === "number" ? v.lastFormattedAt : 0,
+    ...(typeof v.rawAt === "number" && Number.isInteger(v.rawAt) && v.rawAt >= 0 ? { rawAt: v.rawAt } : {}),
   };
 }
 

@@ -1,6 +1,6 @@
 import { EditorSelection, EditorState, type TransactionSpec } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import { appendRawSpec, applyMarkdownSpec, interimSpec, storedText } from "./minutesCommands";
+import { appendRawSpec, applyMarkdownSpec, interimSpec, showRawSpec, storedMinutes, storedText } from "./minutesCommands";
 import { minutesRegions, regionsOf, setInterimRegion, setRawRegion } from "./regions";
 import { insertedRanges, isUserEdit } from "./userEdits";
 
@@ -68,6 +68,7 @@ describe("raw region", () => {
     ["text typed at the end stays outside and survives the append", "a\n[一]|", [type("X"), apply("F", true)], "aX\nF"],
     ["a full replacement clears both regions", "a\n[一]\n{二}", [apply("# 新", false)], "# 新"],
     ["an edit inside shrinks it; emptied it is gone", "a\n[一]", [(s) => run(s, { changes: { from: 2, to: 3 } })], "a\n"],
+    ["a segment after text written below the raw text joins the raw text, above that text", "a\n[一]\n決定", [raw("二")], "a\n[一\n二]\n決定"],
   ])("%s", (_name, from, fns, to) => {
     expect(steps(from, ...fns)).toBe(to);
   });
@@ -77,6 +78,22 @@ describe("user edits", () => {
   it("store the document without the interim and raw text shown", () => {
     expect(storedText(mk("# 議事録\n本文\n[一\n二]\n{三}"))).toBe("# 議事録\n本文");
     expect(storedText(mk("{三}"))).toBe("");
+  });
+
+  it.each([
+    ["text written below the raw text", "# 議事録\n[一\n二]\n決定: 来週", "# 議事録\n決定: 来週", 5, ["一", "二"]],
+    ["raw text at the start, text below", "[一]\n決定", "\n決定", 0, ["一"]],
+    ["text on the raw text's last line", "a\n[一]決定", "a決定", 1, ["一"]],
+    ["raw text at the end", "a\n[一]", "a", 1, ["一"]],
+  ])("%s: stored without the raw text but with its place, and shown again in the same order", (_name, from, stored, rawAt, texts) => {
+    expect(storedMinutes(mk(from))).toEqual({ markdown: stored, rawAt });
+    const reopened = EditorState.create({ doc: stored, extensions: minutesRegions() });
+    expect(str(run(reopened, showRawSpec(reopened, texts, rawAt)))).toBe(from);
+  });
+
+  it("without raw text there is no place, and without a place the raw text goes at the end", () => {
+    expect(storedMinutes(mk("a\n{三}"))).toEqual({ markdown: "a", rawAt: null });
+    for (const at of [null, 7, -1, 0.5]) expect(steps("a", (s) => run(s, showRawSpec(s, ["一", "二"], at)))).toBe("a\n[一\n二]");
   });
 
   it("record the new text they leave; pure deletions and the callbacks' changes record nothing", () => {

@@ -29,18 +29,24 @@ function regionDeletions(state: EditorState, regions: readonly (Region | null)[]
   return out;
 }
 
-/** The document without the interim and raw regions: what is stored as the minutes. */
-export function storedText(state: EditorState): string {
+/** The document without the interim and raw regions, and where in it the raw text was shown
+ *  (null without raw text): what is stored as the minutes. */
+export function storedMinutes(state: EditorState): { markdown: string; rawAt: number | null } {
   const { interim, raw } = regionsOf(state);
+  const rawFrom = raw ? withSeparator(state, raw).from : -1;
   const doc = state.doc.toString();
   let out = "";
   let at = 0;
+  let rawAt: number | null = null;
   for (const d of regionDeletions(state, [interim, raw])) {
     out += doc.slice(at, d.from);
+    if (rawFrom >= d.from && rawFrom < d.to) rawAt = out.length;
     at = d.to;
   }
-  return out + doc.slice(at);
+  return { markdown: out + doc.slice(at), rawAt };
 }
+
+export const storedText = (state: EditorState): string => storedMinutes(state).markdown;
 
 /** Shows, replaces or (with "") removes the interim text at the end. */
 export function interimSpec(state: EditorState, text: string): TransactionSpec | null {
@@ -68,16 +74,32 @@ export function interimSpec(state: EditorState, text: string): TransactionSpec |
   };
 }
 
-/** Adds one unformatted segment at the end; the raw region grows over it. */
+/** Adds one unformatted segment after the raw text shown (at the end without any); the raw region
+ *  grows over it, and text the user wrote after the raw text stays after it and outside. */
 export function appendRawSpec(state: EditorState, text: string): TransactionSpec | null {
   if (text === "") return null;
   const { raw } = regionsOf(state);
-  const end = state.doc.length;
-  const lead = end > 0 && state.sliceDoc(end - 1) !== "\n" ? "\n" : "";
+  const end = raw ? raw.to : state.doc.length;
+  const lead = end > 0 && state.sliceDoc(end - 1, end) !== "\n" ? "\n" : "";
   const start = end + lead.length;
   return {
     changes: { from: end, insert: lead + text },
     effects: setRawRegion.of({ from: raw ? raw.from : start, to: start + text.length }),
+    annotations,
+  };
+}
+
+/** Shows unformatted segments as the raw region at `at` of the stored minutes, where they were
+ *  shown when the minutes were stored (at the end when `at` is null or outside the document). */
+export function showRawSpec(state: EditorState, texts: readonly string[], at: number | null): TransactionSpec | null {
+  const text = texts.filter((t) => t !== "").join("\n");
+  if (text === "") return null;
+  if (at === null || !Number.isInteger(at) || at < 0 || at >= state.doc.length || regionsOf(state).raw) return appendRawSpec(state, text);
+  const lead = at > 0 ? "\n" : "";
+  const from = at + lead.length;
+  return {
+    changes: { from: at, insert: lead + text },
+    effects: setRawRegion.of({ from, to: from + text.length }),
     annotations,
   };
 }
@@ -108,5 +130,7 @@ function run(view: EditorView, spec: TransactionSpec | null): boolean {
 
 export const setInterimText = (view: EditorView, text: string) => run(view, interimSpec(view.state, text));
 export const appendRawText = (view: EditorView, text: string) => run(view, appendRawSpec(view.state, text));
+export const showRawText = (view: EditorView, texts: readonly string[], at: number | null) =>
+  run(view, showRawSpec(view.state, texts, at));
 export const applyMarkdown = (view: EditorView, markdown: string, append: boolean) =>
   run(view, applyMarkdownSpec(view.state, markdown, append));

@@ -41,7 +41,7 @@ export const speak = (...texts: string[]) => {
 export const minutes = () => useBoardStore.getState().snapshots[BOARD]?.transcript?.markdown ?? "";
 export const transcript = () => useBoardStore.getState().snapshots[BOARD]?.transcript;
 
-/** The editor's callbacks as far as the store sees them. */
+/** The editor's callbacks as far as the store sees them; `raw` is the raw text shown. */
 export function editor() {
   const raw: string[] = [];
   return {
@@ -51,6 +51,8 @@ export function editor() {
         const cur = minutes();
         const next = !isAppend ? markdown : cur === "" ? markdown : cur.endsWith("\n") ? cur + markdown : `${cur}\n${markdown}`;
         useBoardStore.getState().updateTranscriptMarkdown(BOARD, next);
+        // As in the editor: applied text takes the place of all the raw text shown.
+        raw.length = 0;
       },
       appendRawFn: (t: string) => raw.push(t),
     },
