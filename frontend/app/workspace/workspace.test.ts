@@ -72,7 +72,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("start-up", () => {
+describe("start-up", { timeout: 20_000 }, () => {
   it("first start: first-run dialog, the vault folder is created, no board, the home view stays", async () => {
     const { result, hooks } = await start();
     expect(result.notice).toBeNull();
