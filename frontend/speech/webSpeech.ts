@@ -108,6 +108,9 @@ function newRecognizer(Recognition: RecognitionConstructor, config: SttConfig | 
 
 export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   let recognizer: RecognitionLike | null = null;
+  // A stopped recognizer still hands out what it heard before the stop (the native one
+  // transcribes the last utterance after it); it is not restarted, and its end closes it.
+  let draining: RecognitionLike | null = null;
   const cb = () => host.callbacks();
   const pieces = createRecognizedPieces(cb, host.utterance);
 
@@ -147,6 +150,13 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     let restart = true;
     rec.onresult = (event) => {
       if (rec === recognizer) pieces.onResults(event);
+      else if (rec === draining) {
+        // Its final stands for the interim piece the stop kept back.
+        const results = Array.from(event.results).slice(Math.max(0, event.resultIndex));
+        if (results.some((r) => r?.isFinal)) pieces.dropInterimPiece();
+        pieces.onResults(event);
+        pieces.flush();
+      }
     };
     rec.onerror = (event) => {
       if (rec !== recognizer) return;
@@ -156,6 +166,12 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       cb().onError(recognitionErrorText(code, event?.message));
     };
     rec.onend = () => {
+      if (rec === draining) {
+        draining = null;
+        pieces.endRun();
+        pieces.flush();
+        return;
+      }
       if (rec !== recognizer) return;
       pieces.endRun();
       if (!restart) {
@@ -178,12 +194,19 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   };
 
   const stop = () => {
+    if (recognizer) {
+      // The last interim piece waits for the recognizer's own final, or for its end.
+      pieces.flush();
+      draining = recognizer;
+      forgetRecognizer();
+      return;
+    }
     pieces.takeInterimPiece();
     pieces.flush();
-    forgetRecognizer();
   };
 
   const halt = () => {
+    draining = null;
     forgetRecognizer();
     pieces.clear();
   };
