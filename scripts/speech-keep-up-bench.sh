@@ -16,7 +16,7 @@ echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for model in ${SPEECH_BENCH_MODELS_LIST:-base small}; do
   for n in ${SPEECH_BENCH_CORES:-2 4 8}; do
     if (( n > cores )); then echo "| $model | $n | (skipped: $cores cores) |"; continue; fi
-    GGML_NO_BACKTRACE=1 taskset -c "0-$((n - 1))" "$bench" "$model"
+    GGML_NO_BACKTRACE=1 taskset -c "0-$((n - 1))" "$bench" "$model" || echo "| $model | $n | (failed: $?) |"
   done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -62,7 +62,11 @@ std::filesystem::path model_file(const std::string& name) {
   auto path = folder / ("ggml-" + name + "-size.bin");
   if (!std::filesystem::exists(path)) {
     std::fprintf(stderr, "writing %s\n", path.c_str());
-    whisper::testing::write_tiny_model(path, whisper::testing::real_size_model(name));
+    // Under another name until whole, so a run cut short leaves no half model behind.
+    auto part = path;
+    part += ".part";
+    whisper::testing::write_tiny_model(part, whisper::testing::real_size_model(name));
+    std::filesystem::rename(part, path);
   }
   return path;
 }
