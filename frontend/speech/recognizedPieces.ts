@@ -18,6 +18,8 @@ export interface RecognizedPieces {
   takeInterimPiece(): void;
   /** A recognizer ended: its last interim piece, when long enough, goes out with the finals. */
   endRun(): void;
+  /** Forgets the last interim piece (a final for it came). */
+  dropInterimPiece(): void;
   /** Forgets everything gathered, handing nothing out. */
   clear(): void;
 }
@@ -88,6 +90,7 @@ export function createRecognizedPieces(callbacks: () => SttCallbacks, utterance:
       }
       forgetInterim();
     },
+    dropInterimPiece: forgetInterim,
     clear() {
       cancelFlush();
       pieces = [];

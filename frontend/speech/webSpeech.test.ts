@@ -143,15 +143,31 @@ describe("web speech", () => {
     expect(rig.finals.map((f) => f.text)).toEqual(["途中の言葉"]);
     expect(rec.starts).toBe(3);
 
+    // What it still hands out after a stop is kept: its final stands for the interim piece.
     rec.say("最後", false);
     rig.engine.stop();
-    expect(rig.finals.map((f) => f.text)).toEqual(["途中の言葉", "最後"]);
     expect(rec.stops).toBe(1);
-    rec.say("遅れて届いた", true);
+    expect(rig.finals.map((f) => f.text)).toEqual(["途中の言葉"]);
+    rec.say("最後の言葉", true);
+    expect(rig.finals.map((f) => f.text)).toEqual(["途中の言葉", "最後の言葉"]);
     rec.end();
     await vi.advanceTimersByTimeAsync(1000);
     expect(rec.starts).toBe(3);
     expect(rig.finals).toHaveLength(2);
+  });
+
+  it("a stopped recognizer that ends without a final hands out its last interim piece at its end", async () => {
+    const rig = makeRig();
+    await rig.engine.start();
+    const rec = rig.rec();
+    rec.say("言いかけ", false);
+    rig.engine.stop();
+    expect(rig.finals).toHaveLength(0);
+    rec.end();
+    expect(rig.finals.map((f) => f.text)).toEqual(["言いかけ"]);
+    expect(rec.starts).toBe(1);
+    rec.say("終わった後", true);
+    expect(rig.finals).toHaveLength(1);
   });
 
   it("stops a replaced recognizer and ignores what it still delivers", async () => {

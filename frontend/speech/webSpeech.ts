@@ -7,7 +7,7 @@ import type { AudioPlatform } from "./audioPlatform";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import type { SttConfig } from "./sttConfig";
-import { createRecognizedPieces } from "./recognizedPieces";
+import { createRecognizedPieces, type RecognizedPieces } from "./recognizedPieces";
 import type { SttCallbacks } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
 
@@ -106,8 +106,40 @@ function newRecognizer(Recognition: RecognitionConstructor, config: SttConfig | 
   return rec;
 }
 
+/** A stopped recognizer's late results, handed out at once: its final stands for the interim
+ *  piece the stop kept back. */
+function handOutLate(pieces: RecognizedPieces, event: RecognitionResultEventLike): void {
+  const results = Array.from(event.results).slice(Math.max(0, event.resultIndex));
+  if (results.some((r) => r?.isFinal)) pieces.dropInterimPiece();
+  pieces.onResults(event);
+  pieces.flush();
+}
+
+/** A stopped recognizer ended: its last interim piece goes out if no final stood for it. */
+function closeLate(pieces: RecognizedPieces): void {
+  pieces.endRun();
+  pieces.flush();
+}
+
+/** Opens the microphone once, only for the permission; false (reported) when it fails. */
+async function microphoneAllowed(host: WebSpeechHost): Promise<boolean> {
+  const getUserMedia = host.audio.getUserMedia;
+  if (!getUserMedia) return true;
+  try {
+    const probe = await getUserMedia({ audio: true });
+    for (const track of probe.getTracks()) track.stop();
+    return true;
+  } catch (e) {
+    host.callbacks().onError(micFailureText(e) ?? MIC_FAILED_TEXT + errorNameOrText(e));
+    return false;
+  }
+}
+
 export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   let recognizer: RecognitionLike | null = null;
+  // A stopped recognizer still hands out what it heard before the stop (the native one
+  // transcribes the last utterance after it); it is not restarted, and its end closes it.
+  let draining: RecognitionLike | null = null;
   const cb = () => host.callbacks();
   const pieces = createRecognizedPieces(cb, host.utterance);
 
@@ -129,16 +161,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       cb().onError(NO_RECOGNITION_TEXT);
       return;
     }
-    const getUserMedia = host.audio.getUserMedia;
-    if (getUserMedia) {
-      try {
-        const probe = await getUserMedia({ audio: true });
-        for (const track of probe.getTracks()) track.stop();
-      } catch (e) {
-        cb().onError(micFailureText(e) ?? MIC_FAILED_TEXT + errorNameOrText(e));
-        return;
-      }
-    }
+    if (!(await microphoneAllowed(host))) return;
     forgetRecognizer();
     pieces.clear();
     host.utterance.clear();
@@ -147,6 +170,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     let restart = true;
     rec.onresult = (event) => {
       if (rec === recognizer) pieces.onResults(event);
+      else if (rec === draining) handOutLate(pieces, event);
     };
     rec.onerror = (event) => {
       if (rec !== recognizer) return;
@@ -156,6 +180,10 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       cb().onError(recognitionErrorText(code, event?.message));
     };
     rec.onend = () => {
+      if (rec === draining) {
+        draining = null;
+        return closeLate(pieces);
+      }
       if (rec !== recognizer) return;
       pieces.endRun();
       if (!restart) {
@@ -178,12 +206,15 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   };
 
   const stop = () => {
-    pieces.takeInterimPiece();
+    // With a recognizer running, the last interim piece waits for its own final, or its end.
+    if (!recognizer) pieces.takeInterimPiece();
     pieces.flush();
+    draining = recognizer;
     forgetRecognizer();
   };
 
   const halt = () => {
+    draining = null;
     forgetRecognizer();
     pieces.clear();
   };

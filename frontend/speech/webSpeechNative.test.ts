@@ -103,3 +103,16 @@ it("web speech on the native recognizer glues its finals and stops cleanly", asy
   expect(rig.starts()).toBe(1);
   expect(rig.ipc.calls.filter((c) => c.name === "speech_recognizer_stop")).toHaveLength(1);
 });
+
+it("the final the native recognizer hands out after a stop reaches the pipeline", async () => {
+  const rig = engineOnNativeRecognition(true);
+  await rig.engine.start();
+  await vi.advanceTimersByTimeAsync(10);
+  rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の", isFinal: false });
+  rig.engine.stop();
+  // The native side transcribes the utterance that the stop ended, then ends the session.
+  rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の一言です", isFinal: true });
+  await vi.advanceTimersByTimeAsync(100);
+  expect(rig.finals).toEqual(["最後の一言です"]);
+  expect(rig.starts()).toBe(1);
+});

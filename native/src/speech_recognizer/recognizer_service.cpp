@@ -1,8 +1,11 @@
 #include "recognizer_service.h"
 
+#include "background_priority.h"
+#include "call_shape.h"
 #include "loaded_model.h"
 #include "model_files.h"
 #include "recognizer_tuning.h"
+#include "transcription.h"
 #include "whisper_error.h"
 
 #include <algorithm>
@@ -40,12 +43,25 @@ Error not_allowed(const std::string& why) {
   return make_error(std::string(SERVICE_NOT_ALLOWED) + ": " + why);
 }
 
-TranscribeFn transcriber(std::shared_ptr<whisper::ModelRunner> runner, std::string language) {
+} // namespace
+
+TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int model_audio_ctx,
+                               std::string language) {
   const std::string empty = whisper::errors::empty_transcription().message;
-  return [runner = std::move(runner), language = std::move(language),
-          empty](const std::vector<float>& samples,
-                 const std::atomic<bool>& cancel) -> Result<std::string> {
-    auto segments = runner->transcribe(samples, language, &cancel);
+  const unsigned threads = recognizer_threads(whisper::available_processors());
+  return [runner = std::move(runner), language = std::move(language), empty, model_audio_ctx,
+          threads](const std::vector<float>& samples,
+                   const std::atomic<bool>& cancel) -> Result<std::string> {
+    // The session's worker does nothing but transcribe and tell: it is lowered once, and the
+    // runs stay on it.
+    thread_local bool lowered = false;
+    if (!lowered) {
+      whisper::lower_to_background_priority();
+      lowered = true;
+    }
+    auto shape = call_shape(samples.size(), model_audio_ctx, threads);
+    shape.on_calling_thread = true;
+    auto segments = runner->transcribe(samples, language, &cancel, shape);
     if (!segments) {
       if (segments.error() == empty) {
         return std::string();
@@ -59,8 +75,6 @@ TranscribeFn transcriber(std::shared_ptr<whisper::ModelRunner> runner, std::stri
     return text;
   };
 }
-
-} // namespace
 
 RecognizerService::RecognizerService(ModelLocator locator, RecognizerParams params)
     : m_locator(std::move(locator)), m_params(params) {}
@@ -78,7 +92,7 @@ RecognizerService::model_at(const std::filesystem::path& path) {
       return model;
     }
   }
-  auto model = whisper::LoadedModel::load(path);
+  auto model = whisper::LoadedModel::load(path, RECOGNIZER_FLASH_ATTENTION);
   if (!model) {
     return make_error(model.error());
   }
@@ -136,9 +150,10 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
   events.end = [send, id] { send(END_EVENT, {{"sessionId", id}}); };
   RecognizerParams params = tuned_params(m_params, request.tuning);
   params.interim_results = request.interim_results;
+  const int audio_ctx = model.value()->audio_ctx();
   std::shared_ptr<whisper::ModelRunner> shared_runner(std::move(runner.value()));
   m_sessions[id] = std::make_unique<StreamingRecognizer>(
-      transcriber(std::move(shared_runner), *language), std::move(events), params);
+      model_transcriber(std::move(shared_runner), audio_ctx, *language), std::move(events), params);
   std::cerr << "[speech] session " << id << " listening with " << path->string() << "\n";
   return id;
 }

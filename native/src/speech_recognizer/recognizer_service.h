@@ -18,7 +18,8 @@
 
 namespace tessivo::whisper {
 class LoadedModel;
-}
+class ModelRunner;
+} // namespace tessivo::whisper
 
 namespace tessivo::speech_recognizer {
 
@@ -30,6 +31,10 @@ inline constexpr const char* END_EVENT = "tessivo://speech-end";
  *  or the code, ": " and the speech module's own text of the failure. */
 inline constexpr const char* SERVICE_NOT_ALLOWED = "service-not-allowed";
 inline constexpr const char* LANGUAGE_NOT_SUPPORTED = "language-not-supported";
+
+/** Sessions load their model with flash attention: on the CPU back end whisper's encoder runs
+ *  markedly faster with it (it is also whisper.cpp's own default). */
+inline constexpr bool RECOGNIZER_FLASH_ATTENTION = true;
 
 /** The model a start uses when the page names none. */
 inline constexpr const char* DEFAULT_MODEL = "small";
@@ -45,6 +50,12 @@ std::optional<std::filesystem::path> installed_model_file(const std::string& mod
 /** The whisper language code of a BCP 47 tag ("ja-JP" gives "ja"; empty gives "ja"), or nullopt
  *  when whisper does not know the language. */
 std::optional<std::string> whisper_language(const std::string& lang);
+
+/** A session's transcription on `runner`: each utterance's run sized to its audio (call_shape)
+ *  on recognizer_threads(), at background priority; the segments' texts joined, empty when
+ *  nothing was said. */
+TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int model_audio_ctx,
+                               std::string language);
 
 struct StartRequest {
   std::string lang;

@@ -1,6 +1,7 @@
-// One recognition session: 16 kHz frames come in from the page, a worker thread cuts them into
-// utterances by loudness and transcribes each one, with interim results while it goes on and a
-// final result after a short silence.
+// One recognition session: 16 kHz frames come in from the page and are cut into utterances by
+// loudness as they arrive; a worker thread transcribes each ended utterance for its final result
+// and, while someone speaks and there is time to spare, the utterance so far for an interim one.
+// A final never waits for an interim: the interim that runs when its utterance ends is cancelled.
 #pragma once
 
 #include "speech_detector.h"
@@ -28,7 +29,8 @@ struct RecognizerParams {
   std::size_t confirm_blocks = 3;
   /** Audio kept from before the first loud block, so the first syllable is not cut. */
   std::size_t preroll_samples = SAMPLE_RATE * 3 / 10;
-  /** Audio between interim results. */
+  /** Audio between interim results; an interim is also skipped when the call before took longer
+   *  than this, or while a final waits. */
   std::size_t interim_interval_samples = SAMPLE_RATE * 9 / 10;
   /** No interim for less audio than this. */
   std::size_t min_interim_samples = SAMPLE_RATE;
@@ -60,9 +62,10 @@ public:
   StreamingRecognizer(const StreamingRecognizer&) = delete;
   StreamingRecognizer& operator=(const StreamingRecognizer&) = delete;
 
-  /** Queues samples and returns at once. Ignored after stop or abort. */
+  /** Looks at the samples at once (cutting utterances by loudness) and returns; transcription
+   *  runs on the worker. Ignored after stop or abort. */
   void feed(std::vector<float> samples);
-  /** Transcribes what was fed, hands out the last final, then ends. */
+  /** Ends the speech in progress, hands out every final still owed, then ends. */
   void stop();
   /** Drops everything and ends without another result. */
   void abort();
@@ -70,43 +73,67 @@ public:
   bool ended() const { return m_ended.load(); }
   /** Waits for the end. */
   void join();
-  /** Waits until everything fed so far has been looked at (or the session ended). */
+  /** Waits until the worker has nothing left to do for what was fed so far (or has ended). */
   void wait_until_handled();
+  /** Audio of ended utterances whose transcription has not started yet. */
+  std::size_t waiting_samples();
 
 private:
+  struct Utterance {
+    std::vector<float> samples;
+    std::string last_interim;
+  };
+  /** What the worker does next; decided under the lock. */
+  struct Job {
+    enum class Kind { None, Final, Interim, End } kind = Kind::None;
+    std::vector<float> samples;
+    std::string last_interim;
+    std::size_t serial = 0;
+  };
+
   void run();
+  Job next_job(std::unique_lock<std::mutex>& lock);
+  bool interim_due() const;
+  bool idle() const;
   void take_block(const float* block);
   void start_utterance();
-  void interim();
-  void finalize();
-  Result<std::string> transcribe(const std::vector<float>& samples);
+  void end_utterance();
+  void run_interim(const Job& job);
+  bool run_final(Job& job);
+  Result<std::string> transcribe(const std::vector<float>& samples,
+                                 const std::atomic<bool>& cancel);
 
   TranscribeFn m_transcribe;
   RecognizerEvents m_events;
   RecognizerParams m_params;
-  SpeechDetector m_detector;
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  std::vector<float> m_queue;
-  std::size_t m_fed = 0;
-  std::size_t m_handled = 0;
   std::condition_variable m_progress;
   bool m_stop_requested = false;
+  bool m_busy = false;
   std::atomic<bool> m_abort{false};
+  /** Stops the interim that runs (its utterance ended, or the session did). */
+  std::atomic<bool> m_cancel_interim{false};
   std::atomic<bool> m_ended{false};
 
-  // Worker state.
+  // Cutting the audio, under the lock.
+  SpeechDetector m_detector;
   std::vector<float> m_partial_block;
   std::deque<std::vector<float>> m_preroll;
   std::size_t m_loud_run = 0;
   bool m_in_speech = false;
   std::vector<float> m_utterance;
+  std::size_t m_serial = 0; // counts utterances, so a late interim knows its own ended
   std::size_t m_silence = 0;
   std::size_t m_since_interim = 0;
   std::string m_last_interim;
+  std::deque<Utterance> m_finals;
+  /** The previous call took longer than the interim interval: the next interim is skipped. */
+  bool m_slow_call = false;
+
+  // The worker's own.
   std::size_t m_index = 0;
-  bool m_failed = false;
 
   std::thread m_worker;
 };

@@ -4,6 +4,7 @@
 #include "run_params.h"
 #include "whisper_error.h"
 
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <whisper.h>
@@ -17,14 +18,16 @@ LoadedModel::~LoadedModel() {
   whisper_free(m_ctx);
 }
 
-Result<std::shared_ptr<LoadedModel>> LoadedModel::load(const std::filesystem::path& path) {
+Result<std::shared_ptr<LoadedModel>> LoadedModel::load(const std::filesystem::path& path,
+                                                       bool flash_attention) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     return errors::model_not_found(path);
   }
   whisper_context* ctx = nullptr;
   try {
-    ctx = whisper_init_from_file_with_params_no_state(path.c_str(), model_context_params());
+    ctx = whisper_init_from_file_with_params_no_state(path.c_str(),
+                                                      model_context_params(flash_attention));
   } catch (const std::exception& e) {
     return errors::model_load(path, e.what());
   }
@@ -33,6 +36,42 @@ Result<std::shared_ptr<LoadedModel>> LoadedModel::load(const std::filesystem::pa
   }
   return std::shared_ptr<LoadedModel>(new LoadedModel(path, ctx));
 }
+
+int LoadedModel::audio_ctx() const {
+  return whisper_model_n_audio_ctx(m_ctx);
+}
+
+namespace {
+
+// Past the cap only the end of the text may follow: a run whose encoder saw little audio can
+// otherwise repeat itself up to whisper's own limit (half the text context).
+void end_at_cap(whisper_context* ctx, whisper_state* /*state*/,
+                const whisper_token_data* /*tokens*/, int n_tokens, float* logits, void* data) {
+  const int cap = *static_cast<const int*>(data);
+  if (n_tokens < cap) {
+    return;
+  }
+  const int eot = whisper_token_eot(ctx);
+  const int n_vocab = whisper_n_vocab(ctx);
+  for (int token = 0; token < n_vocab; ++token) {
+    if (token != eot) {
+      logits[token] = -INFINITY;
+    }
+  }
+}
+
+void shape_run(whisper_full_params& params, const RunShape& shape, const int* cap) {
+  if (shape.threads > 0) {
+    params.n_threads = static_cast<int>(shape.threads);
+  }
+  params.audio_ctx = shape.audio_ctx;
+  if (shape.max_tokens > 0) {
+    params.logits_filter_callback = end_at_cap;
+    params.logits_filter_callback_user_data = const_cast<int*>(cap);
+  }
+}
+
+} // namespace
 
 ModelRunner::ModelRunner(std::shared_ptr<LoadedModel> model, whisper_state* state)
     : m_model(std::move(model)), m_state(state) {}
@@ -56,13 +95,15 @@ Result<std::unique_ptr<ModelRunner>> ModelRunner::create(std::shared_ptr<LoadedM
 
 Result<std::vector<WhisperSegment>> ModelRunner::transcribe(const std::vector<float>& samples,
                                                             const std::string& language,
-                                                            const std::atomic<bool>* cancel) {
+                                                            const std::atomic<bool>* cancel,
+                                                            RunShape shape) {
   if (samples.empty()) {
     return errors::no_samples();
   }
-  return run_at_background_priority([&]() -> Result<std::vector<WhisperSegment>> {
+  auto run = [&]() -> Result<std::vector<WhisperSegment>> {
     try {
-      const whisper_full_params params = run_params(language.c_str(), cancel);
+      whisper_full_params params = run_params(language.c_str(), cancel);
+      shape_run(params, shape, &shape.max_tokens);
       int rc = whisper_full_with_state(m_model->context(), m_state, params, samples.data(),
                                        static_cast<int>(samples.size()));
       if (rc != 0) {
@@ -74,7 +115,8 @@ Result<std::vector<WhisperSegment>> ModelRunner::transcribe(const std::vector<fl
     } catch (...) {
       return errors::transcription(errors::generic_failure(-1));
     }
-  });
+  };
+  return shape.on_calling_thread ? run() : run_at_background_priority(run);
 }
 
 } // namespace tessivo::whisper

@@ -14,10 +14,10 @@ bool cancelled(void* data) {
 
 } // namespace
 
-whisper_context_params model_context_params() {
+whisper_context_params model_context_params(bool flash_attention) {
   whisper_context_params params = whisper_context_default_params();
   params.use_gpu = true;
-  params.flash_attn = false;
+  params.flash_attn = flash_attention;
   params.gpu_device = 0;
   params.dtw_token_timestamps = false;
   return params;

@@ -11,8 +11,9 @@
 
 namespace tessivo::whisper {
 
-/** CPU context parameters (the build has no GPU back end), no token timestamps. */
-whisper_context_params model_context_params();
+/** CPU context parameters (the build has no GPU back end), no token timestamps; flash
+ *  attention as asked. */
+whisper_context_params model_context_params(bool flash_attention = false);
 
 /** Greedy recognition in `language` with no printing, on at most transcription_threads()
  *  threads; stops early once `cancel` (when given) turns true. `language` must outlive the run. */

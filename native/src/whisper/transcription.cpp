@@ -86,7 +86,7 @@ void quiet_library_log_once() {
   std::call_once(once, [] { whisper_log_set(library_log, nullptr); });
 }
 
-unsigned transcription_threads() {
+unsigned available_processors() {
   unsigned available = 0;
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -96,6 +96,11 @@ unsigned transcription_threads() {
   if (available == 0) {
     available = std::thread::hardware_concurrency();
   }
+  return available;
+}
+
+unsigned transcription_threads() {
+  const unsigned available = available_processors();
   return available < MAX_THREADS ? available : MAX_THREADS;
 }
 

@@ -12,7 +12,10 @@ namespace tessivo::whisper {
 /** Most threads a run may use. */
 inline constexpr unsigned MAX_THREADS = 8;
 
-/** The smaller of the processors this process may run on and MAX_THREADS; 0 when unknown. */
+/** The processors this process may run on (its affinity); 0 when unknown. */
+unsigned available_processors();
+
+/** The smaller of available_processors() and MAX_THREADS; 0 when unknown. */
 unsigned transcription_threads();
 
 /** Keeps only whisper.cpp's warnings and errors on standard error from now on (process-wide;

@@ -4,6 +4,7 @@
 #include "streaming_recognizer.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -212,6 +213,90 @@ TEST(StreamingRecognizer, AFailedFinalSendsItsOwnTextAndEndsTheSession) {
   ASSERT_TRUE(log.wait_for("end"));
   EXPECT_EQ(log.summary(), "error Whisper transcription failed: Failed to run the encoder. | end");
   EXPECT_TRUE(r.ended());
+}
+
+TEST(StreamingRecognizer, AFinalNeverWaitsForTheInterimThatRunsWhenItsUtteranceEnds) {
+  // The first call (an interim) would take ten seconds unless cancelled.
+  std::atomic<bool> interim_cancelled{false};
+  std::atomic<int> calls{0};
+  std::promise<void> entered;
+  EventLog log;
+  StreamingRecognizer r(
+      [&](const std::vector<float>&, const std::atomic<bool>& cancel) -> Result<std::string> {
+        if (++calls == 1) {
+          entered.set_value();
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!cancel.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          interim_cancelled = cancel.load();
+          return make_error("Whisper transcription failed: aborted");
+        }
+        return std::string("最後まで");
+      },
+      log_events(log), {});
+  feed(r, loud(1.5), false);
+  entered.get_future().wait();
+  const auto ended = std::chrono::steady_clock::now();
+  feed(r, quiet(1), false);
+  ASSERT_TRUE(log.wait_for("final"));
+  EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
+  EXPECT_TRUE(interim_cancelled);
+  r.stop();
+  ASSERT_TRUE(log.wait_for("end"));
+  EXPECT_EQ(log.summary(), "final 0 最後まで | end");
+}
+
+TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) {
+  struct Case {
+    int call_ms;
+    std::size_t min_calls, max_calls;
+  };
+  // 100 ms between interims; paced, every frame (256 ms) makes one due.
+  for (const Case c : {Case{0, 7, 12}, Case{150, 3, 6}}) {
+    ScriptedModel model;
+    model.answer = [&](std::size_t call, std::size_t) -> Result<std::string> {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.call_ms));
+      return "話" + std::to_string(call);
+    };
+    EventLog log;
+    RecognizerParams params;
+    params.interim_interval_samples = SAMPLE_RATE / 10;
+    params.min_interim_samples = SAMPLE_RATE / 10;
+    StreamingRecognizer r(model.fn(), log_events(log),
+                          tuned_params(params, nlohmann::json::object()));
+    feed(r, loud(3));
+    const auto interims = model.sizes().size();
+    EXPECT_GE(interims, c.min_calls) << c.call_ms << " ms: " << log.summary();
+    EXPECT_LE(interims, c.max_calls) << c.call_ms << " ms: " << log.summary();
+    r.stop();
+    ASSERT_TRUE(log.wait_for("end"));
+  }
+}
+
+TEST(StreamingRecognizer, EveryUtteranceGetsItsFinalWhenItsSpeechEndsAndTheLastOneAtStop) {
+  // A model slower than the speech: the audio is cut as it comes, the finals follow in order.
+  ScriptedModel model;
+  model.answer = [](std::size_t call, std::size_t) -> Result<std::string> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return "話" + std::to_string(call);
+  };
+  EventLog log;
+  RecognizerParams params = tuned_params({}, nlohmann::json::object());
+  params.interim_results = false;
+  StreamingRecognizer r(model.fn(), log_events(log), params);
+  feed(r, quiet(0.5), false);
+  for (int i = 0; i < 2; ++i) {
+    feed(r, loud(3), false);
+    feed(r, quiet(1.5), false);
+  }
+  feed(r, quiet(3), false);
+  r.wait_until_handled();
+  EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2") << "two utterances, then quiet";
+  feed(r, loud(3), false);
+  r.stop(); // at once: the speech in progress is the last utterance
+  ASSERT_TRUE(log.wait_for("end"));
+  EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | final 2 話3 | end");
 }
 
 TEST(RecognizerTuning, ThePagesValuesBecomeTheSessionsParametersWithinTheirRanges) {

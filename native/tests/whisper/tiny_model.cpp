@@ -15,10 +15,6 @@ namespace {
 
 constexpr int32_t N_VOCAB = 51865; // multilingual, so "ja" is honoured
 constexpr int32_t N_TEXT_TOKENS = 50257;
-constexpr int32_t N_AUDIO_CTX = 300;
-constexpr int32_t N_STATE = 8;
-constexpr int32_t N_HEAD = 2;
-constexpr int32_t N_TEXT_CTX = 32;
 constexpr int32_t N_MELS = 80;
 constexpr int32_t N_FFT = 201;
 constexpr int32_t SPACE_TOKEN = 220;
@@ -105,8 +101,7 @@ std::string ordinary_token(int32_t id) {
   return s;
 }
 
-void block(Writer& w, const std::string& prefix, bool cross) {
-  const int32_t n = N_STATE;
+void block(Writer& w, const std::string& prefix, bool cross, int32_t n) {
   auto attention = [&](const std::string& p) {
     w.random_tensor(p + "_ln.weight", {n}, F32);
     w.random_tensor(p + "_ln.bias", {n}, F32);
@@ -136,8 +131,8 @@ std::vector<float> zeros(std::size_t n) {
 
 // The audio gate: the decoder's final hidden state becomes LOGIT_SCALE * e0 (speak) when more
 // than 2 % of the encoder frames hold sound, LOGIT_SCALE * e1 (mute) when all are digital silence.
-void fix_audio_gate(std::map<std::string, std::vector<float>>& fixed) {
-  const auto n = static_cast<std::size_t>(N_STATE);
+void fix_audio_gate(std::map<std::string, std::vector<float>>& fixed, const TinyModelOptions& o) {
+  const auto n = static_cast<std::size_t>(o.n_state);
   const auto mels = static_cast<std::size_t>(N_MELS);
   const float gain = 1000.0f;
   const float silence_level = -1.49f; // digital silence gives a log-mel of exactly -1.5
@@ -164,14 +159,23 @@ void fix_audio_gate(std::map<std::string, std::vector<float>>& fixed) {
   fixed["encoder.conv2.bias"] = zeros(n);
 
   // Encoder blocks pass the frames through; ln_post maps each to a fixed +- pattern.
-  fixed["encoder.positional_embedding"] = zeros(n * static_cast<std::size_t>(N_AUDIO_CTX));
-  for (const char* t : {"attn.out.weight", "mlp.2.weight"}) {
-    fixed[std::string("encoder.blocks.0.") + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
-    fixed[std::string("decoder.blocks.0.") + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
-  }
-  for (const char* t : {"attn.out.bias", "mlp.2.bias"}) {
-    fixed[std::string("encoder.blocks.0.") + t] = zeros(n);
-    fixed[std::string("decoder.blocks.0.") + t] = zeros(n);
+  fixed["encoder.positional_embedding"] = zeros(n * static_cast<std::size_t>(o.n_audio_ctx));
+  for (int layer = 0; layer < o.n_layer; ++layer) {
+    const std::string enc = "encoder.blocks." + std::to_string(layer) + ".";
+    const std::string dec = "decoder.blocks." + std::to_string(layer) + ".";
+    for (const char* t : {"attn.out.weight", "mlp.2.weight"}) {
+      fixed[enc + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
+      fixed[dec + t] = zeros(t[0] == 'a' ? n * n : 4 * n * n);
+    }
+    for (const char* t : {"attn.out.bias", "mlp.2.bias"}) {
+      fixed[enc + t] = zeros(n);
+      fixed[dec + t] = zeros(n);
+    }
+    if (layer > 0) {
+      // Later decoder blocks pass the gate's result through unchanged.
+      fixed[dec + "cross_attn.out.weight"] = zeros(n * n);
+      fixed[dec + "cross_attn.out.bias"] = zeros(n);
+    }
   }
   fixed["encoder.ln_post.weight"] = std::vector<float>(n, 1.0f);
   fixed["encoder.ln_post.bias"] = zeros(n);
@@ -211,12 +215,18 @@ std::string tiny_model_bytes(const TinyModelOptions& options) {
     throw std::invalid_argument("tiny model: text must not be \" \" and k must be in 51..1500");
   }
   Writer w(options.seed);
+  if (options.n_state < 2 || options.n_head < 1 || options.n_state % options.n_head != 0 ||
+      options.n_layer < 1 || options.n_layer == 2 || options.n_audio_ctx < 1 ||
+      options.n_text_ctx < 16) {
+    throw std::invalid_argument("tiny model: unusable dimensions");
+  }
   if (options.kind == TinyModelKind::Vad) {
-    fix_audio_gate(w.fixed);
+    fix_audio_gate(w.fixed, options);
   }
   w.u32(0x67676d6c);
   for (int32_t v :
-       {N_VOCAB, N_AUDIO_CTX, N_STATE, N_HEAD, 1, N_TEXT_CTX, N_STATE, N_HEAD, 1, N_MELS, 1}) {
+       {N_VOCAB, options.n_audio_ctx, options.n_state, options.n_head, options.n_layer,
+        options.n_text_ctx, options.n_state, options.n_head, options.n_layer, N_MELS, 1}) {
     w.i32(v);
   }
 
@@ -242,18 +252,22 @@ std::string tiny_model_bytes(const TinyModelOptions& options) {
     w.bytes(token);
   }
 
-  const int32_t n = N_STATE;
-  w.random_tensor("encoder.positional_embedding", {n, N_AUDIO_CTX}, F32);
+  const int32_t n = options.n_state;
+  w.random_tensor("encoder.positional_embedding", {n, options.n_audio_ctx}, F32);
   w.random_tensor("encoder.conv1.weight", {3, N_MELS, n}, F16);
   w.random_tensor("encoder.conv1.bias", {1, n}, F32);
   w.random_tensor("encoder.conv2.weight", {3, n, n}, F16);
   w.random_tensor("encoder.conv2.bias", {1, n}, F32);
   w.random_tensor("encoder.ln_post.weight", {n}, F32);
   w.random_tensor("encoder.ln_post.bias", {n}, F32);
-  block(w, "encoder.blocks.0.", false);
+  for (int layer = 0; layer < options.n_layer; ++layer) {
+    block(w, "encoder.blocks." + std::to_string(layer) + ".", false, n);
+  }
 
-  w.random_tensor("decoder.positional_embedding", {n, N_TEXT_CTX}, F32);
-  block(w, "decoder.blocks.0.", true);
+  w.random_tensor("decoder.positional_embedding", {n, options.n_text_ctx}, F32);
+  for (int layer = 0; layer < options.n_layer; ++layer) {
+    block(w, "decoder.blocks." + std::to_string(layer) + ".", true, n);
+  }
 
   // Speak and mute: the final layer norm gives a constant hidden state LOGIT_SCALE * e_c, so the
   // logits are column c of the (tied) token embedding: the text token, then the closing
@@ -283,6 +297,25 @@ std::string tiny_model_bytes(const TinyModelOptions& options) {
   }
   w.tensor("decoder.token_embedding.weight", {n, N_VOCAB}, F16, embedding);
   return w.take();
+}
+
+TinyModelOptions real_size_model(const std::string& name, const std::string& text) {
+  TinyModelOptions options;
+  options.text = text;
+  options.n_audio_ctx = 1500;
+  options.n_text_ctx = 448;
+  if (name == "base") {
+    options.n_state = 512;
+    options.n_head = 8;
+    options.n_layer = 6;
+  } else if (name == "small") {
+    options.n_state = 768;
+    options.n_head = 12;
+    options.n_layer = 12;
+  } else {
+    throw std::invalid_argument("real_size_model: base or small");
+  }
+  return options;
 }
 
 void write_tiny_model(const std::filesystem::path& path, const TinyModelOptions& options) {

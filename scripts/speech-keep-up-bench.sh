@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Whether live speech keeps up on models of the real sizes: the recognizer fed in real time on 2, 4
+# and 8 cores with base's and small's dimensions (one table row each). Not part of the test
+# command: each row takes SPEECH_BENCH_SECONDS (300) plus the model's set-up.
+#   bash scripts/speech-keep-up-bench.sh [build folder]   (SPEECH_BENCH_SECONDS=60 for a quick run)
+# The generated model files (148 MB and 488 MB) are written once under SPEECH_BENCH_MODELS
+# (/tmp/tessivo-speech-bench). Rows for more cores than the machine has are skipped.
+set -euo pipefail
+build=${1:-build}
+bench=$build/native/tests/speech_recognizer/speech_keep_up_bench
+[[ -x $bench ]] || { echo "no $bench: build with tests first" >&2; exit 1; }
+cores=$(nproc)
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), ${SPEECH_BENCH_SECONDS:-300} s per row"
+echo "| model | cores | threads | flash attention | finals | end of speech -> final, s (median / p95 / max) | median delay, first third -> last third | interims per s of speech | backlog at end, s of audio | drain after the last feed, s | call in the run, s | same samples alone, s | whisper_full same audio_ctx, s | whisper_full whole window, s | alone / whisper_full |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+for model in ${SPEECH_BENCH_MODELS_LIST:-base small}; do
+  for n in ${SPEECH_BENCH_CORES:-2 4 8}; do
+    if (( n > cores )); then echo "| $model | $n | (skipped: $cores cores) |"; continue; fi
+    GGML_NO_BACKTRACE=1 taskset -c "0-$((n - 1))" "$bench" "$model" || echo "| $model | $n | (failed: $?) |"
+  done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
