@@ -16,8 +16,6 @@ import { useSaveSchedule } from "./useSaveSchedule";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
 
-export type Root = ReturnType<typeof useRoot>;
-
 /** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
 export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
