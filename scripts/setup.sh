@@ -7,7 +7,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev libsecret-1-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev clang-tidy
   xvfb xauth webkit2gtk-driver gnome-keyring dbus dbus-x11 minisign
   xdg-utils
   # A Japanese UI face and a colour emoji face: a fresh Debian draws kana, kanji and emoji as boxes.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test suite: native (CTest), front end (Vitest,
-# type check, ESLint) and end to end (the real Tessivo binary under Xvfb through WebKitWebDriver).
+# Sets up the machine, builds everything and runs every test suite: native (CTest, clang-tidy), front
+# end (Vitest, type check, ESLint) and end to end (the real Tessivo binary under Xvfb through
+# WebKitWebDriver).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,6 +17,7 @@ suite() {
 }
 
 suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" -LE bench'
+suite "native checks" bash scripts/tidy.sh
 suite "front-end checks" bash -c 'cd frontend && npx tsc -b && npx eslint . --max-warnings=0'
 suite "front-end tests" bash -c 'cd frontend && npx vitest run'
 suite "end-to-end tests" bash e2e/run.sh

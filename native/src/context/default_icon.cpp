@@ -46,7 +46,7 @@ shell::Icon default_icon() {
   shell::Icon icon;
   icon.width = k_size;
   icon.height = k_size;
-  icon.rgba.resize(static_cast<size_t>(k_size * k_size * 4));
+  icon.rgba.resize(static_cast<size_t>(k_size) * k_size * 4);
   for (int py = 0; py < k_size; ++py) {
     for (int px = 0; px < k_size; ++px) {
       int hits = 0;
@@ -57,7 +57,7 @@ shell::Icon default_icon() {
           hits += inside(x, y) ? 1 : 0;
         }
       }
-      auto* p = &icon.rgba[static_cast<size_t>((py * k_size + px) * 4)];
+      auto* p = &icon.rgba[(static_cast<size_t>(py) * k_size + px) * 4];
       p[0] = 0x7a; // a soft violet
       p[1] = 0x5c;
       p[2] = 0xf0;
