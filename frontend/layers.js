@@ -23,6 +23,17 @@ function forbiddenFor(folder) {
 }
 
 /**
+ * The same patterns for a dynamic `import("…")`, which no-restricted-imports does not look at: a
+ * selector per pattern, its regular expression with the slashes escaped as a selector needs them.
+ */
+function dynamicImportRule(patterns) {
+  return patterns.map(({ regex, message }) => ({
+    selector: `ImportExpression[source.value=/${regex.replaceAll("/", "\\/")}/]`,
+    message,
+  }));
+}
+
+/**
  * ESLint config blocks, one per folder and file depth: a relative import climbs exactly as many
  * folders as the file is deep to reach another top-level folder, so the pattern knows which one it names.
  */
@@ -41,10 +52,19 @@ export function layerRules() {
       blocks.push({
         files: [files],
         ignores: ["**/*.test.{ts,tsx}", "**/*.bench.ts"],
-        rules: { "no-restricted-imports": ["error", { patterns: [...patterns, testOnly] }] },
+        rules: {
+          "no-restricted-imports": ["error", { patterns: [...patterns, testOnly] }],
+          "no-restricted-syntax": ["error", ...dynamicImportRule([...patterns, testOnly])],
+        },
       });
       if (patterns.length > 0) {
-        blocks.push({ files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`], rules: { "no-restricted-imports": ["error", { patterns }] } });
+        blocks.push({
+          files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`],
+          rules: {
+            "no-restricted-imports": ["error", { patterns }],
+            "no-restricted-syntax": ["error", ...dynamicImportRule(patterns)],
+          },
+        });
       }
     }
   }

@@ -37,7 +37,7 @@ function preloadApplication(moduleFile: string): Plugin {
 
 // The empty vault's home view as the root renders it, and a graph board's frame, as markup in
 // templates the entry draws from before the application's code has loaded (app/root/firstView.ts,
-// app/root/firstBoard.ts). The page's styles play no part in the markup.
+// app/root/restoredBoard.ts). The page's styles play no part in the markup.
 function firstHomeTemplate(): Plugin {
   const noStyles: Plugin = {
     name: "tessivo-no-styles",
@@ -60,7 +60,7 @@ function firstHomeTemplate(): Plugin {
       });
       try {
         const module = (await server.ssrLoadModule("/app/root/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
-        const board = (await server.ssrLoadModule("/app/root/FirstBoard.tsx")) as { FIRST_BOARD_TEMPLATE: string; firstBoardMarkup: () => string };
+        const board = (await server.ssrLoadModule("/app/root/FirstBoardFrame.tsx")) as { FIRST_BOARD_TEMPLATE: string; firstBoardMarkup: () => string };
         return [
           { tag: "template", attrs: { id: module.FIRST_HOME_TEMPLATE }, children: await module.firstHomeMarkup(), injectTo: "body-prepend" },
           { tag: "template", attrs: { id: board.FIRST_BOARD_TEMPLATE }, children: board.firstBoardMarkup(), injectTo: "body-prepend" },

@@ -7,7 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
-import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
+import { brightness, grabWindow, ink, RENDER_ENV, screenshot } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
@@ -171,20 +171,41 @@ test("the dark theme draws the home view and a graph board", async () => {
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1280, height: 800 });
     await find(driver, ".tvo-hero-bubble");
-    const dark = await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches");
-    console.log(`prefers dark: ${dark}`);
+    assert.equal(await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
     await sleep(400);
-    await grabWindow(driver, "home-empty-dark");
+    await drawnDark(driver, "home-empty-dark", "body", ".tvo-hero-bubble, .tvo-hero-kind");
     await (await find(driver, ".tvo-hero-kind")).click();
     await find(driver, ".react-flow__pane");
     await addNode(driver, "論点");
     await addNode(driver, "結論");
     await sleep(500);
-    await grabWindow(driver, "graph-board-dark");
+    await drawnDark(driver, "graph-board-dark", ".react-flow__pane", ".react-flow__node");
   } finally {
     await app.stop();
   }
 });
+
+/** Takes a screenshot named `name`: the `ground` element is drawn dark and every `marked`
+ *  element on screen (the topmost at its centre) carries ink: its text and border stand out. */
+async function drawnDark(driver, name, ground, marked) {
+  const boxes = await driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].flatMap((e) => {
+      const r = e.getBoundingClientRect();
+      const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      return hit && e.contains(hit) ? [{ x: r.x, y: r.y, width: r.width, height: r.height }] : [];
+    })`,
+    marked,
+  );
+  const shot = await screenshot(driver, name);
+  const groundBox = await (await find(driver, ground)).getRect();
+  const b = brightness(shot, groundBox);
+  assert.ok(b < 0.35, `${name}: ${ground} drawn dark, brightness ${b.toFixed(2)}`);
+  assert.ok(boxes.length > 0, `${name}: ${marked} is shown`);
+  for (const box of boxes) {
+    const share = ink(shot, box);
+    assert.ok(share > 0.02, `${name}: ${marked} at ${Math.round(box.x)},${Math.round(box.y)} drawn, ${(share * 100).toFixed(2)} % ink`);
+  }
+}
 
 /** Whether this run's program still lives: a process whose environment names the run's home. */
 function running(app) {

@@ -56,10 +56,6 @@ export function nodeSize(node: GraphNode): NodeSize {
   return estimateNodeSize(node.data.label ?? "", isLargeNode(node));
 }
 
-export function isLiveNode(node: GraphNode): boolean {
-  return node.data.isLive === true;
-}
-
 export function isImageNode(node: GraphNode): boolean {
   return typeof node.data.imageData === "string" || (node.data.logId ?? "").startsWith("image-");
 }

@@ -12,7 +12,7 @@ import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
 // Tako is in the drawn home view.
 import "../ui/mascot/tako.css";
-import { drawRestoredBoard } from "../app/root/firstBoard";
+import { drawRestoredBoard } from "../app/root/restoredBoard";
 import { drawFirstHome } from "../app/root/firstView";
 import { drawStartingScreen } from "../app/root/startingScreen";
 import { dropMissingFaces } from "../app/theme/fontStacks";

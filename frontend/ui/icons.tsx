@@ -209,4 +209,3 @@ export const IconChip = makeIcon(
     <path d="M10 3v4M14 3v4M10 17v4M14 17v4M3 10h4M3 14h4M17 10h4M17 14h4" />
   </>,
 );
-export const IconMinimize = makeIcon("Expand", <path d="M14 4h6v6M10 20H4v-6M20 4l-6.5 6.5M4 20l6.5-6.5" />);

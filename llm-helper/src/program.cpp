@@ -1,13 +1,13 @@
 #include "program.h"
 
 #include "async_semaphore.h"
-#include "line_reader.h"
 #include "wire.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
+#include <tessivo/line_reader.h>
 #include <thread>
 #include <unistd.h>
 

@@ -19,8 +19,6 @@ import { useEngineNotice } from "./useEngineNotice";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
 
-export type Root = ReturnType<typeof useRoot>;
-
 /** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
 export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});

@@ -21,16 +21,10 @@ export interface ExportedBoard {
 }
 
 let logEntriesSource: () => LogEntry[] = () => [];
-let canvasImageSource: (() => Promise<string>) | null = null;
 
 /** The pipeline tells the export where the active board's log entries are. */
 export function registerLogEntriesSource(fn: () => LogEntry[]): void {
   logEntriesSource = fn;
-}
-
-/** The graph canvas supplies a PNG data URL of itself (rejecting with "canvas not ready" when unmounted). */
-export function registerCanvasImageSource(fn: (() => Promise<string>) | null): void {
-  canvasImageSource = fn;
 }
 
 function alertUser(text: string): void {
@@ -91,11 +85,11 @@ export async function exportBoardJson(boardId: string): Promise<void> {
 
 /**
  * Save dialog, then the graph canvas as a PNG file; nothing when no canvas was ever shown.
- * `render` stands in for the registered canvas source when given (null: no canvas yet).
+ * `render` is the canvas's PNG data URL of itself (rejecting with "canvas not ready" when
+ * unmounted), null before a canvas was shown.
  */
-export async function exportBoardPng(render?: (() => Promise<string>) | null): Promise<void> {
-  const source = render === undefined ? canvasImageSource : render;
-  if (!source) return;
+export async function exportBoardPng(render: (() => Promise<string>) | null): Promise<void> {
+  if (!render) return;
   try {
     const boards = useBoardStore.getState();
     const name = boards.boards.find((b) => b.id === boards.activeBoardId)?.name ?? "board";
@@ -104,7 +98,7 @@ export async function exportBoardPng(render?: (() => Promise<string>) | null): P
       filters: [{ name: "PNG Image", extensions: ["png"] }],
     });
     if (!path) return;
-    const url = await source();
+    const url = await render();
     await writeFile(path, base64ToBytes(url.replace(/^data:image\/png;base64,/, "")));
   } catch (e) {
     alertUser(PNG_EXPORT_FAILED + errorText(e));

@@ -1,6 +1,6 @@
 // The sky canvas: stars and the small bodies, redrawn every frame.
 import { useRef } from "react";
-import { drawStarfield } from "./starfield";
+import { drawStarfield } from "./starfieldDrawing";
 import { fitCanvas, useFrame } from "./frame";
 
 export function Starfield() {

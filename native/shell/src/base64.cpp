@@ -1,67 +1,30 @@
 #include "base64.h"
 
-#include <array>
-#include <cstdint>
-#include <glib.h>
+#include <sodium.h>
 
 namespace tessivo::shell::detail {
 
 std::string base64_encode(std::string_view bytes) {
-  g_autofree gchar* out =
-      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  constexpr int variant = sodium_base64_VARIANT_ORIGINAL;
+  // The encoded length counts the terminating NUL that libsodium writes.
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), variant);
+  out.pop_back();
   return out;
 }
 
-namespace {
-
-constexpr unsigned char k_invalid = 0xff;
-
-constexpr std::array<unsigned char, 256> decoding_table() {
-  std::array<unsigned char, 256> table{};
-  table.fill(k_invalid);
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
-    table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
-  }
-  return table;
-}
-
-} // namespace
-
-// One pass with a table: a 30 s window of samples is 2.5 MB of text.
+// No characters are ignored and no end pointer is asked for, so text that is not wholly padded
+// Base64 fails; a 30 s window of samples is 2.5 MB of text, decoded in one pass.
 Result<std::string> base64_decode(std::string_view text) {
-  static constexpr auto table = decoding_table();
-  std::size_t padding = 0;
-  while (padding < text.size() && padding < 3 && text[text.size() - 1 - padding] == '=') {
-    ++padding;
-  }
-  if (text.size() % 4 != 0 || padding > 2) {
+  std::string out(text.size() / 4 * 3, '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0) {
     return make_error("invalid Base64 text");
   }
-  const std::size_t digits = text.size() - padding;
-  std::string out;
-  out.reserve(digits / 4 * 3 + 2);
-  std::uint32_t group = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const unsigned char value = table[static_cast<unsigned char>(text[i])];
-    if (value == k_invalid) {
-      return make_error("invalid Base64 text");
-    }
-    group = (group << 6) | value;
-    if (i % 4 == 3) {
-      out.push_back(static_cast<char>(group >> 16));
-      out.push_back(static_cast<char>(group >> 8));
-      out.push_back(static_cast<char>(group));
-      group = 0;
-    }
-  }
-  if (padding == 2) {
-    out.push_back(static_cast<char>(group >> 4));
-  } else if (padding == 1) {
-    out.push_back(static_cast<char>(group >> 10));
-    out.push_back(static_cast<char>(group >> 2));
-  }
+  out.resize(length);
   return out;
 }
 

@@ -35,11 +35,11 @@ struct Located {
 /** Whether a path a link leads to may be used. */
 using PathCheck = std::function<bool(const std::filesystem::path&)>;
 
-/** Finds `path` (absolute, lexically normal, inside `root`) beneath the folder handle `root_fd`
+/** Finds `start` (absolute, lexically normal, inside `root`) beneath the folder handle `root_fd`
  *  (opened on `root`). Links are followed only to paths `allowed` accepts (at most 40);
  *  otherwise "link leads outside: {path}". */
 Result<Located> locate_beneath(int root_fd, const std::filesystem::path& root,
-                               const std::filesystem::path& path, Resolve mode,
+                               const std::filesystem::path& start, Resolve mode,
                                const PathCheck& allowed, Descend descend = Descend::Auto);
 
 /** True when `path` is `root` or lies in it (both lexically normal). */

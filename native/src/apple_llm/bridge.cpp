@@ -2,11 +2,11 @@
 
 #include "bridge_log.h"
 #include "child_pipes.h"
-#include "io/line_reader.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <sys/wait.h>
+#include <tessivo/line_reader.h>
 #include <thread>
 #include <unistd.h>
 

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <system_error>
-#include <time.h>
 #include <unistd.h>
 
 namespace tessivo::apple_llm {

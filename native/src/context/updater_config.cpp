@@ -3,6 +3,7 @@
 #include "sites.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tessivo {
 namespace {
@@ -14,7 +15,7 @@ constexpr const char* k_release_public_key =
 
 std::string setting(const char* env_name, std::string fallback) {
   const char* value = std::getenv(env_name);
-  return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+  return value != nullptr && *value != '\0' ? std::string(value) : std::move(fallback);
 }
 
 } // namespace

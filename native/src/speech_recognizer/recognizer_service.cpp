@@ -132,7 +132,7 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
   }
   const uint64_t id = m_next_id++;
   auto open = m_open;
-  auto send = [open, emit = std::move(emit)](const char* event, nlohmann::json payload) {
+  auto send = [open, emit = std::move(emit)](const char* event, const nlohmann::json& payload) {
     if (open->load() && emit) {
       emit(event, payload);
     }

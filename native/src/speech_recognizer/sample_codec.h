@@ -15,6 +15,6 @@ namespace tessivo::speech_recognizer {
 std::vector<float> floats_of_le_bytes(std::span<const std::uint8_t> bytes);
 
 /** The samples, or an error for text that is not Base64 or not a whole number of floats. */
-Result<std::vector<float>> decode_samples(std::string_view base64);
+Result<std::vector<float>> decode_samples(std::string_view text);
 
 } // namespace tessivo::speech_recognizer

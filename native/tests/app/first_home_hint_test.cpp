@@ -1,9 +1,9 @@
 #include "context/first_home_hint.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 namespace tessivo {
 namespace {

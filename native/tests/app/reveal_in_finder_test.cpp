@@ -22,7 +22,7 @@ protected:
   void TearDown() override { fs::remove_all(dir); }
 
   /** A launcher that records; the file manager answers ShowItems when `file_manager` is set. */
-  RevealLauncher recorder(bool file_manager, std::string spawn_error = "") {
+  RevealLauncher recorder(bool file_manager, const std::string& spawn_error = "") {
     return {[this, file_manager](const std::string& file) {
               shown.push_back(file);
               return file_manager;

@@ -14,7 +14,6 @@
 namespace fs = std::filesystem;
 using namespace tessivo::apple_llm;
 using namespace std::chrono_literals;
-using tessivo::make_error;
 using tessivo::Result;
 using tessivo::testing::TempDir;
 

@@ -1,7 +1,7 @@
 #include "base64.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace tessivo::shell::detail {
 namespace {
@@ -14,6 +14,21 @@ TEST(Base64, DecodesWhatTheEncoderWritesForEveryTailLength) {
     ASSERT_TRUE(decoded.ok()) << text;
     EXPECT_EQ(decoded.value(), bytes) << text;
     bytes.push_back(static_cast<char>(n * 37 + 11));
+  }
+}
+
+TEST(Base64, WritesTheStandardAlphabetWithPadding) {
+  const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                       {"f", "Zg=="},
+                                                       {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},
+                                                       {"foob", "Zm9vYg=="},
+                                                       {"fooba", "Zm9vYmE="},
+                                                       {"foobar", "Zm9vYmFy"},
+                                                       {"\xfb\xff", "+/8="}};
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(base64_encode(bytes), text) << text;
+    EXPECT_EQ(base64_decode(text).value(), bytes) << text;
   }
 }
 

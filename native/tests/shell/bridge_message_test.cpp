@@ -153,8 +153,8 @@ TEST(BridgeMessage, FuzzedMessagesAreRefusedOrDecodedNeverFatal) {
       R"({"token":"t1","name":"plugin:fs|write_text_file","args":{"path":"/v/a.md","data":"# 見出し\n\u2028"}})",
       R"({"token":"t1","name":"plugin:fs|write_file","bytes":"AAECAwQ="})",
       R"({"token":"t1","name":"transcribe_whisper_audio","args":{"model":"base"},"binary":{"samples":"AAAAPw=="}})",
-      "{\"token\":\"t1\",\"name\":\"transcribe_whisper_audio\",\"args\":{\"model\":\"base\"},"
-      "\"binary\":{\"samples\":[0,8],\"b\":[8,4]}}\nAAAAPw==AAEC",
+      std::string(R"({"token":"t1","name":"transcribe_whisper_audio","args":{"model":"base"},)") +
+          R"("binary":{"samples":[0,8],"b":[8,4]}})" + "\nAAAAPw==AAEC",
       message_with_args(tessivo::testing::nested_json(40)),
   };
   const std::set<std::string> refusals = {"caller not allowed", "malformed bridge message",

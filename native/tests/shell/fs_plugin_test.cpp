@@ -76,7 +76,7 @@ struct FsPlugin : ::testing::Test {
     dirs.home = tmp / "home";
     scope = ScopeChecker({{ScopeEntry::Kind::Path, "$HOME/**"}}, dirs);
   }
-  Result<Json> run(const std::string& command, Json args) {
+  Result<Json> run(const std::string& command, const Json& args) {
     auto r = run_fs_command(command, args, scope);
     EXPECT_TRUE(r.has_value()) << command;
     return r ? std::move(*r) : Result<Json>(make_error("unknown"));

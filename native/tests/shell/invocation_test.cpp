@@ -30,7 +30,8 @@ TEST(Invocation, TheFirstAnswerWinsAcrossCopiesAndThreads) {
 TEST(Invocation, ACallDroppedUnansweredIsRejected) {
   std::string error;
   {
-    Invocation call("lost", Json::object(), "main", [&](Result<Json> r) { error = r.error(); });
+    Invocation call("lost", Json::object(), "main",
+                    [&](const Result<Json>& r) { error = r.error(); });
   }
   EXPECT_EQ(error, "Command lost was not answered");
 }

@@ -105,7 +105,10 @@ TEST(SampleCodec, DecodesLittleEndianFloatsAndRefusesBrokenText) {
 
   auto odd = decode_samples(base64({1.0f}).substr(0, 4)); // 3 bytes: not a whole float
   EXPECT_FALSE(odd);
-  for (const char* broken : {"AAA", "AA=A", "A*AA", "====", "AAAAA==="}) {
+  // The last four are whole floats by their length: a foreign character, the URL alphabet,
+  // padding inside the text, a line feed.
+  for (const char* broken : {"AAA", "AA=A", "A*AA", "====", "AAAAA===", "AAAAA*==",
+                             "AAAAAAAAAAAAAAA-", "AAAA=AAAAAAAAAAA", "AAAAAAAAAAAAAAA\n"}) {
     EXPECT_FALSE(decode_samples(broken)) << broken;
   }
   // Values that would poison the spectrogram become silence.

@@ -13,7 +13,6 @@
 namespace tessivo::speech_recognizer {
 namespace {
 
-using testing::Event;
 using testing::EventLog;
 
 constexpr std::size_t FRAME = 4096; // what the page's processing node delivers

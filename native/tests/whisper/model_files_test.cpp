@@ -133,7 +133,7 @@ TEST(ModelFiles, FoldersComeFromTheProgramAndTheEnvironment) {
 }
 
 TEST(ModelFiles, UnsetOrEmptyModelsVariableAddsNoFolder) {
-  for (std::optional<std::string> value :
+  for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
     ScopedEnv models(MODELS_DIR_ENV, value);
     EXPECT_FALSE(current_model_folders().env_dir.has_value());

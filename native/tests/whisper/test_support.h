@@ -34,7 +34,7 @@ private:
 class ScopedEnv {
 public:
   /** Sets name to value, or unsets it when value is nullopt. */
-  ScopedEnv(std::string name, std::optional<std::string> value) : m_name(std::move(name)) {
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : m_name(std::move(name)) {
     if (const char* old = std::getenv(m_name.c_str())) {
       m_old = old;
     }

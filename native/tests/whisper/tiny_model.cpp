@@ -45,7 +45,7 @@ public:
     return v;
   }
 
-  void tensor(const std::string& name, std::vector<int32_t> ne, TensorType type,
+  void tensor(const std::string& name, const std::vector<int32_t>& ne, TensorType type,
               const std::vector<float>& values) {
     i32(static_cast<int32_t>(ne.size()));
     i32(static_cast<int32_t>(name.size()));
@@ -64,16 +64,16 @@ public:
   }
 
   /** Random values unless the tensor's values were fixed beforehand. */
-  void random_tensor(const std::string& name, std::vector<int32_t> ne, TensorType type) {
+  void random_tensor(const std::string& name, const std::vector<int32_t>& ne, TensorType type) {
     if (auto it = fixed.find(name); it != fixed.end()) {
-      tensor(name, std::move(ne), type, it->second);
+      tensor(name, ne, type, it->second);
       return;
     }
     std::size_t n = 1;
     for (int32_t d : ne) {
       n *= static_cast<std::size_t>(d);
     }
-    tensor(name, std::move(ne), type, random_values(n));
+    tensor(name, ne, type, random_values(n));
   }
 
   std::map<std::string, std::vector<float>> fixed;

@@ -80,7 +80,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   // Exactly one of the two runs, and it releases the reply and the context.
-  auto respond = [reply, js](Result<Json> result) {
+  auto respond = [reply, js](const Result<Json>& result) {
     std::string reply_text = encode_bridge_reply(result);
     post_to_main([reply, js, reply_text = std::move(reply_text)] {
       g_autoptr(JSCValue) value = jsc_value_new_string(js, reply_text.c_str());

@@ -1,13 +1,13 @@
 // The frame of a graph board at start-up (tab bar, log column, empty canvas), as markup made
 // when the front end is built: the page's entry fills it with the restored board's tabs and
-// nodes and draws it before the application's code has loaded (./firstBoard).
+// nodes and draws it before the application's code has loaded (./restoredBoard).
 import { renderToStaticMarkup } from "react-dom/server";
 import type { BoardMeta } from "../../model/types";
 import { SidebarLayout } from "../chrome/SidebarLayout";
 import { TabBar } from "../chrome/TabBar";
-import { FIRST_BOARD_DOTS, PROTO_TAB_KINDS, protoTabName } from "./firstBoard";
+import { FIRST_BOARD_DOTS, PROTO_TAB_KINDS, protoTabName } from "./restoredBoard";
 
-export { FIRST_BOARD_TEMPLATE } from "./firstBoard";
+export { FIRST_BOARD_TEMPLATE } from "./restoredBoard";
 
 const noop = () => {};
 const FILL = { position: "absolute", width: "100%", height: "100%", top: 0, left: 0 } as const;

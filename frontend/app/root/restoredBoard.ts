@@ -1,5 +1,5 @@
 // A graph board restored at start-up, drawn by the page's entry from its file while the
-// application's code loads: the frame made when the front end was built (./FirstBoard) with the
+// application's code loads: the frame made when the front end was built (./FirstBoardFrame) with the
 // open tabs put in, and the board's nodes and edges as the canvas draws them. It lies over the
 // root, lets every press through to it, and gives way when the canvas draws the same board or
 // the root shows something else (graph/canvas/firstFrame.ts).

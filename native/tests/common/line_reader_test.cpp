@@ -1,7 +1,7 @@
-#include "io/line_reader.h"
 #include "pipe_feed.h"
 
 #include <gtest/gtest.h>
+#include <tessivo/line_reader.h>
 #include <vector>
 
 namespace tessivo::io {

@@ -8,8 +8,8 @@ import { saveWorkspace } from "../../vault/vaultFolder";
 import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
 import { takeStartupReads } from "../workspace/startupReads";
 import { FIRST_BOARD_LAYER } from "../../graph/canvas/firstFrame";
-import { boardToDraw, drawFirstBoard, FIRST_BOARD_TEMPLATE } from "./firstBoard";
-import { firstBoardMarkup } from "./FirstBoard";
+import { boardToDraw, drawFirstBoard, FIRST_BOARD_TEMPLATE } from "./restoredBoard";
+import { firstBoardMarkup } from "./FirstBoardFrame";
 
 let shell: FakeShell;
 

@@ -1,12 +1,12 @@
 // Time to split one long line arriving through a pipe in 64 KiB pieces, at 4 MiB and at 32 MiB.
 // Linear reading takes about 8 times as long for the longer line; rescanning what is pending on
 // every read would take about 64 times as long.
-#include "io/line_reader.h"
 #include "pipe_feed.h"
 
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <tessivo/line_reader.h>
 
 namespace {
 
