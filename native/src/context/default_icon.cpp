@@ -35,18 +35,20 @@ shell::Icon app_icon(int size) {
   // Above the drawing's own size every part is several pixels wide, so only a pixel whose
   // neighbours' centres differ from its own can hold an edge: the rest take their centre's
   // value, which keeps the large sizes cheap at start-up.
+  auto at = [size](int x, int y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x);
+  };
   std::vector<uint8_t> centre(static_cast<size_t>(size) * static_cast<size_t>(size));
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
-      centre[static_cast<size_t>(py * size + px)] =
-          icon::covers((px + 0.5) * unit, (py + 0.5) * unit);
+      centre[at(px, py)] = icon::covers((px + 0.5) * unit, (py + 0.5) * unit);
     }
   }
   auto near_edge = [&](int px, int py) {
-    const uint8_t own = centre[static_cast<size_t>(py * size + px)];
+    const uint8_t own = centre[at(px, py)];
     for (int y = std::max(py - 1, 0); y <= std::min(py + 1, size - 1); ++y) {
       for (int x = std::max(px - 1, 0); x <= std::min(px + 1, size - 1); ++x) {
-        if (centre[static_cast<size_t>(y * size + x)] != own) {
+        if (centre[at(x, y)] != own) {
           return true;
         }
       }
@@ -57,12 +59,12 @@ shell::Icon app_icon(int size) {
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
       const bool sampled = small || near_edge(px, py);
-      auto* p = &icon.rgba[static_cast<size_t>(py * size + px) * 4];
+      auto* p = &icon.rgba[at(px, py) * 4];
       p[0] = icon::k_rgb[0];
       p[1] = icon::k_rgb[1];
       p[2] = icon::k_rgb[2];
       p[3] = sampled ? static_cast<uint8_t>(coverage(px, py, unit))
-                     : static_cast<uint8_t>(centre[static_cast<size_t>(py * size + px)] * 255);
+                     : static_cast<uint8_t>(centre[at(px, py)] * 255);
     }
   }
   return icon;

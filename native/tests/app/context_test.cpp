@@ -57,12 +57,15 @@ TEST(Context, OffersTheWindowIconAtEachSizeFromTheOneDrawing) {
         double alpha = 0;
         for (int by = 0; by < block; ++by) {
           for (int bx = 0; bx < block; ++bx) {
-            alpha +=
-                icon.rgba[static_cast<size_t>(((y * block + by) * size + x * block + bx) * 4 + 3)];
+            alpha += icon.rgba[(static_cast<size_t>(y * block + by) * static_cast<size_t>(size) +
+                                static_cast<size_t>(x * block + bx)) *
+                                   4 +
+                               3];
           }
         }
         alpha /= block * block;
-        const double small = c.default_icon.rgba[static_cast<size_t>((y * 32 + x) * 4 + 3)];
+        const double small =
+            c.default_icon.rgba[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4 + 3];
         worst = std::max(worst, std::abs(alpha - small));
       }
     }

@@ -24,7 +24,7 @@ struct GuardedWrite : ::testing::Test {
     scope = ScopeChecker({{ScopeEntry::Kind::Path, "$HOME/**"}}, dirs);
     file = tmp / "home/board.md";
   }
-  Json run(const std::string& command, Json args) {
+  Json run(const std::string& command, const Json& args) {
     auto r = run_fs_command(command, args, scope);
     EXPECT_TRUE(r.has_value() && r->ok()) << command << (r && !r->ok() ? r->error() : "");
     return r && r->ok() ? r->value() : Json(nullptr);

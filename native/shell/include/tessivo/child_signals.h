@@ -4,7 +4,7 @@
 // must not inherit that: a spawn passes this as the child's setup and gets the usual signals.
 #pragma once
 
-#include <signal.h>
+#include <csignal>
 
 namespace tessivo {
 
