@@ -51,9 +51,15 @@ std::vector<std::string> spellings(const std::u16string& text) {
 }
 
 TEST(FrontendWording, NoMacosNamesPlacesOrCommandKeyHints) {
-  const std::vector<std::u16string> forbidden{
-      u"Finder で",    u"Launchpad", u"メニューバー", u"Mac 標準", u"プライバシーとセキュリティ",
-      u"iCloud Drive", u"⌘", u"Apple Intelligence", u"MacBook"};
+  const std::vector<std::u16string> forbidden{u"Finder で",
+                                              u"Launchpad",
+                                              u"メニューバー",
+                                              u"Mac 標準",
+                                              u"プライバシーとセキュリティ",
+                                              u"iCloud Drive",
+                                              u"⌘",
+                                              u"Apple Intelligence",
+                                              u"MacBook"};
   const auto& assets = embedded_assets();
   shell::Context context = build_context(assets);
   size_t scanned = 0;
