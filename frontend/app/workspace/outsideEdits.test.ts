@@ -2,13 +2,14 @@
 // board shows afterwards, what the files hold, and what the user is told.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptySnapshot } from "../../model/boards";
-import { resetBoardStore } from "../../session/boardStore";
+import { resetBoardStore, useBoardStore } from "../../session/boardStore";
 import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
 import type { BoardSnapshot } from "../../model/types";
 import { resetSettingsForTesting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
+import { NO_VAULT_FOR_NEW_BOARD } from "./saveNotices";
 import { registerSnapshotSources } from "./snapshotBridge";
 import { runStartup } from "./startup";
 import { createWorkspace, type Workspace } from "./workspace";
@@ -100,5 +101,16 @@ describe("a save that fails", () => {
     await ws.flushPending();
     expect(failure).toBeNull();
     expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "残す"]);
+  });
+});
+
+describe("a vault folder that could not be opened", () => {
+  it("makes no board that would be kept nowhere, and says why", async () => {
+    ws.setVaultPath(null);
+    const before = useBoardStore.getState().boards.length;
+    expect(await ws.createBoard("board")).toBeNull();
+    expect(useBoardStore.getState().boards).toHaveLength(before);
+    expect(notices.at(-1)).toBe(NO_VAULT_FOR_NEW_BOARD);
+    expect(shell.fs.list(vault).map((e) => e.name).filter((n) => n.endsWith(".md"))).toEqual(["定例.md"]);
   });
 });

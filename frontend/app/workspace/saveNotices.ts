@@ -24,3 +24,5 @@ export const reloadedNotice = (file: string, othersText: boolean) =>
 
 export const unreadableOutsideNotice = (file: string) =>
   `「${file}」が Tessivo の外で変更され、ボードのデータを読めませんでした。ファイルはそのままです。次に保存する前に写しを「.trash」に残します。`;
+
+export const NO_VAULT_FOR_NEW_BOARD = "保存先のフォルダを開けないため、新しいボードを作れません。ホーム画面でフォルダを選んでください。";

@@ -119,7 +119,7 @@ describe("start-up", { timeout: 20_000 }, () => {
     expect(b().activeBoardId).toBe("board-5-eeeee");
     expect(g().nodes.map((n) => n.data.label)).toEqual(["e1"]);
 
-    const made = await ws.createBoard("board");
+    const made = (await ws.createBoard("board"))!;
     edit("first");
     await vi.advanceTimersByTimeAsync(1000);
     expect(shell.fs.list(chosen).map((e) => e.name).sort()).toEqual([`${made.name.replace(" ", "-")}.md`, "既存.md"]);
@@ -342,14 +342,14 @@ describe("following the vault", () => {
   });
 
   it("a board made in this run and not yet written survives a pass", async () => {
-    const board = await ws.createBoard("board");
+    const board = (await ws.createBoard("board"))!;
     await ws.vaultPass(30_000);
     expect(b().boards.map((x) => x.id)).toContain(board.id);
     expect(b().activeBoardId).toBe(board.id);
   });
 
   it("a new board whose first write lands while a pass scans stays listed and shown", async () => {
-    const board = await ws.createBoard("transcript");
+    const board = (await ws.createBoard("transcript"))!;
     const scan = shell.holdNext("scan_board_files", (a) => a.path === vault);
     const pass = ws.vaultPass(35_000);
     ws.scheduleSave();

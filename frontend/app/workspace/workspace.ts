@@ -10,7 +10,7 @@ import type { ScannedBoard } from "../../vault/vaultFiles";
 import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { mergeScan } from "./scanMerge";
-import { saveFailedNotice } from "./saveNotices";
+import { NO_VAULT_FOR_NEW_BOARD, saveFailedNotice } from "./saveNotices";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 
@@ -271,7 +271,13 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     if (vaultPath) await vault.moveToTrash(vaultPath, id).catch(() => {});
   }
 
-  async function createBoard(kind: BoardKind) {
+  async function createBoard(kind: BoardKind): Promise<BoardMeta | null> {
+    // With no vault folder open its edits would be kept nowhere: the home view offers the choice.
+    if (!vaultPath) {
+      hooks.setShowHome(true);
+      notify(NO_VAULT_FOR_NEW_BOARD);
+      return null;
+    }
     void flushPending();
     useGraphStore.getState().clearUndoHistory();
     const { board, snapshot } = boards().createBoard(currentSnapshot(), kind);
