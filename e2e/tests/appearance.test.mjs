@@ -206,8 +206,8 @@ for (const theme of ["light", "dark"]) {
           const ai = await textOf(driver, ".tvo-set-content");
           const cards = await driver.executeScript("return [...document.querySelectorAll('.tvo-set-cards')[0].children].map((c) => [c.textContent, c.disabled])");
           assert.match(cards[0][0], /^ローカル/);
-          assert.deepEqual(cards.at(-1), ["Apple Intelligence利用できません", true]);
-          assert.match(ai, /Apple Intelligence は利用できません。unavailable: deviceNotEligible/);
+          assert.deepEqual(cards.at(-1), ["オンデバイスこのシステムにはありません", true]);
+          assert.match(ai, /このシステムにはオンデバイスの言語モデルがありません/);
           if (/Ollama を起動してください/.test(ai)) assert.match(ai, /ollama serve/);
         }
         if (id === "export") assert.doesNotMatch(await textOf(driver, ".tvo-set-content"), /iCloud/);

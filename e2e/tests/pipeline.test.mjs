@@ -185,7 +185,8 @@ test("with the model on and nothing answering at the engine's address the replay
   try {
     const { driver } = app;
     // The warm-up found no engine.
-    await waitFor(async () => /AI エンジンに接続できません/.test((await textOf(driver, ".tvo-banner")) ?? ""), {
+    // No ollama program on this machine: the banner says so rather than that it does not answer.
+    await waitFor(async () => /AI エンジン(に接続できません|（Ollama）がこのパソコンに見つかりません)/.test((await textOf(driver, ".tvo-banner")) ?? ""), {
       timeoutMs: 10000,
       message: "warm-up banner",
     });

@@ -35,8 +35,9 @@ function rippleDrawer(canvas: HTMLCanvasElement): RippleDraw | null {
   let gl: WebGLRenderingContext | null;
   try {
     // No depth or stencil buffer and no multisampling: one flat triangle that covers the screen
-    // has no edge to smooth, and each would cost a window-sized buffer.
-    gl = canvas.getContext("webgl", { antialias: false, premultipliedAlpha: false, depth: false, stencil: false });
+    // has no edge to smooth, and each would cost a window-sized buffer. The buffer is kept: a
+    // lone frame drawn after a quiet spell (a change of appearance) is otherwise never shown.
+    gl = canvas.getContext("webgl", { antialias: false, premultipliedAlpha: false, depth: false, stencil: false, preserveDrawingBuffer: true });
   } catch {
     gl = null;
   }
