@@ -124,9 +124,24 @@ const button = (text) => By.xpath(`//button[normalize-space(.)='${text}']`);
 
 async function openUpdateSection(driver) {
   await find(driver, ".tvo-hero-kind", 15_000); // the home view is up
-  await (await find(driver, "button[aria-label='設定']")).click();
-  await (await find(driver, By.xpath("//button[@role='tab'][contains(., '保存先')]"))).click();
-  return find(driver, "section[aria-label='アップデート']");
+  const tab = By.xpath("//button[@role='tab'][contains(., '保存先')]");
+  // On a loaded machine the dialog's code may take a while; press the gear again only while no
+  // dialog has come, so one lost press cannot fail the test.
+  let pressedAt = 0;
+  await waitFor(
+    async () => {
+      if ((await driver.findElements(tab)).length) return true;
+      const open = (await driver.findElements(By.css("[role='dialog']"))).length > 0;
+      if (!open && Date.now() - pressedAt > 3000) {
+        pressedAt = Date.now();
+        await (await find(driver, "button[aria-label='設定']")).click();
+      }
+      return false;
+    },
+    { timeoutMs: 30_000, intervalMs: 200, message: "the settings dialog's save-location tab" },
+  );
+  await (await find(driver, tab)).click();
+  return find(driver, "section[aria-label='アップデート']", 15_000);
 }
 
 async function textOf(driver, css) {
