@@ -165,3 +165,12 @@ export function ink(img, box) {
   }
   return n ? marked / n : 0;
 }
+
+/** requestAnimationFrame calls the page makes in 2 s. */
+export const rafCallsIn2s = (driver) =>
+  driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const original = window.requestAnimationFrame;
+    let calls = 0;
+    window.requestAnimationFrame = function (cb) { calls++; return original.call(window, cb); };
+    setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, 2000);`);

@@ -4,21 +4,12 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
-import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
+import { grabWindow, rafCallsIn2s, RENDER_ENV } from "../lib/screens.mjs";
 import { sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 async function find(driver, css, timeoutMs = 8000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 }
-
-/** requestAnimationFrame calls the page makes in 2 s. */
-const rafCallsIn2s = (driver) =>
-  driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    const original = window.requestAnimationFrame;
-    let calls = 0;
-    window.requestAnimationFrame = function (cb) { calls++; return original.call(window, cb); };
-    setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, 2000);`);
 
 /** Endless animations (CSS or scripted) that are playing now. */
 const endlessRunning = (driver) =>

@@ -10,7 +10,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { cpuDuring } from "../lib/cpu.mjs";
-import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
+import { RENDER_ENV, grabWindow, rafCallsIn2s } from "../lib/screens.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
@@ -23,14 +23,6 @@ const LOOK_BUDGET_PCT = 25;
 async function find(driver, css, timeoutMs = 10_000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 }
-
-const rafCallsIn2s = (driver) =>
-  driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    const original = window.requestAnimationFrame;
-    let calls = 0;
-    window.requestAnimationFrame = function (cb) { calls++; return original.call(window, cb); };
-    setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, 2000);`);
 
 /** Moves the pointer to and fro over the window for `ms`, in steps a hand would make. */
 async function movePointer(driver, ms) {
