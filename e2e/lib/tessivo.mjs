@@ -269,6 +269,19 @@ export async function waitFor(fn, { timeoutMs = 5000, intervalMs = 50, message =
   }
 }
 
+/** Waits until start-up's look at the local engine is over and its notice, if it calls for one,
+ *  is up. The notice sits above the tab bar and moves it down: a press aimed at the tab bar
+ *  before it came can land elsewhere. */
+export async function engineSettled(driver, timeoutMs = 20_000) {
+  await waitFor(
+    () =>
+      driver.executeScript(`const dot = document.querySelector('.tvo-app .tvo-ai-dot');
+        if (!dot || dot.classList.contains('loading')) return false;
+        return !dot.classList.contains('unreachable') || !!document.querySelector('.tvo-app .tvo-banner');`),
+    { timeoutMs, message: "the engine's state at start-up" },
+  );
+}
+
 /** The text of the first element matching `css`, or null when there is none. */
 export const textOf = (driver, css) =>
   driver.executeScript("const e = document.querySelector(arguments[0]); return e ? e.textContent : null", css);

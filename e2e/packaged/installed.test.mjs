@@ -6,7 +6,7 @@ import fs from "node:fs";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { RENDER_ENV, screenshot } from "../lib/screens.mjs";
-import { invoke, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { engineSettled, invoke, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const installedHelper = "/usr/bin/tessivo-llm";
 
@@ -41,6 +41,7 @@ test("the installed program starts, talks to the installed helper and says updat
       error: "Updates for this installation come from the system's package manager",
     });
     await find(driver, By.css(".tvo-hero-kind"), 15_000);
+    await engineSettled(driver);
     await (await find(driver, By.css("button[aria-label='設定']"))).click();
     await (await find(driver, By.xpath("//button[@role='tab'][contains(., '保存先')]"))).click();
     const section = await find(driver, By.css("section[aria-label='アップデート']"));

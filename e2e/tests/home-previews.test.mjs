@@ -7,7 +7,7 @@ import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { boardFileText, graphState } from "../bench/boardFiles.mjs";
 import { grabWindow, RENDER_ENV } from "../lib/screens.mjs";
-import { startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { engineSettled, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const BASE = Date.UTC(2026, 0, 5, 9);
 /** 30 graph boards: 29 of 3 nodes and the oldest, "古い会議", of 8 (last on the home view). */
@@ -37,6 +37,7 @@ test("a board left unopened shows its node count and labels after a restart; car
       message: "the newest board drawn",
     });
     const before = fs.readFileSync(path.join(vault, "古い会議.md"), "utf8");
+    await engineSettled(driver);
     await (await driver.findElement(By.css(".tvo-home-btn"))).click();
     await waitFor(async () => (await driver.findElements(By.css(".tvo-board-card"))).length > 0, { message: "home cards" });
 

@@ -1,30 +1,29 @@
 // The front end's root: the workspace, its hooks, and which view fills the window.
-import { useLayoutEffect } from "react";
+import { useRef } from "react";
 import { screenReaderStatus } from "../ui/announcements";
 import { DevBadge } from "./chrome/DevBadge";
 import { BoardView } from "./root/BoardView";
-import { dropFirstBoard } from "../graph/canvas/firstFrame";
 import { RootDialogs } from "./root/RootDialogs";
+import type { HeldPress } from "./root/heldPress";
 import { RootHome } from "./root/RootHome";
 import { RootTabBar } from "./root/RootTabBar";
 import { EngineBanner, Notice, SaveFailureNotice, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
+import { useDrawnViewHandover } from "./root/useDrawnViewHandover";
 import { useRoot } from "./root/useRoot";
 import { RippleBackground } from "../ui/RippleBackground";
 import type { StartupFound } from "./workspace/startup";
 
 /** `found`: start-up's reads, in already, when they land on the empty vault's home view that the
- *  page's entry drew; the first render is then that view. */
-export function AppRoot({ found }: { found?: StartupFound }) {
+ *  page's entry drew; the first render is then that view. `pressed`: gives the press held on a view
+ *  the entry drew, made again on the root's own view once it is up. */
+export function AppRoot({ found, pressed }: { found?: StartupFound; pressed?: () => HeldPress | null }) {
   const root = useRoot(found);
   const { ws, start, session, dialogs, dev, boardKind, homeShown, activeBoardId, togglePip } = root;
   const { pipeline, phase } = session;
-  // A board the page's entry drew gives way to whatever else the root shows (the canvas takes
-  // its place when it shows that board).
   const graphShown = start.ready && !homeShown && !root.pip && boardKind !== "transcript" && boardKind !== "celestial";
-  useLayoutEffect(() => {
-    if (start.ready && !graphShown) dropFirstBoard();
-  }, [start.ready, graphShown]);
+  const app = useRef<HTMLDivElement>(null);
+  useDrawnViewHandover(start.ready, graphShown, app, pressed);
   if (!start.ready) return <StartingScreen />;
   if (root.pip) return <RootPip session={session} onExit={togglePip} />;
 
@@ -36,7 +35,7 @@ export function AppRoot({ found }: { found?: StartupFound }) {
       {root.backgroundOn && <RippleBackground />}
       <RootStatus text={screenReaderStatus({ recordingError, modelError: pipeline.aiErrorMsg ?? null, engineUnreachable, phase })} />
       {dev && <DevBadge />}
-      <div className="tvo-app">
+      <div className="tvo-app" ref={app}>
         {/* Never behind the first-run dialog, whose own engine row speaks for the engine. */}
         {root.engineNotice.shown && !start.onboardingShown && (
           <EngineBanner kind={root.engineNotice.shown} besideDev={dev} onClose={root.engineNotice.dismiss} />

@@ -12,7 +12,7 @@ import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
 // Tako is in the drawn home view.
 import "../ui/mascot/tako.css";
-import { drawRestoredBoard } from "../app/root/restoredBoard";
+import { drawRestoredBoard, type DrawnBoard } from "../app/root/restoredBoard";
 import { drawFirstHome } from "../app/root/firstView";
 import { drawStartingScreen } from "../app/root/startingScreen";
 import { dropMissingFaces } from "../app/theme/fontStacks";
@@ -25,10 +25,11 @@ const drawn = drawFirstHome(root);
 if (!drawn) drawStartingScreen(root);
 const reads = beginStartupReads();
 let mounting = false;
+let drawnBoard: DrawnBoard | null = null;
 const mount = () => {
   if (mounting) return;
   mounting = true;
-  void import("./mount").then(({ mountApp }) => mountApp(root, drawn));
+  void import("./mount").then(({ mountApp }) => mountApp(root, drawn, drawnBoard));
 };
 // The application's code takes one long task to run; a drawn home view, or the restored graph
 // board drawn from its file once the reads are in, is painted before it. A hidden window draws
@@ -47,7 +48,7 @@ if (drawn) {
   afterFrame();
 } else {
   drawRestoredBoard(reads, () => !mounting)
-    .then(drewBoard, () => drewBoard(false))
+    .then((board) => drewBoard(!!(drawnBoard = board)), () => drewBoard(false))
     .then((board) => (board ? afterFrame() : mount()));
   setTimeout(mount, 600);
 }

@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { createRoot, hydrateRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
 import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/firstView";
+import type { DrawnBoard } from "../app/root/restoredBoard";
 import { finishStartupReads } from "../app/workspace/startup";
 import { beginStartupReads } from "../app/workspace/startupReads";
 import { registerLabelSimilarity } from "../graph/graphStore";
@@ -15,9 +16,11 @@ registerLabelSimilarity(labelSimilarity);
 /**
  * Renders the root. Over a home view the entry drew, once the reads confirm that start-up lands
  * on it, the root takes those elements over as its first render: the window keeps what it
- * painted. When the reads land elsewhere the drawn view gives way to the root.
+ * painted. When the reads land elsewhere the drawn view gives way to the root. A press held on
+ * a drawn view is made again on the root's own view once it is up.
  */
-export async function mountApp(root: HTMLElement, drawn: DrawnHome | null): Promise<void> {
+export async function mountApp(root: HTMLElement, drawn: DrawnHome | null, drawnBoard: DrawnBoard | null): Promise<void> {
+  let pressed = () => drawnBoard?.release() ?? null;
   if (drawn) {
     const reads = beginStartupReads();
     await reads.settings;
@@ -35,12 +38,13 @@ export async function mountApp(root: HTMLElement, drawn: DrawnHome | null): Prom
       drawn.release(true);
       return;
     }
-    drawn.release(false);
+    const held = drawn.release(false);
+    pressed = () => held;
     root.replaceChildren();
   }
   createRoot(root).render(
     <StrictMode>
-      <AppRoot />
+      <AppRoot pressed={pressed} />
     </StrictMode>,
   );
 }

@@ -6,6 +6,7 @@ import { readSetting } from "../../settings/settingsStore";
 import { greeting } from "../home/relativeTime";
 import type { StartupFailure, VaultFolderRead } from "../workspace/startupReads";
 import { getVaultPath, hasLocalStorageBoards } from "../workspace/vaultPort";
+import { holdPresses, pressAgain, type HeldPress } from "./heldPress";
 
 /** The id of the template element that holds the markup in the entry page. */
 export const FIRST_HOME_TEMPLATE = "tvo-first-home";
@@ -39,8 +40,9 @@ function firstHomeView(template: HTMLTemplateElement, hour: number): DocumentFra
 
 /** A drawn home view until the root takes it over or replaces it. */
 export interface DrawnHome {
-  /** Ends the hold on clicks; `replay`: the last click held is made again, now the root answers. */
-  release(replay: boolean): void;
+  /** Ends the hold on clicks. `replay`: the root took the view over, and the last click held is
+   *  made again now that it answers; otherwise that click is returned, for the root's own view. */
+  release(replay: boolean): HeldPress | null;
 }
 
 /**
@@ -52,18 +54,13 @@ export function drawFirstHome(root: HTMLElement): DrawnHome | null {
   if (root.firstChild || !(template instanceof HTMLTemplateElement)) return null;
   if (!hintsEmptyHome(document.documentElement.dataset.firstHome ?? null, getVaultPath(), hasLocalStorageBoards())) return null;
   root.append(firstHomeView(template, new Date().getHours()));
-  let held: HTMLElement | null = null;
-  const hold = (e: MouseEvent) => {
-    e.stopPropagation();
-    e.preventDefault();
-    held = e.target instanceof HTMLElement ? e.target : null;
-  };
-  root.addEventListener("click", hold, true);
+  const presses = holdPresses(root);
   return {
     release(replay) {
-      root.removeEventListener("click", hold, true);
-      if (replay && held?.isConnected) held.click();
-      held = null;
+      const held = presses.release();
+      if (!replay || !held) return held;
+      pressAgain(root, held);
+      return null;
     },
   };
 }

@@ -1,8 +1,9 @@
 // A graph board restored at start-up, drawn by the page's entry from its file while the
 // application's code loads: the frame made when the front end was built (./FirstBoardFrame) with the
 // open tabs put in, and the board's nodes and edges as the canvas draws them. It lies over the
-// root, lets every press through to it, and gives way when the canvas draws the same board or
-// the root shows something else (graph/canvas/firstFrame.ts).
+// root and gives way when the canvas draws the same board or the root shows something else
+// (graph/canvas/firstFrame.ts). Until the root is up it holds the presses on it (the root would
+// drop them), then lets every press through to the root.
 import { VISIBLE_ONLY_ABOVE, nodeSize } from "../../graph/canvas/canvasRules";
 import { visibleAreaOf } from "../../graph/canvas/canvasCovers";
 import { keepsSavedViewport } from "../../graph/canvas/savedViewport";
@@ -10,6 +11,7 @@ import { FIRST_BOARD_LAYER, dropFirstBoard, drawGraph, element, isPlainNode } fr
 import type { BoardViewport, GraphEdge, GraphNode } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
 import { readBoardFile } from "../../vault/boardFile";
+import { holdPresses, type HeldPress } from "./heldPress";
 import { showsGraphBoard, type StartupFailure, type StartupReads, type VaultFolderRead } from "../workspace/startupReads";
 
 /** The id of the template element that holds the frame in the entry page. */
@@ -95,10 +97,17 @@ function placeBackground(layer: HTMLElement, { x, y, zoom }: BoardViewport): voi
   for (const a of ["cx", "cy", "r"]) dot?.setAttribute(a, String(r));
 }
 
+/** A drawn board until the root is up. */
+export interface DrawnBoard {
+  /** The root is up: the board lets presses through to it from now on. Gives the last press it
+   *  held, for the root to make again on its own view. */
+  release(): HeldPress | null;
+}
+
 /** Draws `board` over the root from the frame in the entry page. */
-export function drawFirstBoard(board: BoardToDraw): boolean {
+export function drawFirstBoard(board: BoardToDraw): DrawnBoard | null {
   const template = document.getElementById(FIRST_BOARD_TEMPLATE);
-  if (!(template instanceof HTMLTemplateElement) || document.getElementById(FIRST_BOARD_LAYER)) return false;
+  if (!(template instanceof HTMLTemplateElement) || document.getElementById(FIRST_BOARD_LAYER)) return null;
   const layer = element("div", "tvo-first-board");
   layer.id = FIRST_BOARD_LAYER;
   layer.setAttribute("aria-hidden", "true");
@@ -114,7 +123,7 @@ export function drawFirstBoard(board: BoardToDraw): boolean {
   const boxes = board.nodes.map((n) => ({ x: n.position.x, y: n.position.y, width: nodeSize(n).w, height: nodeSize(n).h }));
   if (!keepsSavedViewport(board.viewport, boxes, visibleAreaOf(layer.querySelector<HTMLElement>(".tvo-canvas"), true))) {
     layer.remove();
-    return false;
+    return null;
   }
   const nodes = layer.querySelector(".react-flow__nodes");
   const edges = layer.querySelector(".react-flow__edges");
@@ -123,25 +132,32 @@ export function drawFirstBoard(board: BoardToDraw): boolean {
   } catch {
     // What the file holds is the canvas's to show.
     layer.remove();
-    return false;
+    return null;
   }
   layer.dataset.drawnAt = String(performance.now());
   setTimeout(dropFirstBoard, LONGEST_UP_MS);
-  return true;
+  layer.classList.add("holding");
+  const presses = holdPresses(layer);
+  return {
+    release() {
+      layer.classList.remove("holding");
+      return presses.release();
+    },
+  };
 }
 
 /**
  * Once the settings and the vault are read: draws the restored board when it can be drawn and
- * `still()` says the root has not begun yet. True when it was drawn.
+ * `still()` says the root has not begun yet. Null when none was drawn.
  */
-export async function drawRestoredBoard(reads: StartupReads, still: () => boolean): Promise<boolean> {
+export async function drawRestoredBoard(reads: StartupReads, still: () => boolean): Promise<DrawnBoard | null> {
   await reads.settings;
   // The first run's dialog comes first: no board is drawn, and the root need not wait.
-  if (!readSetting("tessivo_onboarding_done")) return false;
+  if (!readSetting("tessivo_onboarding_done")) return null;
   const folder = await reads.vault;
-  if (!("path" in folder) || !folder.activeText || !showsGraphBoard(folder)) return false;
+  if (!("path" in folder) || !folder.activeText || !showsGraphBoard(folder)) return null;
   const text = await folder.activeText;
   const board = boardToDraw(folder, text);
-  return !!board && still() && drawFirstBoard(board);
+  return board && still() ? drawFirstBoard(board) : null;
 }
 

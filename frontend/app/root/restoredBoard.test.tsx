@@ -1,4 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { act } from "@testing-library/react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptySnapshot } from "../../model/boards";
 import type { BoardSnapshot, GraphNode } from "../../model/types";
 import { resetSettingsForTesting } from "../../settings/settingsStore";
@@ -10,16 +12,26 @@ import { takeStartupReads } from "../workspace/startupReads";
 import { FIRST_BOARD_LAYER } from "../../graph/canvas/firstFrame";
 import { boardToDraw, drawFirstBoard, FIRST_BOARD_TEMPLATE } from "./restoredBoard";
 import { firstBoardMarkup } from "./FirstBoardFrame";
+import { resetBoardStore } from "../../session/boardStore";
+import { AppRoot } from "../AppRoot";
+
+// No local engine to reach in these tests.
+vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: () => Promise.resolve("skipped") }));
 
 let shell: FakeShell;
 
+let mounted: Root | null = null;
+
 beforeEach(() => {
+  resetBoardStore();
   resetVaultFilesForTesting();
   resetSettingsForTesting();
   shell = installFakeShell();
 });
 
 afterEach(() => {
+  act(() => mounted?.unmount());
+  mounted = null;
   document.body.replaceChildren();
 });
 
@@ -87,8 +99,8 @@ describe("the board drawn at start-up", () => {
     template.id = FIRST_BOARD_TEMPLATE;
     template.innerHTML = firstBoardMarkup();
     document.body.append(template);
-    expect(drawFirstBoard(board)).toBe(true);
-    expect(drawFirstBoard(board)).toBe(false);
+    expect(drawFirstBoard(board)).not.toBeNull();
+    expect(drawFirstBoard(board)).toBeNull();
 
     const layer = document.getElementById(FIRST_BOARD_LAYER)!;
     expect(layer.dataset.board).toBe("b1");
@@ -108,4 +120,30 @@ describe("the board drawn at start-up", () => {
     expect([...layer.querySelectorAll(".react-flow__node .tvo-node-label")].map((l) => l.textContent)).toEqual(["ノード a", "ノード b"]);
     expect(layer.querySelectorAll(".react-flow__edges path.tvo-tentacle-edge")).toHaveLength(1);
   });
+
+  it("holds a press on it until the root is up, then makes it on the root's own view", async () => {
+    putBoard("b1", "定例", graphBoard());
+    saveWorkspace({ openTabIds: ["b1"], activeBoardId: "b1" });
+    const template = document.createElement("template");
+    template.id = FIRST_BOARD_TEMPLATE;
+    template.innerHTML = firstBoardMarkup();
+    document.body.append(template);
+    const root = document.createElement("div");
+    document.body.prepend(root);
+    const drawn = drawFirstBoard((await readToDraw())!)!;
+    const layer = document.getElementById(FIRST_BOARD_LAYER)!;
+    expect(getComputedStyle(layer).pointerEvents).not.toBe("none");
+    // The home button's icon, pressed while the application's code still loads.
+    layer.querySelector(".tvo-home-btn svg")!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+
+    await act(async () => {
+      mounted = createRoot(root);
+      mounted.render(<AppRoot pressed={() => drawn.release()} />);
+    });
+
+    // The root is up once the live canvas has loaded.
+    await vi.waitFor(() => expect(root.querySelector(".tvo-home")).not.toBeNull(), { timeout: 15_000 });
+    expect(root.querySelector(".tvo-home-btn")!.getAttribute("aria-pressed")).toBe("true");
+    expect(document.getElementById(FIRST_BOARD_LAYER)).toBeNull();
+  }, 20_000);
 });
