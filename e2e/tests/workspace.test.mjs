@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { chooseTrayItem, closeWindow, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { chooseTrayItem, closeWindow, engineSettled, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { brightness, grabWindow, ink, RENDER_ENV, screenshot } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
@@ -59,6 +59,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     await grabWindow(driver, "home-empty");
 
     // A graph board from the hero's first button.
+    await engineSettled(driver);
     await (await find(driver, ".tvo-hero-kind")).click();
     await find(driver, ".react-flow__pane");
     await addNode(driver, "議題の整理");
@@ -134,6 +135,7 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
 
     // Delete a board from the vault through its card's menu on the home view: its file goes to ".trash".
     const before = boardFiles(app);
+    await engineSettled(driver);
     await (await find(driver, ".tvo-home-btn")).click();
     const card = await find(driver, ".tvo-board-card");
     await (await card.findElement(By.css(".tvo-dropdown-button"))).click();
