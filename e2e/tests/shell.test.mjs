@@ -1,6 +1,7 @@
 // The shell as the page meets it: embedded files, the command bridge and its error texts,
 // grants and scopes, the content-security policy, events and the real Secret Service.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -16,6 +17,15 @@ import {
   trayState,
   waitFor,
 } from "../lib/tessivo.mjs";
+
+/** One call to the session's Secret Service, as gdbus prints its answer. */
+function secretServiceCall(objectPath, method, args) {
+  return execFileSync(
+    "gdbus",
+    ["call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", objectPath, "--method", method, ...args],
+    { encoding: "utf8" },
+  );
+}
 
 describe("Tessivo shell", () => {
   let app;
@@ -220,6 +230,15 @@ describe("Tessivo shell", () => {
     const name = "tessivo_e2e_secret";
     assert.deepEqual(await invoke(driver, "plugin:credentials|set", { name, value: "s3cr3t-値" }), { ok: true, value: null });
     assert.deepEqual(await invoke(driver, "plugin:credentials|get", { name }), { ok: true, value: "s3cr3t-値" });
+    // Stored under the program's schema and label, where the keys saved by earlier versions are.
+    const items = secretServiceCall("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.SearchItems", [
+      `{'xdg:schema': 'com.tessivo.app', 'name': '${name}'}`,
+    ]).match(/\/org\/freedesktop\/secrets\/collection\/[\w/]+/g);
+    assert.equal(items?.length, 1, "one item under the program's schema");
+    assert.match(
+      secretServiceCall(items[0], "org.freedesktop.DBus.Properties.Get", ["org.freedesktop.Secret.Item", "Label"]),
+      new RegExp(`'Tessivo: ${name}'`),
+    );
     assert.deepEqual(await invoke(driver, "plugin:credentials|delete", { name }), { ok: true, value: null });
     assert.deepEqual(await invoke(driver, "plugin:credentials|get", { name }), { ok: true, value: null });
     assert.ok(!app.log().includes("s3cr3t"), "the secret is never logged");

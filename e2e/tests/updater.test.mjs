@@ -50,12 +50,14 @@ function sign(key, bytes, version = NEW_VERSION) {
   return fs.readFileSync(`${file}.minisig`).toString("base64");
 }
 
-/** A static release site: `files` by path, every request counted. */
+/** A static release site: `files` by path, every request counted with the agent that made it. */
 async function startReleaseSite() {
   const files = new Map();
   const requests = [];
+  const agents = new Set();
   const server = http.createServer((req, res) => {
     requests.push(req.url);
+    agents.add(req.headers["user-agent"]);
     const body = files.get(req.url);
     if (body === undefined) {
       res.writeHead(404).end();
@@ -69,6 +71,7 @@ async function startReleaseSite() {
   return {
     files,
     requests,
+    agents,
     url: (p) => base + p,
     count: (p) => requests.filter((r) => r === p).length,
     close: () => new Promise((resolve) => server.close(resolve)),
@@ -184,6 +187,7 @@ test("the start-up check's offer waits in the save-location tab; a tampered pack
     await (await find(driver, button("ダウンロード + 再起動"))).click();
     assert.equal(await (await find(driver, ".tvo-upd-bad", 15_000)).getText(), `⚠ 確認に失敗: the signed version 0.1.0 is not the release's version ${NEW_VERSION}`);
     assert.equal(site.count("/tessivo/pkg"), 2);
+    assert.deepEqual([...site.agents], ["Tessivo-updater"], "every request names the program");
     assert.equal(digest(program), before, "the program file is untouched");
     assert.deepEqual(fs.readdirSync(path.dirname(program)), ["Tessivo"], "nothing is left beside the program");
     await find(driver, button("アップデートを確認"));

@@ -71,12 +71,14 @@ void restart_process(const std::string& program) {
 
 Result<int> Builder::run(Context context) {
   const std::string& id = context.identity.identifier;
-  auto instance = detail::Instance::claim(id, app_data_dir(id));
+  auto instance = detail::Instance::claim(context.identity, app_data_dir(id));
   if (instance.role() == detail::Instance::Role::Presented) {
     return 0;
   }
   if (instance.role() == detail::Instance::Role::Refused) {
-    std::fprintf(stderr, "%s\n", detail::already_running_text(instance.data_dir()).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        detail::already_running_text(context.identity.product_name, instance.data_dir()).c_str());
     return 1;
   }
   // The window's class and application id are the application's identifier, which the desktop
@@ -97,7 +99,7 @@ Result<int> Builder::run(Context context) {
   // Left alive on purpose when a worker thread is still busy at the end (see shut_down).
   auto* app = new detail::ShellApp(std::move(context), m_impl->plugins, m_impl->handler,
                                    detail::options_from_env());
-  auto window = app->create_window(font_families);
+  auto window = detail::open_main_window(*app, font_families);
   if (!window) {
     app->shut_down();
     return make_error("failed to create window: " + window.error());
@@ -122,8 +124,8 @@ Result<int> Builder::run(Context context) {
       app->focus_window(app->context().window.label);
     }
   });
-  const int status = app->run_loop();
-  const bool restart = app->restart_requested();
+  const int status = app->lifecycle().run_loop();
+  const bool restart = app->lifecycle().restart_requested();
   const std::string program = app->program() ? app->program().value().string() : "";
   if (app->shut_down()) {
     delete app;

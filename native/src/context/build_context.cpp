@@ -15,7 +15,7 @@ namespace tessivo {
 
 shell::Context build_context(const EmbeddedAssets& assets) {
   shell::Context context;
-  context.identity = {"Tessivo", std::string(k_version), "com.tessivo.app"};
+  context.identity = {"Tessivo", std::string(k_version), "com.tessivo.app", "tessivo"};
 
   context.window.label = "main";
   context.window.url = "index.html";

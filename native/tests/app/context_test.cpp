@@ -20,6 +20,7 @@ TEST(Context, CarriesIdentityWindowAndIcon) {
   EXPECT_EQ(c.identity.product_name, "Tessivo");
   EXPECT_EQ(c.identity.version, "0.2.1");
   EXPECT_EQ(c.identity.identifier, "com.tessivo.app");
+  EXPECT_EQ(c.identity.short_name, "tessivo");
   EXPECT_EQ(c.window.label, "main");
   EXPECT_EQ(c.window.url, "index.html");
   EXPECT_EQ(c.window.title, "Tessivo");

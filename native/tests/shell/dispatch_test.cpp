@@ -21,7 +21,7 @@ struct Dispatch : ::testing::Test {
 
   std::unique_ptr<ShellApp> make_app(std::vector<Grant> grants, std::set<Plugin> plugins = {}) {
     Context ctx;
-    ctx.identity = {"Test", "1.0", "com.example.test"};
+    ctx.identity = {"Test", "1.0", "com.example.test", "test"};
     ctx.grants = std::move(grants);
     return std::make_unique<ShellApp>(
         std::move(ctx), std::move(plugins),

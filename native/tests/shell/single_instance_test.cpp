@@ -36,22 +36,22 @@ TEST(SingleInstance, OnlyTheAccountsOwnFolderTakesTheBareApplicationId) {
 TEST(SingleInstance, AFolderIsLockedByOneHolderAtATime) {
   TempDir root;
   const std::string folder = root / "data/com.tessivo.app";
-  auto first = lock_data_folder(folder);
+  auto first = lock_data_folder(folder, "tessivo");
   ASSERT_TRUE(first.ok()) << first.error();
   ASSERT_TRUE(first.value().has_value());
   EXPECT_TRUE(std::filesystem::exists(folder + "/tessivo.lock"));
   // Programs Tessivo starts must not keep the folder locked.
   EXPECT_TRUE(fcntl(first.value()->get(), F_GETFD) & FD_CLOEXEC);
 
-  auto second = lock_data_folder(folder);
+  auto second = lock_data_folder(folder, "tessivo");
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_FALSE(second.value().has_value());
-  auto other = lock_data_folder(root / "other");
+  auto other = lock_data_folder(root / "other", "tessivo");
   ASSERT_TRUE(other.ok());
   EXPECT_TRUE(other.value().has_value());
 
   first.value()->reset();
-  auto again = lock_data_folder(folder);
+  auto again = lock_data_folder(folder, "tessivo");
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again.value().has_value());
 }
@@ -59,7 +59,7 @@ TEST(SingleInstance, AFolderIsLockedByOneHolderAtATime) {
 TEST(SingleInstance, AFolderThatCannotBeMadeIsAnError) {
   TempDir root;
   write_text(root.path() / "file", "x");
-  auto lock = lock_data_folder(root / "file/com.tessivo.app");
+  auto lock = lock_data_folder(root / "file/com.tessivo.app", "tessivo");
   ASSERT_FALSE(lock.ok());
   EXPECT_NE(lock.error().find("cannot create the data folder"), std::string::npos);
 }

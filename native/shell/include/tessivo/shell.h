@@ -22,10 +22,13 @@ namespace tessivo::shell {
 // Objects keep their keys in insertion order: replies reach the page in the order they were built.
 using Json = nlohmann::ordered_json;
 
+/** What the program is. The shell names everything it keeps or shows for the program from
+ *  these: data and cache folders, bus name, keyring items, lock file, window class, messages. */
 struct Identity {
-  std::string product_name; // "Tessivo"
-  std::string version;      // "0.2.1"
-  std::string identifier;   // "com.tessivo.app"; also names the application data folder
+  std::string product_name; // shown name: window, dialogs, keyring labels, user agent
+  std::string version;      // semantic version ("1.2.3")
+  std::string identifier;   // reverse-DNS id: data folder, bus name, window class, keyring schema
+  std::string short_name;   // lower-case name for the files the shell keeps ("{short_name}.lock")
 };
 
 struct WindowConfig {
@@ -247,7 +250,7 @@ public:
    *  on the calling thread until App::exit or the last window closes. Returns the exit status
    *  (0 when the window was closed). One program runs per data folder: a later start asks the
    *  running one to show its window and returns 0, or, with no session bus to ask over, says
-   *  that Tessivo is already running and returns 1, both before GTK starts. Errors: "error
+   *  that the program is already running and returns 1, both before GTK starts. Errors: "error
    * encountered during setup hook: {}", "failed to create window: {}", "failed to initialise GTK
    * (no display?)". */
   Result<int> run(Context context);

@@ -108,7 +108,7 @@ bool run_dialog_command(ShellApp& app, const std::string& command, const Invocat
   if (command != "open" && command != "save" && command != "message") {
     return false;
   }
-  if (auto scripted = app.take_dialog_answer()) {
+  if (auto scripted = app.router().take_dialog_answer()) {
     call.resolve(command == "message" ? Json(nullptr) : std::move(*scripted));
     return true;
   }
@@ -120,8 +120,8 @@ bool run_dialog_command(ShellApp& app, const std::string& command, const Invocat
     const GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
                                 : kind == "warning" ? GTK_MESSAGE_WARNING
                                                     : GTK_MESSAGE_INFO;
-    GtkWidget* dialog = gtk_message_dialog_new(app.window(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
-                                               "%s", message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(app.main_window().window(), GTK_DIALOG_MODAL, type,
+                                               GTK_BUTTONS_OK, "%s", message.c_str());
     const std::string title = str_option(args, "title");
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty()
                                                  ? app.context().identity.product_name.c_str()
@@ -140,8 +140,9 @@ bool run_dialog_command(ShellApp& app, const std::string& command, const Invocat
                                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
   const std::string title = str_option(options, "title");
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.empty() ? nullptr : title.c_str(), app.window(), action, nullptr, nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(),
+                                  app.main_window().window(), action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, save);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <glib.h>
+#include <string>
 #include <vector>
 
 namespace tessivo::shell::detail {
 
 /** Adds GLib's signal sources that call `on_signal(data)` on the main loop, and keeps the three
- *  signals blocked on the calling (main) thread; returns the sources. */
-std::vector<guint> watch_quit_signals(GSourceFunc on_signal, gpointer data);
+ *  signals blocked on the calling (main) thread, taken on a thread named `thread_name` (the
+ *  first call's); returns the sources. */
+std::vector<guint> watch_quit_signals(GSourceFunc on_signal, gpointer data,
+                                      const std::string& thread_name);
 
 } // namespace tessivo::shell::detail

@@ -44,8 +44,8 @@ void free_show(gpointer data, GClosure*) {
 
 } // namespace
 
-std::string already_running_text(const std::string& data_dir) {
-  return "Tessivo はすでに起動しています（データフォルダ: " + data_dir + "）";
+std::string already_running_text(const std::string& product_name, const std::string& data_dir) {
+  return product_name + " はすでに起動しています（データフォルダ: " + data_dir + "）";
 }
 
 std::string instance_bus_id(const std::string& identifier, const std::string& data_dir,
@@ -59,14 +59,15 @@ std::string instance_bus_id(const std::string& identifier, const std::string& da
   return identifier + ".Folder" + std::string(digest).substr(0, 16);
 }
 
-Result<std::optional<UniqueFd>> lock_data_folder(const std::string& data_dir) {
+Result<std::optional<UniqueFd>> lock_data_folder(const std::string& data_dir,
+                                                 const std::string& short_name) {
   std::error_code ec;
   fs::create_directories(data_dir, ec);
   if (ec) {
     return make_error("cannot create the data folder " + data_dir + ": " + ec.message());
   }
-  const std::string file = data_dir + "/" + k_lock_file;
-  // Close-on-exec: a program Tessivo starts must never keep the folder locked after it ends.
+  const std::string file = data_dir + "/" + short_name + ".lock";
+  // Close-on-exec: a program this one starts must never keep the folder locked after it ends.
   UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) {
     return make_error("cannot open " + file + ": " + std::strerror(errno));
@@ -82,11 +83,11 @@ Result<std::optional<UniqueFd>> lock_data_folder(const std::string& data_dir) {
   return std::optional<UniqueFd>(std::move(fd));
 }
 
-Instance Instance::claim(const std::string& identifier, const std::string& data_dir) {
+Instance Instance::claim(const Identity& identity, const std::string& data_dir) {
   Instance instance;
   instance.m_data_dir = data_dir;
   bool folder_free = true;
-  if (auto lock = lock_data_folder(data_dir); !lock) {
+  if (auto lock = lock_data_folder(data_dir, identity.short_name); !lock) {
     // A folder that cannot be locked (a read-only home) does not stop the program.
     std::fprintf(stderr, "[shell] %s; starting without the data folder's lock\n",
                  lock.error().c_str());
@@ -96,7 +97,7 @@ Instance Instance::claim(const std::string& identifier, const std::string& data_
     folder_free = false;
   }
 
-  const std::string id = instance_bus_id(identifier, data_dir, own_home());
+  const std::string id = instance_bus_id(identity.identifier, data_dir, own_home());
   instance.m_app = g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_autoptr(GError) error = nullptr;
   const bool registered = g_application_register(instance.m_app, nullptr, &error) != FALSE;

@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 #include <tessivo/result.h>
+#include <tessivo/shell.h>
 #include <tessivo/unique_fd.h>
 
 typedef struct _GApplication GApplication;
 
 namespace tessivo::shell::detail {
 
-inline constexpr const char* k_lock_file = "tessivo.lock";
 /** Shown by a second start that cannot reach the running program to show its window. */
-std::string already_running_text(const std::string& data_dir);
+std::string already_running_text(const std::string& product_name, const std::string& data_dir);
 
 /** `identifier` when `data_dir` is the folder the user's own home gives
  *  (`own_home`/.local/share/`identifier`), else `identifier`.Folder followed by 16 hex digits of
@@ -24,9 +24,11 @@ std::string already_running_text(const std::string& data_dir);
 std::string instance_bus_id(const std::string& identifier, const std::string& data_dir,
                             const std::string& own_home);
 
-/** Takes the lock of `data_dir` (created if missing): the held file, nothing when another
- *  process holds it, an error when the folder or the file cannot be made. */
-Result<std::optional<UniqueFd>> lock_data_folder(const std::string& data_dir);
+/** Takes the lock of `data_dir` (created if missing) on its file "{short_name}.lock": the held
+ *  file, nothing when another process holds it, an error when the folder or the file cannot be
+ *  made. */
+Result<std::optional<UniqueFd>> lock_data_folder(const std::string& data_dir,
+                                                 const std::string& short_name);
 
 class Instance {
 public:
@@ -37,7 +39,7 @@ public:
   };
 
   /** Claims the data folder for this process; the bus name is best effort. */
-  static Instance claim(const std::string& identifier, const std::string& data_dir);
+  static Instance claim(const Identity& identity, const std::string& data_dir);
   ~Instance();
   Instance(Instance&& other) noexcept;
   Instance& operator=(Instance&&) = delete;

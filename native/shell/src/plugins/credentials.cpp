@@ -12,20 +12,19 @@ namespace tessivo::shell::detail {
 
 namespace {
 
-const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "com.tessivo.app",
-      SECRET_SCHEMA_NONE,
-      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
-  return &s;
+// Lives no longer than `identifier`, which names it.
+SecretSchema schema_named(const std::string& identifier) {
+  return {identifier.c_str(),
+          SECRET_SCHEMA_NONE,
+          {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+          0,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr};
 }
 
 Result<Json> failure(const GError* error) {
@@ -77,6 +76,7 @@ private:
 } // namespace
 
 std::optional<Result<Json>> run_credentials_command(const std::string& command, const Json& args,
+                                                    const Identity& identity,
                                                     std::chrono::milliseconds limit) {
   if (command != "get" && command != "set" && command != "delete") {
     return std::nullopt;
@@ -88,12 +88,13 @@ std::optional<Result<Json>> run_credentials_command(const std::string& command, 
   if (name.value().empty()) {
     return Result<Json>(make_error(invalid_args("name", command, "name must not be empty")));
   }
+  const SecretSchema schema = schema_named(identity.identifier);
   g_autoptr(GError) error = nullptr;
   const Deadline deadline(limit);
   GCancellable* cancel = deadline.cancellable();
   if (command == "get") {
     const std::unique_ptr<gchar, SecretFree> secret(secret_password_lookup_sync(
-        schema(), cancel, &error, "name", name.value().c_str(), nullptr));
+        &schema, cancel, &error, "name", name.value().c_str(), nullptr));
     if (error != nullptr) {
       return failure(error);
     }
@@ -107,15 +108,15 @@ std::optional<Result<Json>> run_credentials_command(const std::string& command, 
     if (!value) {
       return Result<Json>(make_error(value.error()));
     }
-    const std::string label = "Tessivo: " + name.value();
-    if (!secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+    const std::string label = identity.product_name + ": " + name.value();
+    if (!secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(),
                                     value.value().c_str(), cancel, &error, "name",
                                     name.value().c_str(), nullptr)) {
       return failure(error);
     }
     return Json(nullptr);
   }
-  secret_password_clear_sync(schema(), cancel, &error, "name", name.value().c_str(), nullptr);
+  secret_password_clear_sync(&schema, cancel, &error, "name", name.value().c_str(), nullptr);
   if (error != nullptr) {
     return failure(error);
   }

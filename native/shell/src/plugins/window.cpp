@@ -57,7 +57,7 @@ bool always(const Target&) {
 }
 
 bool always_on_top(const Target& t) {
-  return t.app.always_on_top();
+  return t.app.main_window().always_on_top();
 }
 
 bool focused(const Target& t) {
@@ -117,7 +117,7 @@ void set_size(const Target& t, const Invocation& call) {
 }
 
 void set_min_size(const Target& t, const Invocation& call) {
-  GtkWidget* view = GTK_WIDGET(t.app.view());
+  GtkWidget* view = GTK_WIDGET(t.app.main_window().view());
   auto value = t.args.find("value");
   if (value == t.args.end() || value->is_null()) {
     gtk_widget_set_size_request(view, -1, -1);
@@ -139,7 +139,7 @@ void set_always_on_top(const Target& t, const Invocation& call) {
     call.reject(on.error());
     return;
   }
-  t.app.set_always_on_top(on.value());
+  t.app.main_window().set_always_on_top(on.value());
   call.resolve(nullptr);
 }
 
@@ -154,7 +154,7 @@ void show(const Target& t, const Invocation& call) {
 }
 
 void start_dragging(const Target& t, const Invocation& call) {
-  if (!t.app.start_dragging()) {
+  if (!t.app.main_window().start_dragging()) {
     call.reject("no mouse button is pressed");
     return;
   }
@@ -211,7 +211,7 @@ void run_window_command(ShellApp& app, const std::string& command, const Invocat
     call.reject(label.error());
     return;
   }
-  if (label.value() != app.context().window.label || app.window() == nullptr) {
+  if (label.value() != app.context().window.label || app.main_window().window() == nullptr) {
     call.reject("window not found: " + label.value());
     return;
   }
@@ -220,9 +220,9 @@ void run_window_command(ShellApp& app, const std::string& command, const Invocat
     call.reject("command " + call.name() + " is not supported");
     return;
   }
-  GtkWidget* widget = GTK_WIDGET(app.window());
+  GtkWidget* widget = GTK_WIDGET(app.main_window().window());
   GdkWindow* gdk = gtk_widget_get_window(widget);
-  const Target target{app,     app.window(),
+  const Target target{app,     app.main_window().window(),
                       widget,  gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{},
                       command, args};
   it->second(target, call);

@@ -41,8 +41,8 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
-Result<HttpResponse> http_get(const std::string& url, const DownloadCallbacks& callbacks,
-                              uint64_t max_bytes) {
+Result<HttpResponse> http_get(const std::string& url, const std::string& user_agent,
+                              const DownloadCallbacks& callbacks, uint64_t max_bytes) {
   const auto loaded = libcurl::load();
   if (!loaded) {
     return make_error(loaded.error());
@@ -65,7 +65,7 @@ Result<HttpResponse> http_get(const std::string& url, const DownloadCallbacks& c
   lib.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   lib.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
   lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  lib.easy_setopt(c, CURLOPT_USERAGENT, "Tessivo-updater");
+  lib.easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
   lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
   lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);

@@ -22,7 +22,8 @@ struct DownloadCallbacks {
 };
 
 /** Fails with curl's own text on a transport error, or when the body passes `max_bytes`. */
-Result<HttpResponse> http_get(const std::string& url, const DownloadCallbacks& callbacks = {},
+Result<HttpResponse> http_get(const std::string& url, const std::string& user_agent,
+                              const DownloadCallbacks& callbacks = {},
                               uint64_t max_bytes = 8u << 20);
 
 } // namespace tessivo::shell::detail

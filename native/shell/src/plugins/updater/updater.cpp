@@ -26,7 +26,7 @@ Result<Json> UpdaterPlugin::check(const UpdaterEnv& env) {
     return make_error(k_no_endpoints);
   }
   for (const auto& endpoint : env.config.endpoints) {
-    auto response = http_get(endpoint);
+    auto response = http_get(endpoint, env.user_agent);
     if (!response || response.value().status < 200 || response.value().status >= 300) {
       continue;
     }
@@ -74,7 +74,7 @@ Result<void> UpdaterPlugin::download(const UpdaterEnv& env, int rid) {
     send(env, rid, "Started", {{"contentLength", length ? Json(*length) : Json(nullptr)}});
   };
   callbacks.on_chunk = [&](size_t n) { send(env, rid, "Progress", {{"chunkLength", n}}); };
-  auto response = http_get(release->url, callbacks, k_max_package_bytes);
+  auto response = http_get(release->url, env.user_agent, callbacks, k_max_package_bytes);
   if (!response) {
     return make_error(response.error());
   }

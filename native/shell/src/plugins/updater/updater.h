@@ -23,6 +23,8 @@ inline constexpr const char* k_unsigned_version =
 struct UpdaterEnv {
   UpdaterConfig config;
   std::string current_version;
+  /** Sent with every request ("{product}-updater"). */
+  std::string user_agent;
   std::string target = platform_target();
   /** The file replaced by an install (the running program unless a test says otherwise). */
   std::function<Result<std::filesystem::path>()> program;
