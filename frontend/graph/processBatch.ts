@@ -9,9 +9,9 @@ import { useGraphStore } from "./graphStore";
 import { extractNodesForBatch, type ExtractionResult } from "./processBatchExtract";
 import { findMatchingNode } from "./processBatchMatch";
 import { isUsableLabel, isWeakLabel } from "../text";
-import { topicNodeCount } from "../session/topics";
+import { topicNodeCount } from "../session/recording/topics";
 import type { GraphNode } from "../model/types";
-import type { BatchHost, BufferedUtterance } from "../session/types";
+import type { BatchHost, BufferedUtterance } from "../session/recording/types";
 
 export type { BatchHost, BufferedUtterance };
 
