@@ -5,12 +5,7 @@ import { AppRoot } from "../app/AppRoot";
 import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/firstView";
 import { finishStartupReads } from "../app/workspace/startup";
 import { beginStartupReads } from "../app/workspace/startupReads";
-import { registerLabelSimilarity } from "../graph/graphStore";
-import { labelSimilarity } from "../text";
 import { TakoMascot } from "../ui/MascotFigure";
-
-// Duplicate consolidation compares labels with the rule-based analysis.
-registerLabelSimilarity(labelSimilarity);
 
 /**
  * Renders the root. Over a home view the entry drew, once the reads confirm that start-up lands

@@ -1,5 +1,6 @@
 // The shape of the graph store: its fields, its actions and the state the page starts with.
 import type { EdgeChangeset, NodeChangeset } from "@xyflow/react";
+import type { LabelSimilarity } from "../consolidate";
 import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../../model/types";
 
 export interface ConsolidationResult {
@@ -65,7 +66,8 @@ export interface GraphState extends GraphFields {
   deleteNodes(ids: readonly string[]): void;
   mergeNodes(ids: readonly string[], label: string): void;
   relayoutGraph(): void;
-  consolidateDuplicates(threshold?: number): ConsolidationResult;
+  /** Without `similarity`, labels are compared with the text analysis's own similarity. */
+  consolidateDuplicates(threshold?: number, similarity?: LabelSimilarity): ConsolidationResult;
 
   addEdge(edge: GraphEdge): void;
   deleteEdges(ids: readonly string[]): void;

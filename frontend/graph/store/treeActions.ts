@@ -6,13 +6,6 @@ import type { GraphNode } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
 import { liveOf, withLiveLast, withoutLive } from "./graphRecords";
 
-let labelSimilarity: LabelSimilarity | undefined; // unset: the text analysis similarity, indexed
-
-/** The text analysis supplies the label similarity that duplicate consolidation uses. */
-export function registerLabelSimilarity(fn: LabelSimilarity): void {
-  labelSimilarity = fn;
-}
-
 /** Positions of children below a parent: one centred row, or in "tree" mode the first alone and the rest a row below it. */
 function childPositions(
   nodes: readonly GraphNode[],
@@ -84,9 +77,9 @@ export function treeActions({ get, set, recorded }: StoreAccess): TreeActions {
 
     // The pass is one undo step: all groups merged in one walk over the graph, then one layout.
     // It runs in the background, so it leaves label editing (and the keyboard) as they were.
-    consolidateDuplicates: recorded((threshold: number = 0.62) => {
+    consolidateDuplicates: recorded((threshold: number = 0.62, similarity?: LabelSimilarity) => {
       const s = get();
-      const groups = findDuplicateGroups(s.nodes, threshold, labelSimilarity);
+      const groups = findDuplicateGroups(s.nodes, threshold, similarity);
       if (groups.length === 0) return { clusters: 0, merged: 0 };
       const out = mergeGroups(s.nodes, s.edges, groups);
       const laid = layoutTree(withoutLive(out.nodes), out.edges);
