@@ -4,6 +4,7 @@ import { layoutTree } from "../layout";
 import { mergeGroups } from "../mergeGroups";
 import type { GraphNode } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
+import { withRelayout } from "./graphChanges";
 import { liveOf, withLiveLast, withoutLive } from "./graphRecords";
 
 /** Positions of children below a parent: one centred row, or in "tree" mode the first alone and the rest a row below it. */
@@ -70,9 +71,8 @@ export function treeActions({ get, set, recorded }: StoreAccess): TreeActions {
     }),
 
     relayoutGraph: recorded(() => {
-      const s = get();
-      const laid = layoutTree(withoutLive(s.nodes), s.edges);
-      set({ nodes: withLiveLast(laid.nodes, liveOf(s.nodes)), edges: laid.edges });
+      const g = withRelayout(get());
+      set({ nodes: g.nodes, edges: g.edges });
     }),
 
     // The pass is one undo step: all groups merged in one walk over the graph, then one layout.
