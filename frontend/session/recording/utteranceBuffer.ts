@@ -4,8 +4,6 @@ import { BUFFER_MAX_AGE_MS, bufferSize, flushDelay, topicRuns } from "./bufferRu
 import type { Clock, Timer } from "./clock";
 import type { BufferedUtterance } from "./types";
 
-export type BatchRunner = (batch: readonly BufferedUtterance[]) => Promise<void>;
-
 export interface UtteranceBuffer {
   push(u: BufferedUtterance): void;
   /** Replaces a waiting utterance's text; false when it was already sent. */
@@ -27,7 +25,8 @@ export interface BufferDeps {
   clock: Clock;
   /** The pause after the last text before a long enough buffer is sent. */
   silenceMs(): number;
-  run: BatchRunner;
+  /** Sends one batch; the next waits for it. */
+  run: (batch: readonly BufferedUtterance[]) => Promise<void>;
 }
 
 export function createUtteranceBuffer({ clock, silenceMs, run }: BufferDeps): UtteranceBuffer {
