@@ -74,6 +74,45 @@ describe("native commands", () => {
     });
   });
 
+  test(
+    "failures the page acts on reach it with their kind beside the unchanged text",
+    { skip: !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)` },
+    async () => {
+      // The reply record through the page's bridge. A number of samples becomes that many quiet
+      // samples, sent as bytes as the page sends them.
+      const call = (name, args, how = "call") =>
+        driver.executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           const args = arguments[1];
+           if (typeof args.samples === "number") args.samples = new Float32Array(args.samples).fill(0.01);
+           window.__TESSIVO_IPC__[arguments[2]](arguments[0], args).then(done, done);`,
+          name,
+          args,
+          how,
+        );
+      const medium = path.join(modelsDir, "ggml-medium.bin");
+      const missing = path.join(app.dataDir, "models/ggml-medium.bin");
+      const cases = [
+        ["transcribe_whisper_audio", { samples: [0.1], model: "medium" }, `Whisper model not found: ${missing}`, "model-not-found"],
+        ["speech_recognizer_start", { lang: "ja-JP", model: "medium" }, `service-not-allowed: Whisper model not found: ${missing}`, "model-not-found"],
+        ["plugin:fs|read_text_file", { path: "/etc/hostname" }, "forbidden path: /etc/hostname", "scope-refused"],
+        // A model that never hears a word, written only now.
+        ["transcribe_whisper_audio", { samples: 32000, model: "medium" }, "Whisper returned empty transcription", "empty-transcription", medium],
+      ];
+      for (const [name, args, error, kind, mute] of cases) {
+        if (mute) assert.equal(spawnSync(tinyModelTool, [mute, "--mute"], { encoding: "utf8" }).status, 0);
+        assert.deepEqual(await call(name, args), { ok: false, error, kind }, name);
+      }
+      // The plain call still rejects with the text alone; a failure the page only shows has no kind.
+      assert.equal(await call("plugin:fs|read_text_file", { path: "/etc/hostname" }, "invoke"), "forbidden path: /etc/hostname");
+      assert.deepEqual(await call("transcribe_whisper_audio", { samples: [], model: "small" }), {
+        ok: false,
+        error: "No audio samples provided",
+      });
+      fs.rmSync(medium);
+    },
+  );
+
   test("the on-device model answers unavailable from the real tessivo-llm", async () => {
     assert.ok(fs.existsSync(helperBinary), `tessivo-llm is built beside Tessivo (${helperBinary})`);
     const answer = await invokeWithKeys(driver, "apple_llm_availability");

@@ -96,7 +96,7 @@ describe("Tessivo shell", () => {
       try { window.__TESSIVO_IPC__ = {}; } catch {}
       try { ipc.invoke = () => 1; } catch {}
       return [Object.isFrozen(ipc), window.__TESSIVO_IPC__ === ipc, Object.keys(ipc).sort().join(',')];`);
-    assert.deepEqual(r, [true, true, "emit,invoke,listen,unlisten"]);
+    assert.deepEqual(r, [true, true, "call,emit,invoke,listen,unlisten"]);
   });
 
   test("application commands answer with their exact error texts", async () => {

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { NativeError } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import { buildImportGraph, buildImportGraphInSlices, IMPORT_EDGE_STYLE, importLines } from "./textImport";
@@ -182,19 +183,23 @@ describe("runTextImport", () => {
     expect(g()).toBe(before);
   });
 
-  it("says so when the file lies outside the folders it may read, and says nothing for other failures", async () => {
-    const notices: string[] = [];
-    const outside = deps(true, {
-      chooseFile: async () => "/etc/meeting.txt",
-      readText: () => Promise.reject("forbidden path: /etc/meeting.txt"),
-      notify: (t) => notices.push(t),
+  it.each([
+    ["a refusal of the scope", new NativeError("forbidden path: /etc/meeting.txt", "scope-refused"), [IMPORT_OUTSIDE_FOLDERS_MESSAGE]],
+    ["a refusal in other words", new NativeError("outside the grants", "scope-refused"), [IMPORT_OUTSIDE_FOLDERS_MESSAGE]],
+    ["the refusal's text without its kind", "forbidden path: /etc/meeting.txt", []],
+    ["another failure", "Permission denied", []],
+  ])("for %s of the file read, tells the user only when the file lies outside the folders it may read", async (_what, failure, said) => {
+    const ipc = installFakeIpc();
+    ipc.on("plugin:dialog|open", () => "/etc/meeting.txt");
+    ipc.on("plugin:fs|read_text_file", () => {
+      throw failure;
     });
-    await expect(runTextImport(outside.d)).resolves.toBe(false);
-    expect(notices).toEqual([IMPORT_OUTSIDE_FOLDERS_MESSAGE]);
-    expect(outside.calls).toEqual([]);
-    const other = deps(true, { chooseFile: async () => "/x.txt", readText: () => Promise.reject("Permission denied"), notify: (t) => notices.push(t) });
-    await runTextImport(other.d);
-    expect(notices).toHaveLength(1);
+    const notices: string[] = [];
+    const { d, calls } = deps(true, { notify: (t) => notices.push(t) });
+    await expect(runTextImport(d)).resolves.toBe(false);
+    expect(notices).toEqual(said);
+    expect(calls).toEqual([]);
+    ipc.uninstall();
   });
 
   it("reports the lines done while it runs and clears the progress at the end", async () => {

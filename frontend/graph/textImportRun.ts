@@ -1,6 +1,7 @@
 // The text-file import as the pipeline runs it: choose, read, confirm, reset, build, apply.
 import { open } from "../platform/dialog";
 import { readTextFile } from "../platform/fs";
+import { errorKind } from "../platform/ipc";
 import { useGraphStore } from "./graphStore";
 import { buildImportGraphInSlices, IMPORT_FILTERS, importConfirmMessage, importLines, type ImportedGraph } from "./textImport";
 import type { LogEntry } from "../model/types";
@@ -34,8 +35,6 @@ export interface ImportProgress {
 export const IMPORT_OUTSIDE_FOLDERS_MESSAGE =
   "このファイルは読み込めません。読み込めるのはホームフォルダ内のファイルだけです。ホームフォルダ内に置いてから選んでください。";
 
-const isOutsideFolders = (e: unknown) => String(e instanceof Error ? e.message : e).startsWith("forbidden path");
-
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** The open-file dialog for one text file. */
@@ -64,7 +63,7 @@ export async function runTextImport(deps: TextImportDeps): Promise<boolean> {
     if (!path) return false;
     lines = importLines(await read(path));
   } catch (e) {
-    if (isOutsideFolders(e)) deps.notify?.(IMPORT_OUTSIDE_FOLDERS_MESSAGE);
+    if (errorKind(e) === "scope-refused") deps.notify?.(IMPORT_OUTSIDE_FOLDERS_MESSAGE);
     return false;
   }
   if (lines.length === 0) return false;

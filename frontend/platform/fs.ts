@@ -1,4 +1,4 @@
-import { invoke } from "./ipc";
+import { invoke, invokeWithKind } from "./ipc";
 
 export interface DirEntry {
   name: string;
@@ -11,7 +11,8 @@ export const exists = (path: string) => invoke<boolean>("plugin:fs|exists", { pa
 export const mkdir = (path: string, options: { recursive?: boolean } = {}) =>
   invoke<null>("plugin:fs|mkdir", { path, options });
 export const readDir = (path: string) => invoke<DirEntry[]>("plugin:fs|read_dir", { path });
-export const readTextFile = (path: string) => invoke<string>("plugin:fs|read_text_file", { path });
+/** A refusal (a path outside the folders the page may read) has the kind "scope-refused". */
+export const readTextFile = (path: string) => invokeWithKind<string>("plugin:fs|read_text_file", { path });
 /** Writes atomically: the old file stays whole when the write fails. */
 export const writeTextFile = (path: string, data: string) =>
   invoke<null>("plugin:fs|write_text_file", { path, data });

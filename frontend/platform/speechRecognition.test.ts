@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeAudio, type FakeAudio } from "../test/fakeAudio";
 import { samplesToBase64, type RecognitionAudio } from "./recognitionAudio";
 import { createNativeSpeechRecognition, ensureSpeechRecognition } from "./speechRecognition";
+import { NativeError } from "./ipc";
 import { installFakeIpc, type FakeIpc } from "./testing";
 
 interface Rig {
@@ -17,7 +18,9 @@ function makeRig(options: { model?: boolean } = {}): Rig {
   const audio = installFakeAudio();
   const feeds: unknown[] = [];
   ipc.on("speech_recognizer_start", () =>
-    options.model === false ? Promise.reject("service-not-allowed: Whisper model not found: /m/ggml-base.bin") : { sessionId: 7 },
+    options.model === false
+      ? Promise.reject(new NativeError("service-not-allowed: Whisper model not found: /m/ggml-base.bin", "model-not-found"))
+      : { sessionId: 7 },
   );
   ipc.on("speech_recognizer_feed", (args) => void feeds.push(args));
   ipc.on("speech_recognizer_stop", () => {
@@ -37,8 +40,8 @@ function makeRig(options: { model?: boolean } = {}): Rig {
   rec.interimResults = true;
   rec.onstart = () => log.push("start");
   rec.onerror = (e) => {
-    const { error, message } = e as unknown as { error: string; message: string };
-    log.push(`error ${error}${message ? ` (${message})` : ""}`);
+    const { error, message, kind } = e as unknown as { error: string; message: string; kind?: string };
+    log.push(`error ${error}${message ? ` (${message})` : ""}${kind ? ` [${kind}]` : ""}`);
   };
   rec.onend = () => log.push("end");
   rec.onresult = (e) => {
@@ -102,11 +105,11 @@ describe("native SpeechRecognition", () => {
     expect(rig.log.at(-1)).toBe("start");
   });
 
-  it("fails with service-not-allowed and the native cause, then ends, when the model is not installed", async () => {
+  it("fails with service-not-allowed, the native cause and its kind, then ends, when the model is not installed", async () => {
     const rig = makeRig({ model: false });
     rig.rec.start();
     await settle();
-    expect(rig.log).toEqual(["error service-not-allowed (Whisper model not found: /m/ggml-base.bin)", "end"]);
+    expect(rig.log).toEqual(["error service-not-allowed (Whisper model not found: /m/ggml-base.bin) [model-not-found]", "end"]);
     expect(rig.audio.contexts).toHaveLength(0);
   });
 

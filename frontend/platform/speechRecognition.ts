@@ -2,7 +2,7 @@
 // backed by the native recognizer: the page captures the microphone at 16 kHz and streams the
 // frames to it; interim and final results come back as events.
 import { micFailure, rms } from "./audioInput";
-import { errorText, hasNativeBridge, invoke, listen, type UnlistenFn } from "./ipc";
+import { errorKind, errorText, hasNativeBridge, invoke, invokeWithKind, listen, type NativeErrorKind, type UnlistenFn } from "./ipc";
 import { browserAudio, emptyCapture, releaseCapture, samplesToBase64, type Capture, type RecognitionAudio } from "./recognitionAudio";
 import { Alternative, RecognitionResult, RecognitionResultList } from "./recognitionResults";
 
@@ -196,7 +196,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         run.unlisten.push(await listen<SpeechResultPayload>(SPEECH_RESULT_EVENT, onSession((p) => this.onResult(run, p))));
         run.unlisten.push(await listen<SpeechErrorPayload>(SPEECH_ERROR_EVENT, onSession((p) => this.onNativeError(run, p))));
         run.unlisten.push(await listen<SessionPayload>(SPEECH_END_EVENT, onSession(() => this.finish(run))));
-        const reply = await invoke<{ sessionId: number }>("speech_recognizer_start", {
+        const reply = await invokeWithKind<{ sessionId: number }>("speech_recognizer_start", {
           lang: this.lang || documentLanguage(),
           interimResults: this.interimResults,
           model: this.whisperModel,
@@ -206,7 +206,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         run.sessionId = reply.sessionId;
       } catch (e) {
         const failure = nativeFailure(errorText(e));
-        return this.fail(run, failure.code, failure.message);
+        return this.fail(run, failure.code, failure.message, errorKind(e));
       }
       if (run.requested) {
         this.dropSession(run);
@@ -285,7 +285,8 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       }
     }
 
-    // Read as a start failure is: the model-missing text and the lasting codes hold mid-run too.
+    // Read as a start failure is: the lasting codes hold mid-run too. (A running session has its
+    // model loaded, so none of the kinds the page acts on comes this way.)
     private onNativeError(run: Run, p: SpeechErrorPayload): void {
       if (run.requested === "abort") return;
       const text = typeof p.error === "string" && p.error ? p.error : "service-not-allowed";
@@ -294,10 +295,11 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
       this.fire("error", { error: failure.code, message: failure.message });
     }
 
-    private fail(run: Run, code: string, message = ""): void {
+    /** A failure of the native side also gives its kind, when it has one ("model-not-found"). */
+    private fail(run: Run, code: string, message = "", kind: NativeErrorKind | null = null): void {
       if (run.finished) return;
       this.closeCapture(run);
-      this.fire("error", { error: code, message });
+      this.fire("error", kind ? { error: code, message, kind } : { error: code, message });
       this.finish(run);
     }
 

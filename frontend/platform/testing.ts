@@ -1,5 +1,5 @@
 // A scriptable bridge for Vitest: commands answered by handlers, events emitted by hand.
-import { setIpcForTesting, type TessivoIpc } from "./ipc";
+import { NativeError, setIpcForTesting, type NativeReply, type TessivoIpc } from "./ipc";
 
 export type CommandHandler = (args: Record<string, unknown>) => unknown;
 
@@ -9,6 +9,19 @@ export interface FakeIpc {
   on(name: string, handler: CommandHandler): void;
   fire(event: string, payload?: unknown): void;
   uninstall(): void;
+}
+
+/** The reply the shell would send for a handler's answer: a handler fails as a native command
+ *  does by throwing a text, or a `NativeError` for a failure with a kind. */
+async function replyOf(handler: CommandHandler | undefined, name: string, args: Record<string, unknown>): Promise<NativeReply> {
+  try {
+    if (!handler) throw `Command ${name} not found`;
+    return { ok: true, value: await handler(args) };
+  } catch (e) {
+    if (typeof e === "string") return { ok: false, error: e };
+    if (e instanceof NativeError) return e.kind ? { ok: false, error: e.message, kind: e.kind } : { ok: false, error: e.message };
+    throw e;
+  }
 }
 
 /** Installs a fake bridge. Unknown commands reject with the shell's "Command {} not found" text. */
@@ -23,9 +36,13 @@ export function installFakeIpc(): FakeIpc {
   const ipc: TessivoIpc = {
     async invoke(name, args) {
       calls.push({ name, args });
-      const h = handlers.get(name);
-      if (!h) throw `Command ${name} not found`;
-      return await h(args);
+      const reply = await replyOf(handlers.get(name), name, args);
+      if (reply.ok) return reply.value;
+      throw reply.error;
+    },
+    async call(name, args) {
+      calls.push({ name, args });
+      return replyOf(handlers.get(name), name, args);
     },
     async listen(event, handler) {
       const id = nextId++;

@@ -1,6 +1,6 @@
 // The page side of the shell's updater plugin: a check that yields the pending update, and that
 // update's download-and-install with progress events.
-import { invoke, listen } from "./ipc";
+import { invoke, invokeWithKind, listen } from "./ipc";
 
 export type DownloadEvent =
   | { event: "Started"; data: { contentLength?: number } }
@@ -81,8 +81,9 @@ function toDownloadEvent(p: ProgressPayload): DownloadEvent {
   return { event: "Finished" };
 }
 
-/** The pending update, or null when the manifest offers nothing newer. */
+/** The pending update, or null when the manifest offers nothing newer. An installation the
+ *  system's package manager updates fails with the kind "package-managed". */
 export async function check(): Promise<Update | null> {
-  const answer = await invoke<CheckAnswer | null>("plugin:updater|check", {});
+  const answer = await invokeWithKind<CheckAnswer | null>("plugin:updater|check", {});
   return answer ? new Update(answer) : null;
 }

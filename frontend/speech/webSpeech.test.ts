@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { NativeErrorKind } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
@@ -16,7 +17,7 @@ class FakeRecognition {
   interimResults = false;
   maxAlternatives = 0;
   onresult: ((e: RecognitionResultEventLike) => void) | null = null;
-  onerror: ((e: { error: string; message?: string }) => void) | null = null;
+  onerror: ((e: { error: string; message?: string; kind?: NativeErrorKind }) => void) | null = null;
   onend: (() => void) | null = null;
   starts = 0;
   stops = 0;
@@ -194,13 +195,15 @@ describe("web speech", () => {
     ["network", "", ["音声認識エラー: network"], true],
     ["service-not-allowed", "", ["音声認識エラー: service-not-allowed"], false],
     ["audio-capture", "NotFoundError", [MIC_MISSING_TEXT], false],
-    ["service-not-allowed", "Whisper model not found: /m/ggml-small.bin", [SPEECH_MODEL_MISSING_TEXT], false],
+    ["service-not-allowed", "Whisper model not found: /m/ggml-small.bin", [SPEECH_MODEL_MISSING_TEXT], false, "model-not-found"],
+    ["service-not-allowed", "no model here", [SPEECH_MODEL_MISSING_TEXT], false, "model-not-found"],
+    ["service-not-allowed", "Whisper model not found: /m/ggml-small.bin", ["音声認識エラー: Whisper model not found: /m/ggml-small.bin"], false],
     ["service-not-allowed", "Failed to load Whisper model (/m/ggml-small.bin): broken", ["音声認識エラー: Failed to load Whisper model (/m/ggml-small.bin): broken"], false],
     [encoderFailed, encoderFailed, [`音声認識エラー: ${encoderFailed}`], true],
-  ])("reports recognition error %s (%s) and restarts after it: %s", async (code, message, errors, restarts) => {
+  ] as [string, string, string[], boolean, NativeErrorKind?][])("reports recognition error %s (%s) and restarts after it: %s", async (code, message, errors, restarts, kind) => {
     const rig = makeRig();
     await rig.engine.start();
-    rig.rec().onerror?.({ error: code, message });
+    rig.rec().onerror?.(kind ? { error: code, message, kind } : { error: code, message });
     rig.rec().end();
     expect(rig.errors).toEqual(errors);
     expect(rig.rec().starts).toBe(restarts ? 2 : 1);

@@ -1,6 +1,7 @@
 // The web view's speech recognition in continuous Japanese mode: stuttered endings trimmed,
 // final pieces glued into one final text after a short pause (./recognizedPieces).
 import { errorNameOrText } from "../platform/audioInput";
+import type { NativeErrorKind } from "../platform/ipc";
 import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";
 import type { AudioPlatform } from "./audioPlatform";
@@ -32,7 +33,8 @@ export interface RecognitionLike {
   whisperTuning?: Record<string, number> | null;
   whisperLevel?: { current: number } | null;
   onresult: ((event: RecognitionResultEventLike) => void) | null;
-  onerror: ((event: { error: string; message?: string }) => void) | null;
+  /** `kind` is the native recognizer's kind of failure, when it has one. */
+  onerror: ((event: { error: string; message?: string; kind?: NativeErrorKind }) => void) | null;
   onend: (() => void) | null;
   start(): void;
   stop(): void;
@@ -83,11 +85,11 @@ function whisperTuning(): Record<string, number> {
 }
 
 /** The text of a recognition error; a cause the recognizer gives stands in for its code. */
-function recognitionErrorText(code: string, message: string | undefined): string {
+function recognitionErrorText(code: string, message: string | undefined, kind: NativeErrorKind | undefined): string {
   if (code === "not-allowed") return RECOGNITION_DENIED_TEXT;
   if (code === "audio-capture") return MIC_MISSING_TEXT;
+  if (code === "service-not-allowed" && kind === "model-not-found") return SPEECH_MODEL_MISSING_TEXT;
   const cause = typeof message === "string" ? message.trim() : "";
-  if (code === "service-not-allowed" && cause.startsWith("Whisper model not found")) return SPEECH_MODEL_MISSING_TEXT;
   return RECOGNITION_ERROR_TEXT + (cause || code);
 }
 
@@ -177,7 +179,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       const code = event?.error;
       if (code === "no-speech") return;
       if (LASTING_ERRORS.has(code)) restart = false;
-      cb().onError(recognitionErrorText(code, event?.message));
+      cb().onError(recognitionErrorText(code, event?.message, event?.kind));
     };
     rec.onend = () => {
       if (rec === draining) {

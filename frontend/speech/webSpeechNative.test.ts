@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import type { RecognitionAudio } from "../platform/recognitionAudio";
 import { createNativeSpeechRecognition } from "../platform/speechRecognition";
+import { NativeError } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
@@ -16,7 +17,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
-function engineOnNativeRecognition(modelInstalled: boolean, startFailure = "service-not-allowed") {
+function engineOnNativeRecognition(modelInstalled: boolean, startFailure: unknown = "service-not-allowed") {
   const ipc = installFakeIpc();
   const audio = installFakeAudio();
   let starts = 0;
@@ -67,12 +68,16 @@ it.each(["webspeech", "whisper-local"])(
   },
 );
 
-it("a model gone between the check and the start still gives the download message, once, without spinning", async () => {
-  const rig = engineOnNativeRecognition(false, "service-not-allowed: Whisper model not found: /m/ggml-small.bin");
+it.each([
+  ["the native reply", new NativeError("service-not-allowed: Whisper model not found: /m/ggml-small.bin", "model-not-found"), SPEECH_MODEL_MISSING_TEXT],
+  ["the kind in other words", new NativeError("service-not-allowed: no such model", "model-not-found"), SPEECH_MODEL_MISSING_TEXT],
+  ["the text without its kind", "service-not-allowed: Whisper model not found: /m/ggml-small.bin", "音声認識エラー: Whisper model not found: /m/ggml-small.bin"],
+])("a model gone between the check and the start (%s) is reported once, without spinning", async (_what, failure, said) => {
+  const rig = engineOnNativeRecognition(false, failure);
   rig.ipc.on("get_whisper_model_status", () => Promise.reject("no answer"));
   await rig.engine.start();
   await vi.advanceTimersByTimeAsync(2000);
-  expect(rig.errors).toEqual([SPEECH_MODEL_MISSING_TEXT]);
+  expect(rig.errors).toEqual([said]);
   expect(rig.starts()).toBe(1);
 });
 

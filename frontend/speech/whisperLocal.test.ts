@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { NativeError } from "../platform/ipc";
 import { installFakeIpc, type FakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting } from "../settings/tuneParams";
@@ -251,7 +252,9 @@ describe("whisper-local replies", () => {
   it.each([
     ["a hallucinated phrase", () => [{ t0Ms: 0, t1Ms: 1, text: "ご視聴ありがとうございました。" }], []],
     ["no segments", () => [], []],
-    ["the native text for hearing nothing", () => Promise.reject("Whisper returned empty transcription"), []],
+    ["the native reply for hearing nothing", () => Promise.reject(new NativeError("Whisper returned empty transcription", "empty-transcription")), []],
+    ["hearing nothing in other words", () => Promise.reject(new NativeError("nothing heard", "empty-transcription")), []],
+    ["the empty-run text without its kind", () => Promise.reject("Whisper returned empty transcription"), ["Whisper returned empty transcription"]],
     ["a native error text", () => Promise.reject("Whisper model not found: /m/ggml-base.bin"), ["Whisper model not found: /m/ggml-base.bin"]],
     ["an error that is not a text", () => Promise.reject(new Error("boom")), ["Whisper transcription failed: boom"]],
   ])("an interim with %s shows nothing, so silence never gives a final", async (_what, reply, errors) => {
@@ -271,7 +274,7 @@ describe("whisper-local replies", () => {
 
   it.each([
     ["blank segments", (rig: Rig) => rig.answer("  ")],
-    ["the native text for hearing nothing", (rig: Rig) => rig.fail("Whisper returned empty transcription")],
+    ["the native reply for hearing nothing", (rig: Rig) => rig.fail(new NativeError("Whisper returned empty transcription", "empty-transcription"))],
   ])("reports an empty final (%s) and starts the next utterance afresh", async (_what, reply) => {
     const rig = makeRig();
     await rig.engine.start();

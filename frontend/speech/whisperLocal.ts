@@ -3,7 +3,7 @@
 // transcription command.
 import { ruleTrigger } from "../text/triggers";
 import { errorNameOrText, rms } from "../platform/audioInput";
-import { errorText, invoke } from "../platform/ipc";
+import { errorKind, errorText, invokeWithKind, NativeError } from "../platform/ipc";
 import { getTuneParams } from "../settings/tuneParams";
 import type { AudioContextLike, AudioNodeLike, AudioPlatform, ProcessorNodeLike, StreamLike } from "./audioPlatform";
 import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
@@ -21,8 +21,6 @@ export const MIN_WINDOW_SAMPLES = SAMPLE_RATE;
 export const WHISPER_START_FAILED = "Whisper録音の開始に失敗しました: ";
 export const WHISPER_EMPTY_TEXT = "Whisperの文字起こし結果が空でした";
 export const WHISPER_CALL_FAILED = "Whisper transcription failed: ";
-/** The native text for a run that heard nothing: an empty reply, not a failure. */
-export const NATIVE_EMPTY_TRANSCRIPTION = "Whisper returned empty transcription";
 
 export interface WhisperLocalHost {
   callbacks(): SttCallbacks;
@@ -134,7 +132,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     const callSession = session;
     const callGeneration = generation;
     try {
-      const segments = await invoke<WhisperSegment[]>("transcribe_whisper_audio", {
+      const segments = await invokeWithKind<WhisperSegment[]>("transcribe_whisper_audio", {
         // The bridge sends a Float32Array as its bytes: 4 bytes a sample, no list of numbers.
         samples: window.samples,
         model,
@@ -155,9 +153,10 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
         }
       }
     } catch (e) {
-      if (e === NATIVE_EMPTY_TRANSCRIPTION) {
+      // A run that heard nothing is an empty reply, not a failure.
+      if (errorKind(e) === "empty-transcription") {
         if (final) cb().onError(WHISPER_EMPTY_TEXT);
-      } else cb().onError(typeof e === "string" ? e : WHISPER_CALL_FAILED + errorText(e));
+      } else cb().onError(e instanceof NativeError ? e.message : WHISPER_CALL_FAILED + errorText(e));
     } finally {
       transcribing = false;
       if (callSession !== session || !final) {

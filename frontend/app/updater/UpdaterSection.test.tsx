@@ -1,8 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { NativeError } from "../../platform/ipc";
 import { installFakeIpc, type FakeIpc } from "../../platform/testing";
 import { UpdaterSection } from "./UpdaterSection";
-import { checkOnStartup, PACKAGE_MANAGED_MESSAGE, postpone } from "./updater";
+import { checkOnStartup, postpone } from "./updater";
 import { downloadBarPercent, downloadText } from "./updaterTexts";
 
 const offer = { rid: 1, version: "0.3.0", currentVersion: "0.2.1", date: null, body: "速くなりました\n不具合を修正" };
@@ -43,7 +44,7 @@ describe("UpdaterSection", () => {
 
   it("in a package-managed build points to the package manager and offers no check", async () => {
     fake.on("plugin:updater|check", () => {
-      throw PACKAGE_MANAGED_MESSAGE;
+      throw new NativeError("Updates for this installation come from the system's package manager", "package-managed");
     });
     await checkOnStartup();
     render(<UpdaterSection />);

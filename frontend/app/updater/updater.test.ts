@@ -68,13 +68,25 @@ describe("update checks", () => {
   it.each(["checkOnStartup", "checkNow"] as const)(
     "a build that the system's package manager updates says so after %s, not as a failure",
     async (fn) => {
+      // The same fresh bridge module as the updater's, so the failure is its NativeError.
+      const { NativeError } = await import("../../platform/ipc");
       fake.on("plugin:updater|check", () => {
-        throw updater.PACKAGE_MANAGED_MESSAGE;
+        // The kind decides, not the wording.
+        throw new NativeError("Updates come from elsewhere", "package-managed");
       });
       await updater[fn]();
       expect(kinds().slice(1)).toEqual([{ kind: "checking" }, { kind: "managed" }]);
     },
   );
+
+  it("the package manager's text without its kind is a failed check", async () => {
+    const text = "Updates for this installation come from the system's package manager";
+    fake.on("plugin:updater|check", () => {
+      throw text;
+    });
+    await updater.checkNow();
+    expect(kinds().slice(1)).toEqual([{ kind: "checking" }, { kind: "error", message: text }]);
+  });
 
   it("lets the last of two overlapping checks decide", async () => {
     let answerFirst: (v: unknown) => void = () => {};

@@ -1,6 +1,6 @@
 // The page-wide update status: checks, the pending update, its download and install, and the
 // restart into the new version. The shell's updater plugin does the network and file work.
-import { errorText } from "../../platform/ipc";
+import { errorKind, errorText } from "../../platform/ipc";
 import { relaunch } from "../../platform/process";
 import { check, type DownloadEvent, type Update } from "../../platform/updater";
 
@@ -13,9 +13,6 @@ export type UpdateStatus =
   | { kind: "ready" }
   | { kind: "error"; message: string }
   | { kind: "managed" };
-
-/** The updater's answer in a build installed by the system's package manager, which updates it. */
-export const PACKAGE_MANAGED_MESSAGE = "Updates for this installation come from the system's package manager";
 
 export type UpdateListener = (status: UpdateStatus) => void;
 
@@ -50,10 +47,9 @@ async function runCheck(showFailure: boolean): Promise<void> {
       setStatus({ kind: "up-to-date" });
     }
   } catch (e) {
-    const message = errorText(e);
     // Not a failure: this build never updates itself, whoever asked.
-    if (message === PACKAGE_MANAGED_MESSAGE) setStatus({ kind: "managed" });
-    else setStatus(showFailure ? { kind: "error", message } : { kind: "idle" });
+    if (errorKind(e) === "package-managed") setStatus({ kind: "managed" });
+    else setStatus(showFailure ? { kind: "error", message: errorText(e) } : { kind: "idle" });
   }
 }
 

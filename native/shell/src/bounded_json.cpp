@@ -65,7 +65,8 @@ template <typename J> Result<J> parse_bounded_json(std::string_view text, std::s
     return make_error(e.what());
   }
   if (builder.too_deep()) {
-    return make_error("nesting deeper than " + std::to_string(max_depth) + " levels");
+    return make_error(ErrorKind::nesting_too_deep,
+                      "nesting deeper than " + std::to_string(max_depth) + " levels");
   }
   if (!ok) {
     return make_error(builder.error().empty() ? "malformed JSON" : builder.error());

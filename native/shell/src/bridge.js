@@ -164,7 +164,9 @@
       (binary === "" ? "}" : ',"binary":{' + binary + "}}\n" + tail);
   }
 
-  function invoke(name, args) {
+  // The reply record: {ok: true, value} or {ok: false, error, kind?}, where a failure the page
+  // acts on has a kind beside its text. Rejects, with a text, only when the call could not go.
+  function call(name, args) {
     if (typeof name !== "string" || name === "") {
       return Promise.reject("command name must be a non-empty string");
     }
@@ -175,15 +177,18 @@
       return Promise.reject(errorText(e));
     }
     return postInParts(text).then(
-      (reply) => {
-        const r = parse(reply);
-        if (r.ok) return r.value;
-        throw r.error;
-      },
+      (reply) => parse(reply),
       (e) => {
         throw errorText(e);
       },
     );
+  }
+
+  function invoke(name, args) {
+    return call(name, args).then((r) => {
+      if (r.ok) return r.value;
+      throw r.error;
+    });
   }
 
   // event name => Map(id => handler); the native side only learns that someone listens.
@@ -227,7 +232,7 @@
     }
   }
 
-  const ipc = Object.freeze({ invoke, listen, unlisten, emit });
+  const ipc = Object.freeze({ invoke, call, listen, unlisten, emit });
   const fixed = { writable: false, configurable: false, enumerable: false };
   Object.defineProperty(window, "__TESSIVO_IPC__", { value: ipc, ...fixed });
   Object.defineProperty(window, "__TESSIVO_IPC_DISPATCH__", { value: Object.freeze(dispatch), ...fixed });

@@ -92,7 +92,7 @@ Result<BridgeCall> decode_bridge_message(std::string_view text, const std::strin
   }
   auto parsed = parse_bounded_json(text);
   if (!parsed) {
-    if (parsed.error().rfind("nesting deeper", 0) == 0) {
+    if (parsed.error_kind() == ErrorKind::nesting_too_deep) {
       return make_error("bridge message refused: " + parsed.error());
     }
     return make_error("malformed bridge message");
@@ -142,6 +142,9 @@ Result<BridgeCall> decode_bridge_message(std::string_view text, const std::strin
 std::string encode_bridge_reply(const Result<Json>& result) {
   Json reply = result.ok() ? Json{{"ok", true}, {"value", result.value()}}
                            : Json{{"ok", false}, {"error", result.error()}};
+  if (!result.ok() && result.error_kind() != ErrorKind::none) {
+    reply["kind"] = std::string(error_kind_name(result.error_kind()));
+  }
   // Raw UTF-8: a Japanese character costs 3 bytes, not the 6 of an escape.
   return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -54,7 +54,8 @@ std::optional<Result<BridgePart>> decode_bridge_part(std::string_view text,
                                                      const std::string& token);
 
 /** The text the bridge script turns back into a resolved value or a rejection: UTF-8, with
- *  invalid sequences from files replaced. */
+ *  invalid sequences from files replaced. {"ok":true,"value":V} or {"ok":false,"error":T}, with
+ *  "kind" after the text when the failure has one. */
 std::string encode_bridge_reply(const Result<Json>& result);
 
 /** Script that hands an event to the page's listeners. */

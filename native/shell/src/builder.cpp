@@ -102,7 +102,7 @@ Result<int> Builder::run(Context context) {
   auto window = detail::open_main_window(*app, font_families);
   if (!window) {
     app->shut_down();
-    return make_error("failed to create window: " + window.error());
+    return make_error(ErrorKind::setup_failed, "failed to create window: " + window.error());
   }
   if (m_impl->setup) {
     Result<void> hook = make_error("setup hook threw");
@@ -113,7 +113,8 @@ Result<int> Builder::run(Context context) {
     }
     if (!hook) {
       app->shut_down();
-      return make_error("error encountered during setup hook: " + hook.error());
+      return make_error(ErrorKind::setup_failed,
+                        "error encountered during setup hook: " + hook.error());
     }
   }
   instance.on_activate([app, hook = m_impl->activate] {

@@ -257,7 +257,7 @@ std::optional<Located> ScopeChecker::locate_from(const fs::path& start, Resolve 
 }
 
 Result<Located> ScopeChecker::locate(const std::string& path, Resolve mode) const {
-  auto forbidden = make_error("forbidden path: " + path);
+  auto forbidden = make_error(ErrorKind::scope_refused, "forbidden path: " + path);
   const auto lexical = lexical_path(path);
   if (!lexical) {
     return forbidden;

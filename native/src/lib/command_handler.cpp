@@ -34,11 +34,12 @@ template <typename J> Json to_shell_json(const J& value) {
 
 constexpr auto shell_json = [](const auto& value) { return to_shell_json(value); };
 
+// A failure goes to the page whole: its text and its kind.
 void answer_void(const Invocation& call, const Result<void>& result) {
   if (result) {
     call.resolve(nullptr);
   } else {
-    call.reject(result.error());
+    call.answer(Result<Json>(result.failure()));
   }
 }
 
@@ -48,7 +49,7 @@ void answer(const Invocation& call, Result<T> result, F to_json = {}) {
   if (result) {
     call.resolve(to_json(std::move(result).value()));
   } else {
-    call.reject(result.error());
+    call.answer(Result<Json>(result.failure()));
   }
 }
 

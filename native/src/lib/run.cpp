@@ -9,16 +9,11 @@
 #include "tray.h"
 
 #include <cstdio>
-#include <string_view>
 
 namespace tessivo {
 namespace {
 
 constexpr int k_failure_status = 101;
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -54,12 +49,10 @@ int run_with(std::function<shell::Context()> build) {
   auto status = builder.run(std::move(context.value()));
   shut_down_services();
   if (!status) {
-    const std::string& error = status.error();
-    if (starts_with(error, "error encountered during setup hook") ||
-        starts_with(error, "failed to create window")) {
-      return fail("Failed to setup app: " + error);
+    if (status.error_kind() == ErrorKind::setup_failed) {
+      return fail("Failed to setup app: " + status.error());
     }
-    return fail("error while running tessivo application: " + error);
+    return fail("error while running tessivo application: " + status.error());
   }
   return status.value();
 }

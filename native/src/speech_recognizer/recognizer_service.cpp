@@ -43,13 +43,17 @@ Error not_allowed(const std::string& why) {
   return make_error(std::string(SERVICE_NOT_ALLOWED) + ": " + why);
 }
 
+// The page still reads the code in front; the kind of the cause goes with it.
+Error not_allowed(const Error& why) {
+  return make_error(why.kind, std::string(SERVICE_NOT_ALLOWED) + ": " + why.message);
+}
+
 } // namespace
 
 TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int model_audio_ctx,
                                std::string language) {
-  const std::string empty = whisper::errors::empty_transcription().message;
   const unsigned threads = recognizer_threads(whisper::available_processors());
-  return [runner = std::move(runner), language = std::move(language), empty, model_audio_ctx,
+  return [runner = std::move(runner), language = std::move(language), model_audio_ctx,
           threads](const std::vector<float>& samples,
                    const std::atomic<bool>& cancel) -> Result<std::string> {
     // The session's worker does nothing but transcribe and tell: it is lowered once, and the
@@ -63,7 +67,7 @@ TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int
     shape.on_calling_thread = true;
     auto segments = runner->transcribe(samples, language, &cancel, shape);
     if (!segments) {
-      if (segments.error() == empty) {
+      if (segments.error_kind() == ErrorKind::empty_transcription) {
         return std::string();
       }
       return make_error(segments.error());
@@ -113,7 +117,7 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
   if (!path) {
     auto missing = whisper::errors::model_not_found(whisper::resolve_model_path(model_name));
     std::cerr << "[speech] " << missing.message << "\n";
-    return not_allowed(missing.message);
+    return not_allowed(missing);
   }
   auto model = model_at(*path);
   if (!model) {

@@ -3,7 +3,7 @@
 namespace tessivo::whisper::errors {
 
 Error model_not_found(const std::filesystem::path& path) {
-  return make_error("Whisper model not found: " + path.string());
+  return make_error(ErrorKind::model_not_found, "Whisper model not found: " + path.string());
 }
 
 Error model_load(const std::filesystem::path& path, const std::string& failure) {
@@ -27,7 +27,7 @@ Error no_samples() {
 }
 
 Error empty_transcription() {
-  return make_error("Whisper returned empty transcription");
+  return make_error(ErrorKind::empty_transcription, "Whisper returned empty transcription");
 }
 
 Error download(const std::string& message) {

@@ -1,5 +1,5 @@
 // The failures of the speech module, each with its fixed English text. They cross the command
-// boundary as that text alone.
+// boundary as that text; a missing model and an empty run also carry their kind.
 #pragma once
 
 #include <cstddef>

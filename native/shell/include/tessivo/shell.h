@@ -215,7 +215,7 @@ public:
                                           int flags) const {
     (void)command;
     (void)flags;
-    return make_error("forbidden path: " + path);
+    return make_error(ErrorKind::scope_refused, "forbidden path: " + path);
   }
 };
 
@@ -252,7 +252,7 @@ public:
    *  running one to show its window and returns 0, or, with no session bus to ask over, says
    *  that the program is already running and returns 1, both before GTK starts. Errors: "error
    * encountered during setup hook: {}", "failed to create window: {}", "failed to initialise GTK
-   * (no display?)". */
+   * (no display?)"; the first two have the kind setup_failed. */
   Result<int> run(Context context);
 
 private:

@@ -28,7 +28,7 @@ Result<Located> located_arg(const Json& args, const std::string& key, const std:
                             const ScopeChecker& scope, Resolve mode = Resolve::Target) {
   auto p = arg<std::string>(args, key, command);
   if (!p) {
-    return make_error(p.error());
+    return p.failure();
   }
   return scope.locate(p.value(), mode);
 }
@@ -36,7 +36,7 @@ Result<Located> located_arg(const Json& args, const std::string& key, const std:
 Result<Json> exists(const Json& args, const ScopeChecker& scope) {
   auto at = located_arg(args, "path", "exists", scope, Resolve::Location);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   struct stat st {};
   const auto& a = at.value();
@@ -64,7 +64,7 @@ Result<void> make_directory(const Located& at, bool existing_ok) {
 Result<void> make_directories(const std::string& path, const ScopeChecker& scope, int depth) {
   auto at = scope.locate(path);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   if (at.value().error == ENOENT && depth < 256) {
     auto parent = make_directories(fs::path(path).parent_path().string(), scope, depth + 1);
@@ -73,7 +73,7 @@ Result<void> make_directories(const std::string& path, const ScopeChecker& scope
     }
     at = scope.locate(path);
     if (!at) {
-      return make_error(at.error());
+      return at.failure();
     }
   }
   return make_directory(at.value(), true);
@@ -82,7 +82,7 @@ Result<void> make_directories(const std::string& path, const ScopeChecker& scope
 Result<Json> mkdir(const Json& args, const ScopeChecker& scope) {
   auto p = arg<std::string>(args, "path", "mkdir");
   if (!p) {
-    return make_error(p.error());
+    return p.failure();
   }
   Result<void> made;
   if (option_flag(args, "recursive")) {
@@ -90,12 +90,12 @@ Result<Json> mkdir(const Json& args, const ScopeChecker& scope) {
   } else {
     auto at = scope.locate(p.value());
     if (!at) {
-      return make_error(at.error());
+      return at.failure();
     }
     made = make_directory(at.value(), false);
   }
   if (!made) {
-    return make_error(made.error());
+    return made.failure();
   }
   return Json(nullptr);
 }
@@ -116,7 +116,7 @@ DirHandle open_dir(UniqueFd fd) {
 Result<Json> read_dir(const Json& args, const ScopeChecker& scope) {
   auto at = located_arg(args, "path", "read_dir", scope);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   const auto& a = at.value();
   if (a.error != 0) {
@@ -166,7 +166,7 @@ Result<Json> read_dir(const Json& args, const ScopeChecker& scope) {
 Result<Json> read_file(const Json& args, const ScopeChecker& scope, bool text) {
   auto at = located_arg(args, "path", text ? "read_text_file" : "read_file", scope);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   const auto& a = at.value();
   if (a.error != 0) {
@@ -187,7 +187,7 @@ Result<Json> read_file(const Json& args, const ScopeChecker& scope, bool text) {
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   auto bytes = read_whole_fd(fd.get(), a.path);
   if (!bytes) {
-    return make_error(bytes.error());
+    return bytes.failure();
   }
   // Invalid UTF-8 in a text file is replaced when the reply is encoded.
   return text ? Json(std::move(bytes.value())) : Json(base64_encode(bytes.value()));
@@ -197,11 +197,11 @@ Result<Json> write_file(const Json& args, const ScopeChecker& scope, bool text) 
   const std::string command = text ? "write_text_file" : "write_file";
   auto at = located_arg(args, "path", command, scope);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   auto data = arg<std::string>(args, "data", command);
   if (!data) {
-    return make_error(data.error());
+    return data.failure();
   }
   std::string bytes = std::move(data.value());
   if (!text) {
@@ -217,7 +217,7 @@ Result<Json> write_file(const Json& args, const ScopeChecker& scope, bool text) 
   }
   auto written = write_file_atomic_at(a.dir.get(), a.name, a.path, bytes);
   if (!written) {
-    return make_error(written.error());
+    return written.failure();
   }
   return Json(nullptr);
 }
@@ -264,7 +264,7 @@ Result<Json> remove(const Json& args, const ScopeChecker& scope) {
   // A link is removed itself, never what it points to.
   auto at = located_arg(args, "path", "remove", scope, Resolve::Location);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   const auto& a = at.value();
   struct stat st {};
@@ -286,11 +286,11 @@ Result<Json> remove(const Json& args, const ScopeChecker& scope) {
 Result<Json> rename(const Json& args, const ScopeChecker& scope) {
   auto from = located_arg(args, "oldPath", "rename", scope, Resolve::Location);
   if (!from) {
-    return make_error(from.error());
+    return from.failure();
   }
   auto to = located_arg(args, "newPath", "rename", scope, Resolve::Location);
   if (!to) {
-    return make_error(to.error());
+    return to.failure();
   }
   const auto& f = from.value();
   const auto& t = to.value();

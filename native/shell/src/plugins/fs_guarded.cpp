@@ -59,7 +59,7 @@ Result<Found> read_found(const Located& at) {
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   auto bytes = read_whole_fd(fd.get(), at.path);
   if (!bytes) {
-    return make_error(bytes.error());
+    return bytes.failure();
   }
   Found found{true, std::move(bytes.value()), {}};
   found.stamp = stamp_of(st, found.bytes);
@@ -80,7 +80,7 @@ Result<Located> located(const Json& args, const std::string& key, const std::str
                         const ScopeChecker& scope) {
   auto p = arg<std::string>(args, key, command);
   if (!p) {
-    return make_error(p.error());
+    return p.failure();
   }
   return scope.locate(p.value(), Resolve::Target);
 }
@@ -88,7 +88,7 @@ Result<Located> located(const Json& args, const std::string& key, const std::str
 Result<void> write_copy(const Json& args, const ScopeChecker& scope, const std::string& bytes) {
   auto to = located(args, "copyTo", "write_text_file_unless_changed", scope);
   if (!to) {
-    return make_error(to.error());
+    return to.failure();
   }
   if (to.value().error != 0) {
     return make_error(os_error("write file", to.value().path, to.value().error));
@@ -101,11 +101,11 @@ Result<void> write_copy(const Json& args, const ScopeChecker& scope, const std::
 Result<Json> read_text_file_stamped(const Json& args, const ScopeChecker& scope) {
   auto at = located(args, "path", "read_text_file_stamped", scope);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   auto found = read_found(at.value());
   if (!found) {
-    return make_error(found.error());
+    return found.failure();
   }
   return text_reply(found.value());
 }
@@ -114,23 +114,23 @@ Result<Json> write_text_file_unless_changed(const Json& args, const ScopeChecker
   const std::string command = "write_text_file_unless_changed";
   auto at = located(args, "path", command, scope);
   if (!at) {
-    return make_error(at.error());
+    return at.failure();
   }
   // Without data the call only checks the file against the stamp.
   const bool check_only = !args.contains("data") || args["data"].is_null();
   auto data =
       check_only ? Result<std::string>(std::string()) : arg<std::string>(args, "data", command);
   if (!data) {
-    return make_error(data.error());
+    return data.failure();
   }
   auto expected = arg_or<std::string>(args, "stamp", command, "");
   if (!expected) {
-    return make_error(expected.error());
+    return expected.failure();
   }
   const auto& a = at.value();
   auto found = read_found(a);
   if (!found) {
-    return make_error(found.error());
+    return found.failure();
   }
   const Found& now = found.value();
   // A file gone meanwhile has nothing to lose; one that appeared or changed is the user's.
@@ -145,12 +145,12 @@ Result<Json> write_text_file_unless_changed(const Json& args, const ScopeChecker
   if (now.present && args.contains("copyTo") && !args["copyTo"].is_null()) {
     auto copied = write_copy(args, scope, now.bytes);
     if (!copied) {
-      return make_error(copied.error());
+      return copied.failure();
     }
   }
   auto written = write_file_atomic_at(a.dir.get(), a.name, a.path, data.value());
   if (!written) {
-    return make_error(written.error());
+    return written.failure();
   }
   struct stat st {};
   if (::fstatat(a.dir.get(), a.name.c_str(), &st, 0) != 0) {

@@ -20,7 +20,7 @@ void send(const UpdaterEnv& env, int rid, const char* event, Json data) {
 
 Result<Json> UpdaterPlugin::check(const UpdaterEnv& env) {
   if (env.config.package_managed) {
-    return make_error(k_package_managed_updates);
+    return make_error(ErrorKind::package_managed, k_package_managed_updates);
   }
   if (env.config.endpoints.empty()) {
     return make_error(k_no_endpoints);
