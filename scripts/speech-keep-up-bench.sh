@@ -4,7 +4,10 @@
 # command: each row takes SPEECH_BENCH_SECONDS (300) plus the model's set-up.
 #   bash scripts/speech-keep-up-bench.sh [build folder]   (SPEECH_BENCH_SECONDS=60 for a quick run)
 # The generated model files (148 MB and 488 MB) are written once under SPEECH_BENCH_MODELS
-# (/tmp/tessivo-speech-bench). Rows for more cores than the machine has are skipped.
+# (/tmp/tessivo-speech-bench). Rows for more cores than the machine has are skipped. A row runs on
+# the highest-numbered cores (a 2-core row on an 8-core machine on cores 6 and 7), so other work
+# can be kept off them with taskset; SPEECH_BENCH_WINDOW_MS=2 adds a stand-in
+# for the window's thread and prints how late its frames begin.
 set -euo pipefail
 build=${1:-build}
 bench=$build/native/tests/speech_recognizer/speech_keep_up_bench
@@ -16,7 +19,7 @@ echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for model in ${SPEECH_BENCH_MODELS_LIST:-base small}; do
   for n in ${SPEECH_BENCH_CORES:-2 4 8}; do
     if (( n > cores )); then echo "| $model | $n | (skipped: $cores cores) |"; continue; fi
-    GGML_NO_BACKTRACE=1 taskset -c "0-$((n - 1))" "$bench" "$model" || echo "| $model | $n | (failed: $?) |"
+    GGML_NO_BACKTRACE=1 taskset -c "$((cores - n))-$((cores - 1))" "$bench" "$model" || echo "| $model | $n | (failed: $?) |"
   done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

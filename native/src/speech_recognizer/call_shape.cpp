@@ -13,7 +13,7 @@ constexpr double SAMPLES_PER_SECOND = 16000.0;
 } // namespace
 
 unsigned recognizer_threads(unsigned available) {
-  return std::clamp(available > 1 ? available - 1 : 1u, 1u, 8u);
+  return std::clamp(available > 2 ? available - 1 : available, 1u, 8u);
 }
 
 whisper::RunShape call_shape(std::size_t samples, int model_audio_ctx, unsigned threads) {

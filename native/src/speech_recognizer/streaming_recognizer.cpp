@@ -33,7 +33,9 @@ void StreamingRecognizer::join() {
 }
 
 bool StreamingRecognizer::interim_due() const {
-  return m_params.interim_results && m_in_speech && m_finals.empty() &&
+  // Not while the speaker pauses: the pause may end the utterance, and whisper looks at its abort
+  // callback only once the encoder is done, so the final would wait for the interim's encode.
+  return m_params.interim_results && m_in_speech && m_finals.empty() && m_silence == 0 &&
          m_since_interim >= m_params.interim_interval_samples &&
          m_utterance.size() >= m_params.min_interim_samples;
 }

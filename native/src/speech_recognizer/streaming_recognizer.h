@@ -1,7 +1,8 @@
 // One recognition session: 16 kHz frames come in from the page and are cut into utterances by
 // loudness as they arrive; a worker thread transcribes each ended utterance for its final result
 // and, while someone speaks and there is time to spare, the utterance so far for an interim one.
-// A final never waits for an interim: the interim that runs when its utterance ends is cancelled.
+// Interims hold finals up as little as they can: none starts while the speaker pauses, and the one
+// that runs when its utterance ends is cancelled (whisper stops once its encoder is done).
 #pragma once
 
 #include "speech_detector.h"
@@ -30,7 +31,7 @@ struct RecognizerParams {
   /** Audio kept from before the first loud block, so the first syllable is not cut. */
   std::size_t preroll_samples = SAMPLE_RATE * 3 / 10;
   /** Audio between interim results; an interim is also skipped when the call before took longer
-   *  than this, or while a final waits. */
+   *  than this, while a final waits, and while the latest block was quiet. */
   std::size_t interim_interval_samples = SAMPLE_RATE * 9 / 10;
   /** No interim for less audio than this. */
   std::size_t min_interim_samples = SAMPLE_RATE;

@@ -27,10 +27,11 @@ TEST(CallShape, TheEncoderSeesTheAudioWithItsMarginAndTheTextIsCappedByItsLength
   }
 }
 
-TEST(CallShape, OneCoreIsLeftToTheWindow) {
+TEST(CallShape, OneCoreIsLeftToTheWindowFromThreeCoresOn) {
   EXPECT_EQ(recognizer_threads(0), 1u);
   EXPECT_EQ(recognizer_threads(1), 1u);
-  EXPECT_EQ(recognizer_threads(2), 1u);
+  EXPECT_EQ(recognizer_threads(2), 2u);
+  EXPECT_EQ(recognizer_threads(3), 2u);
   EXPECT_EQ(recognizer_threads(4), 3u);
   EXPECT_EQ(recognizer_threads(8), 7u);
   EXPECT_EQ(recognizer_threads(32), 8u);

@@ -8,7 +8,12 @@
 // second of speech, the audio still waiting at the end, and the time per final call against
 // whisper.cpp's own whisper_full on the same samples with the same threads.
 // SPEECH_BENCH_MODELS names the folder for the model files (/tmp/tessivo-speech-bench);
-// SPEECH_BENCH_FLASH=0 loads the model without flash attention.
+// SPEECH_BENCH_FLASH=0 loads the model without flash attention. A second line tells where each
+// final's delay goes: the quiet the cut waits for, the wait behind an interim, the final call
+// (encode and decode as whisper.cpp times them on the same samples), and the telling.
+// SPEECH_BENCH_WINDOW_MS=n runs a stand-in for the window's thread (n ms of work per 60 Hz frame)
+// and prints how late its frames began. SPEECH_BENCH_COMPARE=n compares the first n final calls
+// with whisper.cpp's own (8; 0 for none).
 #include "call_shape.h"
 #include "loaded_model.h"
 #include "recognizer_service.h"
@@ -17,9 +22,11 @@
 #include "streaming_recognizer.h"
 #include "tiny_model.h"
 #include "transcription.h"
+#include "window_probe.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +34,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <whisper.h>
 
@@ -91,7 +99,28 @@ struct Call {
   std::vector<float> samples;
   double seconds;
   bool cancelled;
+  Clock::time_point start;
+  Clock::time_point end;
 };
+
+/** One final as it was handed out, with the call that made it. */
+struct Told {
+  Clock::time_point at;
+  Call call;
+};
+
+/** The frame whose feeding cut the utterance: the one the final's samples end with. */
+std::size_t cut_frame(const std::vector<float>& audio, const std::vector<float>& samples) {
+  constexpr std::size_t TAIL = 64;
+  for (std::size_t k = 1; k * FRAME <= audio.size(); ++k) {
+    if (samples.size() >= TAIL &&
+        std::equal(samples.end() - TAIL, samples.end(),
+                   audio.begin() + static_cast<std::ptrdiff_t>(k * FRAME - TAIL))) {
+      return k - 1;
+    }
+  }
+  return audio.size() / FRAME;
+}
 
 /** whisper.cpp's own call, as its command-line program makes it: a context loaded with the
  *  library's defaults, whisper_full greedy with best-of 1 in Japanese, printing nothing. The
@@ -117,6 +146,46 @@ double library_call(whisper_context* ctx, const std::vector<Call>& calls, unsign
   return quantile(times, 0.5);
 }
 
+/** whisper.cpp's own encode and decode times (ms, medians) for the calls with their audio_ctx. */
+std::pair<double, double> library_parts(whisper_context* ctx, const std::vector<Call>& calls,
+                                        unsigned threads) {
+  std::vector<double> encode;
+  std::vector<double> decode;
+  for (const auto& call : calls) {
+    whisper_reset_timings(ctx);
+    library_call(ctx, {call}, threads, true);
+    const whisper_timings* t = whisper_get_timings(ctx);
+    encode.push_back(t->encode_ms);
+    decode.push_back(t->decode_ms + t->batchd_ms + t->prompt_ms);
+  }
+  return {quantile(encode, 0.5), quantile(decode, 0.5)};
+}
+
+void print_parts(const std::vector<Told>& told, const std::vector<double>& speech_ends,
+                 const std::vector<Clock::time_point>& fed, const std::vector<float>& audio,
+                 Clock::time_point start, std::pair<double, double> library) {
+  std::vector<double> cut;
+  std::vector<double> wait;
+  std::vector<double> call;
+  std::vector<double> tell;
+  for (std::size_t i = 0; i < told.size() && i < speech_ends.size(); ++i) {
+    const std::size_t k = cut_frame(audio, told[i].call.samples);
+    if (k >= fed.size()) {
+      continue;
+    }
+    cut.push_back(seconds_between(start, fed[k]) - speech_ends[i]);
+    wait.push_back(seconds_between(fed[k], told[i].call.start));
+    call.push_back(told[i].call.seconds);
+    tell.push_back(seconds_between(told[i].call.end, told[i].at));
+  }
+  std::printf("|   | where the delay goes, s (median / p95) | cut after the speech %.2f / %.2f | "
+              "wait behind an interim %.2f / %.2f | final call %.2f / %.2f (whisper.cpp: encode "
+              "%.2f, decode %.2f) | told %.3f / %.3f |\n",
+              quantile(cut, 0.5), quantile(cut, 0.95), quantile(wait, 0.5), quantile(wait, 0.95),
+              quantile(call, 0.5), quantile(call, 0.95), library.first / 1000,
+              library.second / 1000, quantile(tell, 0.5), quantile(tell, 0.95));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +208,8 @@ int main(int argc, char** argv) {
   std::mutex mutex;
   std::vector<Call> calls;
   std::vector<Clock::time_point> finals;
+  std::vector<Told> told;
+  Call last_call;
   std::size_t interims = 0;
   bool ended = false;
   std::condition_variable done;
@@ -148,7 +219,9 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto text = transcribe(samples, cancel);
     std::lock_guard lock(mutex);
-    calls.push_back({samples, seconds_between(start, Clock::now()), cancel.load()});
+    const auto end = Clock::now();
+    calls.push_back({samples, seconds_between(start, end), cancel.load(), start, end});
+    last_call = calls.back();
     // The speaking model always says the same: numbered, every interim is new.
     return text ? Result<std::string>(text.value() + std::to_string(calls.size())) : text;
   };
@@ -157,6 +230,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(mutex);
     if (is_final) {
       finals.push_back(Clock::now());
+      told.push_back({finals.back(), last_call});
     } else {
       ++interims;
     }
@@ -175,6 +249,8 @@ int main(int argc, char** argv) {
 
   std::vector<double> speech_ends;
   const auto audio = meeting(run_seconds, speech_ends);
+  std::vector<Clock::time_point> fed_at;
+  speech_recognizer::testing::WindowProbe window(env_number("SPEECH_BENCH_WINDOW_MS", 0));
   const auto start = Clock::now();
   for (std::size_t at = 0; at < audio.size(); at += FRAME) {
     const auto end = std::min(audio.size(), at + FRAME);
@@ -182,6 +258,7 @@ int main(int argc, char** argv) {
                                               static_cast<double>(end) * 1e6 / 16000)));
     recognizer.feed({audio.begin() + static_cast<std::ptrdiff_t>(at),
                      audio.begin() + static_cast<std::ptrdiff_t>(end)});
+    fed_at.push_back(Clock::now());
   }
   const double backlog = static_cast<double>(recognizer.waiting_samples()) / 16000;
   const auto fed = Clock::now();
@@ -191,6 +268,7 @@ int main(int argc, char** argv) {
     done.wait(lock, [&] { return ended; });
   }
   const double drain = seconds_between(fed, Clock::now());
+  window.finish();
 
   std::vector<double> delays;
   for (std::size_t i = 0; i < finals.size() && i < speech_ends.size(); ++i) {
@@ -200,12 +278,13 @@ int main(int argc, char** argv) {
   const double early = quantile({delays.begin(), delays.begin() + third}, 0.5);
   const double late = quantile({delays.end() - third, delays.end()}, 0.5);
 
+  const auto compared = static_cast<std::size_t>(env_number("SPEECH_BENCH_COMPARE", 8));
   std::vector<Call> final_calls;
   std::vector<double> in_run;
   for (const auto& call : calls) {
     if (!call.cancelled && call.samples.size() > 3 * 16000) {
       in_run.push_back(call.seconds);
-      if (final_calls.size() < 8) {
+      if (final_calls.size() < compared) {
         final_calls.push_back(call);
       }
     }
@@ -218,11 +297,17 @@ int main(int argc, char** argv) {
     (void)transcribe(call.samples, never);
     alone.push_back(seconds_between(t, Clock::now()));
   }
-  whisper_context* library =
-      whisper_init_from_file_with_params(path.c_str(), whisper_context_default_params());
-  const double own_shaped = library_call(library, final_calls, threads, true);
-  const double own_full = library_call(library, final_calls, threads, false);
-  whisper_free(library);
+  double own_shaped = -1;
+  double own_full = -1;
+  std::pair<double, double> parts{-1000, -1000};
+  if (!final_calls.empty()) {
+    whisper_context* library =
+        whisper_init_from_file_with_params(path.c_str(), whisper_context_default_params());
+    own_shaped = library_call(library, final_calls, threads, true);
+    own_full = library_call(library, final_calls, threads, false);
+    parts = library_parts(library, final_calls, threads);
+    whisper_free(library);
+  }
 
   std::printf("| %s | %u | %u | %s | %zu/%zu | %.2f / %.2f / %.2f | %.2f -> %.2f | %.2f | %.1f "
               "| %.1f | %.3f | %.3f | %.3f | %.3f | %.2f |\n",
@@ -231,5 +316,13 @@ int main(int argc, char** argv) {
               static_cast<double>(interims) / (SPEECH_S * static_cast<double>(speech_ends.size())),
               backlog, drain, quantile(in_run, 0.5), quantile(alone, 0.5), own_shaped, own_full,
               quantile(alone, 0.5) / own_shaped);
+  print_parts(told, speech_ends, fed_at, audio, start, parts);
+  if (window.running()) {
+    std::printf(
+        "|   | window stand-in, %zu frames | began late, ms (median / p99 / max) %.2f / %.2f "
+        "/ %.2f | frames missed %zu |\n",
+        window.frames(), window.late_ms(0.5), window.late_ms(0.99), window.late_ms(1.0),
+        window.missed());
+  }
   return 0;
 }

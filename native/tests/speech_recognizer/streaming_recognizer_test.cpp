@@ -273,6 +273,30 @@ TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) 
   }
 }
 
+TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
+  // An interim falls due at every frame, but whisper cannot stop an encode part way: one started
+  // in a pause that turns out to end the utterance would hold its final up.
+  ScriptedModel model;
+  EventLog log;
+  RecognizerParams params;
+  params.interim_interval_samples = SAMPLE_RATE / 10;
+  params.min_interim_samples = SAMPLE_RATE / 10;
+  StreamingRecognizer r(model.fn(), log_events(log),
+                        tuned_params(params, nlohmann::json::object()));
+  feed(r, loud(8.0 * FRAME / SAMPLE_RATE)); // whole frames, so the pause's frames are all quiet
+  const auto before_pause = model.sizes().size();
+  feed(r, quiet(2.0 * FRAME / SAMPLE_RATE)); // shorter than the silence that ends an utterance
+  EXPECT_EQ(model.sizes().size(), before_pause) << log.summary();
+  feed(r, loud(1));
+  EXPECT_GT(model.sizes().size(), before_pause) << "interims again once speech goes on";
+  feed(r, quiet(1.5));
+  ASSERT_TRUE(log.wait_for("final"));
+  r.stop();
+  ASSERT_TRUE(log.wait_for("end"));
+  const auto summary = log.summary();
+  EXPECT_EQ(summary.find("final 1"), std::string::npos) << "the pause did not end it: " << summary;
+}
+
 TEST(StreamingRecognizer, EveryUtteranceGetsItsFinalWhenItsSpeechEndsAndTheLastOneAtStop) {
   // A model slower than the speech: the audio is cut as it comes, the finals follow in order.
   ScriptedModel model;
