@@ -7,7 +7,9 @@ APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev libsecret-1-dev
-  libgtest-dev libgmock-dev clang-tidy
+  libgtest-dev libgmock-dev
+  # The native checks (scripts/tidy.sh): 22 leaves system headers alone, which 14 does not.
+  clang-tidy-22
   xvfb xauth webkit2gtk-driver gnome-keyring dbus dbus-x11 minisign
   xdg-utils
   # `ip`, to bring up loopback in the private network namespace of tests that own the engine's port.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test suite: native (CTest), front end (Vitest,
-# type check, ESLint), end to end (the real Tessivo binary under Xvfb through WebKitWebDriver) and the
-# installed program (cmake --install, and as root the Debian package).
+# Sets up the machine, builds everything and runs every test suite: native (CTest, clang-tidy), front
+# end (Vitest, type check, ESLint), end to end (the real Tessivo binary under Xvfb through
+# WebKitWebDriver) and the installed program (cmake --install, and as root the Debian package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,6 +17,9 @@ suite() {
 }
 
 suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" -LE bench'
+# clang-tidy alone, not beside the front-end suites: it keeps both cores busy, and Vitest's layer test
+# times ESLint.
+suite "native checks" bash scripts/tidy.sh
 suite "front-end checks" bash -c 'cd frontend && npx tsc -b && npx eslint . --max-warnings=0'
 suite "front-end tests" bash -c 'cd frontend && npx vitest run'
 suite "end-to-end tests" bash e2e/run.sh

@@ -47,7 +47,7 @@ TEST_F(GuardedWrite, AStampedReadGivesTextAndAStampThatFollowsEveryChange) {
   EXPECT_EQ(first["utf8"], true);
   // Same size as before: the hash and time tell them apart.
   write_text(file, "two");
-  EXPECT_NE(stamp(), first["stamp"]);
+  EXPECT_NE(stamp(), first["stamp"].get<std::string>());
   write_text(file, std::string("\xff\xfe", 2));
   EXPECT_EQ(run("read_text_file_stamped", {{"path", file}})["utf8"], false);
 }

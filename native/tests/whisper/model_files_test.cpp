@@ -88,7 +88,7 @@ TEST(ModelFiles, FirstExistingCandidateWins) {
     for (int i : c.present) {
       write_file(candidates[static_cast<std::size_t>(i)], "x");
     }
-    auto expected = candidates[static_cast<std::size_t>(c.winner)];
+    const auto& expected = candidates[static_cast<std::size_t>(c.winner)];
     auto found = resolve_model_path(f.folders, "large");
     EXPECT_EQ(found, c.present.empty() ? expected : std::filesystem::canonical(expected))
         << "winner " << c.winner;
