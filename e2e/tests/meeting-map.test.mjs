@@ -169,6 +169,13 @@ describe("the meeting map", () => {
       );
       assert.deepEqual(focus, { title: "ログを全文コピー", editors: 0 }, "the merge left the keyboard alone");
       await assertAllOnScreen(driver, "replay-settled", 3);
+      // The merged node is locked where it stood; the layout after the merge puts nothing on it.
+      const boxes = await driver.executeScript(
+        'return [...document.querySelectorAll(".react-flow__node")].map((el) => { const r = el.getBoundingClientRect(); return { id: el.dataset.id, x: r.left, y: r.top, w: r.width, h: r.height }; })',
+      );
+      for (const [i, a] of boxes.entries())
+        for (const b of boxes.slice(i + 1))
+          assert.ok(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y, `nodes meet after the merge: ${JSON.stringify([a, b])}`);
       await setSidebar(driver, false);
       await assertAllOnScreen(driver, "replay-1280-closed", 3);
       await driver.manage().window().setRect({ width: 1920, height: 1080 });
