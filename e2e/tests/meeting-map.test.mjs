@@ -103,7 +103,9 @@ const setSidebar = async (driver, open) => {
 
 async function replay(driver) {
   await driver.manage().setTimeouts({ script: 60_000 });
-  const run = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}, {}); }`);
+  // Fed at once, the meeting reaches the model as one batch per topic after it ends, each
+  // landing on its own: the grouping that frames only the last topic unless the end frames all.
+  const run = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}, { realtime: false }); }`);
   assert.equal(run.ok, true, run.error);
   // Analysis rests between two batches too: done is idle with the node count unchanged for 1 s.
   let last = { count: -1, at: 0 };
