@@ -79,10 +79,18 @@ test("an opened board celebrates nothing; the settings dialog over it is opaque 
     assert.ok(empty.height > 80 && empty.x > rect.x, `an empty box inside the dialog: ${JSON.stringify(empty)}`);
     assert.ok(channelSpread(img, empty) <= 3, `uniform dialog background (spread ${channelSpread(img, empty)})`);
 
+    // The save button is the dialog's last control a Tab can reach.
+    const lastControl = await driver.executeScript(`
+      const all = [...document.querySelectorAll(".tvo-set-dialog :is(button, input, select, textarea, a[href], [tabindex])")];
+      const reachable = all.filter((e) => !e.disabled && e.tabIndex >= 0 && e.getClientRects().length > 0);
+      return reachable.at(-1).className;`);
+    assert.match(lastControl, /tvo-set-save/);
     const save = await driver.findElement(By.css(".tvo-set-save"));
     await driver.executeScript("arguments[0].focus()", save);
     await driver.actions().sendKeys(Key.TAB).perform();
     assert.equal(await focusedLabel(driver), "設定を閉じる", "Tab from the last control lands on the first");
+    await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+    assert.match(await driver.executeScript("return document.activeElement.className"), /tvo-set-save/, "Shift+Tab from the first lands on the last");
 
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await waitFor(async () => (await driver.findElements(By.css(".tvo-set-dialog"))).length === 0, { message: "Escape closes" });

@@ -28,8 +28,18 @@ const REPLIES = [
   [/テスト工程/, [{ label: "テスト工程の不足", position: "1-1", trigger: "contrast" }, { label: "品質確認の期間", position: "1-1-1" }, { label: "担当リーダーの確認", position: "1-2" }]],
   [/リリース日程/, [{ label: "リリース日程の確定", position: "1", trigger: "anchor", emoji: "📅" }, { label: "五月第二週で確定", position: "1-1" }, { label: "開発リーダーが担当", position: "1-2" }]],
   [/予算/, [{ label: "予算配分の見直し", position: "2", trigger: "anchor" }, { label: "開発人員の増員", position: "2-1" }, { label: "二名分の予算", position: "2-1-1" }]],
-  [/採用/, [{ label: "採用計画の進捗", position: "3", trigger: "anchor" }, { label: "エンジニア面接", position: "3-1" }, { label: "内定者研修の計画", position: "3-2", trigger: "summary" }]],
+  // The last two share two of their three words: too far apart for the batch to take one for
+  // the other, close enough for the duplicate merge that follows 7 s later.
+  [
+    /採用/,
+    [
+      { label: "採用計画の進捗", position: "3", trigger: "anchor" },
+      { label: "面接・研修・評価", position: "3-1" },
+      { label: "評価・予算・面接", position: "3-2", trigger: "summary" },
+    ],
+  ],
 ];
+const MERGED = ["面接・研修・評価", "評価・予算・面接"];
 
 const vaultOf = (app) => path.join(app.dataDir, "vault");
 function boardData(app) {
@@ -93,9 +103,22 @@ const setSidebar = async (driver, open) => {
 
 async function replay(driver) {
   await driver.manage().setTimeouts({ script: 60_000 });
-  const run = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}, {}); }`);
+  // Fed at once, the meeting reaches the model as one batch per topic after it ends, each
+  // landing on its own: the grouping that frames only the last topic unless the end frames all.
+  const run = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}, { realtime: false }); }`);
   assert.equal(run.ok, true, run.error);
-  await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST__.isAnalyzing() === false"), { timeoutMs: 30_000, message: "analysis" });
+  // Analysis rests between two batches too: done is idle with the node count unchanged for 1 s.
+  let last = { count: -1, at: 0 };
+  await waitFor(
+    async () => {
+      const now = await driver.executeScript(
+        "const t = window.__TESSIVO_TEST__; return t.isAnalyzing() ? -1 : t.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length",
+      );
+      if (now !== last.count) last = { count: now, at: Date.now() };
+      return now >= 0 && Date.now() - last.at >= 1000;
+    },
+    { timeoutMs: 30_000, message: "analysis" },
+  );
 }
 
 describe("the meeting map", () => {
@@ -117,6 +140,8 @@ describe("the meeting map", () => {
       await find(driver, ".react-flow__pane");
       await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST__READY__ === true || window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
       await replay(driver);
+      // The keyboard rests on a control of the log panel while the merge runs in the background.
+      await driver.executeScript('document.querySelector(\'.tvo-sidebar button[title="ログを全文コピー"]\').focus()');
       const count = await driver.executeScript("return window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length");
       assert.ok(count >= 9, `${count} nodes`);
       await assertAllOnScreen(driver, "replay-1280-open", 3);
@@ -131,9 +156,28 @@ describe("the meeting map", () => {
           assert.ok(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y, `frames ${i} and ${j} meet: ${JSON.stringify([a, b])}`);
         }
 
-      // A merge 7 s after the last batch relayouts the board: the map stays in view.
-      await sleep(8000);
+      // A merge 7 s after the last batch relayouts the board: the map stays in view, and the
+      // keyboard stays where it was, with no label editor opened.
+      const merged = await waitFor(
+        async () => {
+          const labels = await driver.executeScript("return window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).map((n) => n.data.label)");
+          return labels.filter((l) => MERGED.includes(l)).length === 1 ? labels : null;
+        },
+        { timeoutMs: 15_000, message: "the duplicate merge" },
+      );
+      assert.equal(merged.length, count - 1, "one node fewer after the merge");
+      const focus = await driver.executeScript(
+        "const e = document.activeElement; return { title: e && e.getAttribute('title'), editors: document.querySelectorAll('.react-flow__node textarea').length }",
+      );
+      assert.deepEqual(focus, { title: "ログを全文コピー", editors: 0 }, "the merge left the keyboard alone");
       await assertAllOnScreen(driver, "replay-settled", 3);
+      // The merged node is locked where it stood; the layout after the merge puts nothing on it.
+      const boxes = await driver.executeScript(
+        'return [...document.querySelectorAll(".react-flow__node")].map((el) => { const r = el.getBoundingClientRect(); return { id: el.dataset.id, x: r.left, y: r.top, w: r.width, h: r.height }; })',
+      );
+      for (const [i, a] of boxes.entries())
+        for (const b of boxes.slice(i + 1))
+          assert.ok(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y, `nodes meet after the merge: ${JSON.stringify([a, b])}`);
       await setSidebar(driver, false);
       await assertAllOnScreen(driver, "replay-1280-closed", 3);
       await driver.manage().window().setRect({ width: 1920, height: 1080 });

@@ -178,10 +178,28 @@ export function layoutTree(
     .map((e) => e.n);
 
   const placedByLayout = (n: GraphNode) => placed.has(n.id) || driftPos.has(n.id);
-  const result = separateTopicFrames(resolveOverlaps(sorted, sizeOf), placedByLayout);
+  const result = apartWithFrames(sorted, sizeOf, placedByLayout);
   assignLevels(result, edges);
 
   return { nodes: result, edges: pruneTreeEdges(edges, tree, forest.linkParentOf) };
+}
+
+/** Rounds of the overlap pass after frames moved apart. */
+const FRAME_ROUNDS = 3;
+
+/**
+ * The overlap pass, then the frames kept apart. Moving a frame takes the nodes the layout
+ * placed and leaves locked ones (a merged node, say) where they are, which can put the two
+ * on top of each other: so while the frames move, the overlap pass runs again.
+ */
+function apartWithFrames(sorted: GraphNode[], sizeOf: (n: GraphNode) => NodeSize, movable: (n: GraphNode) => boolean): GraphNode[] {
+  let nodes = resolveOverlaps(sorted, sizeOf);
+  for (let round = 0; round < FRAME_ROUNDS; round++) {
+    const apart = separateTopicFrames(nodes, movable);
+    if (apart === nodes) break;
+    nodes = resolveOverlaps(apart, sizeOf);
+  }
+  return nodes;
 }
 
 function withPlace(n: GraphNode, p: { x: number; y: number }, isDrift: boolean | undefined): GraphNode {

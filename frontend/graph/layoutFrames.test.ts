@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { isTopicFrameMember, topicFrameBox } from "./frameBoxes";
-import { layoutTree } from "./layout";
+import { layoutTree, nodeSize } from "./layout";
+import { mergeGroups } from "./mergeGroups";
 import type { GraphEdge, GraphNode, GraphNodeData } from "../model/types";
 
 const NOW = 1_800_000_000_000;
@@ -38,6 +39,23 @@ describe("topic frames after layout", () => {
     expect(framesMeet(out.nodes, ["t1", "t2", "t3"])).toEqual([]);
     const ys = out.nodes.map((n) => n.position.y);
     expect(ys).toEqual([...ys].sort((a, b) => a - b));
+  });
+
+  it("leave no node on another after a merge locks one of a lower topic in place", () => {
+    // The last topic: an anchor and two roots beside it, merged into one locked node.
+    const edges = [edge("t1-a", "t1-b"), edge("t1-a", "t1-c"), edge("t2-a", "t2-b")];
+    const first = layoutTree(MEETING, edges, { now: NOW });
+    const merged = mergeGroups(first.nodes, first.edges, [{ ids: ["t3-b", "t3-c"], label: "t3-b の話題" }], () => "merged");
+    const out = layoutTree(merged.nodes, merged.edges, { now: NOW });
+    const box = (n: GraphNode) => ({ ...n.position, ...nodeSize(n) });
+    const meeting: string[] = [];
+    for (const [i, a] of out.nodes.entries())
+      for (const b of out.nodes.slice(i + 1)) {
+        const [p, q] = [box(a), box(b)];
+        if (p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height) meeting.push(`${a.id}/${b.id}`);
+      }
+    expect(meeting).toEqual([]);
+    expect(framesMeet(out.nodes, ["t1", "t2", "t3"])).toEqual([]);
   });
 
   it("keeps the tree edge into a node placed apart in its own topic", () => {

@@ -33,7 +33,9 @@ function Page({ open }: { open: { name: string; rank?: number }[] }) {
 }
 
 const focused = () => (document.activeElement as HTMLElement | null)?.textContent ?? null;
-const tab = (shiftKey = false) => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Tab", shiftKey });
+const tab = (shiftKey = false) => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Tab", code: "Tab", shiftKey });
+// Shift+Tab as WebKitGTK delivers it, from a real keyboard as from WebDriver.
+const gtkShiftTab = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Unidentified", code: "Tab", shiftKey: true });
 
 describe("modal layers", () => {
   it("take the keyboard on opening, keep Tab inside both ways, and give focus back on closing", () => {
@@ -45,6 +47,9 @@ describe("modal layers", () => {
     tab();
     expect(focused()).toBe("settings-a");
     tab(true);
+    expect(focused()).toBe("settings-c");
+    view.getByText("settings-a").focus();
+    gtkShiftTab();
     expect(focused()).toBe("settings-c");
     // Focus that left the dialog (a click behind it, say) comes back with the next Tab.
     view.getByText("opener").focus();

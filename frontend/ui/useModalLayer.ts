@@ -52,6 +52,9 @@ function focusInto(root: HTMLElement): void {
   target.focus({ preventScroll: true });
 }
 
+/** Tab, and Shift+Tab as WebKitGTK reports it: key "Unidentified" on the Tab key's code. */
+const isTabKey = (e: KeyboardEvent) => e.key === "Tab" || (e.key === "Unidentified" && e.code === "Tab");
+
 /** Keeps Tab and Shift+Tab cycling through the layer's controls. */
 function trapTab(root: HTMLElement, e: KeyboardEvent): void {
   const stops = tabStops(root);
@@ -91,7 +94,7 @@ export function useModalLayer(ref: RefObject<HTMLElement | null>, rank = 0): voi
     if (topLayer() === root && !root.contains(document.activeElement)) focusInto(root);
 
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Tab" && !e.defaultPrevented && topLayer() === root) trapTab(root, e);
+      if (isTabKey(e) && !e.defaultPrevented && topLayer() === root) trapTab(root, e);
     };
     document.addEventListener("keydown", onKey, true);
     return () => {

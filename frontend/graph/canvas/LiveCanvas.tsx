@@ -134,7 +134,8 @@ function useCanvasSurface(
   };
   const { setFollowMode } = follow;
   const { onFlowInit, placedBoard } = useBoardPlacement({ flow, activeBoardId, savedViewport: props.savedViewport, moves, setFollowMode, onBoardSwitch, onReady: props.onReady });
-  useViewportFollow({ flow, containerRef, moves, nodes, nonLive, activeBoardId, onCanvasModeChange }, follow.followMode);
+  const meetingOver = !isRecording && !props.isAnalyzing;
+  useViewportFollow({ flow, containerRef, moves, nodes, nonLive, activeBoardId, meetingOver, onCanvasModeChange }, follow.followMode);
   const { onFocusNodeReady, onExportPngReady, onViewportSnapshotReady } = props;
   const followRef = follow.followRef;
   useRootOperations({ flow, containerRef, moves, followRef, placedBoard, activeBoardId, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady });

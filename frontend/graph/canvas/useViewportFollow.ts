@@ -6,9 +6,10 @@ import { useGraphStore } from "../graphStore";
 import { announceSurfaceMoving } from "../../ui/surfaceMoving";
 import type { GraphNode } from "../../model/types";
 import { displayGraph } from "./canvasRules";
-import { MIN_ZOOM, type ProgrammaticMoves } from "./useProgrammaticMoves";
-import { boardFitItems, boundsOf, fitItemOf, itemBox } from "./viewportFit";
-import { fitViewport, showsAll, type Box } from "./visibleArea";
+import { BATCH_PADDING, batchFrame } from "./batchFrame";
+import type { ProgrammaticMoves } from "./useProgrammaticMoves";
+import { boardFitItems, fitItemOf, itemBox } from "./viewportFit";
+import type { Box } from "./visibleArea";
 
 export interface ViewportFollowArgs {
   flow: ReactFlowInstance<Node>;
@@ -17,6 +18,8 @@ export interface ViewportFollowArgs {
   nodes: readonly GraphNode[];
   nonLive: number;
   activeBoardId: string;
+  /** No recording runs and no analysis is pending. */
+  meetingOver: boolean;
   onCanvasModeChange: (mode: "select" | "hand") => void;
 }
 
@@ -76,34 +79,23 @@ export function useFollowMode(
   return { followMode, setFollowMode, followRef, onMoveStart, onMoveEnd, resumeFollow };
 }
 
-/** Below this zoom a fit of the whole board is too small to read: a batch frames its own nodes. */
-const READABLE_ZOOM = 0.5;
-
 /** The non-live drawn boxes of the board (supernodes for collapsed topics), and those of `ids`. */
-function followBoxes(boardId: string, ids: ReadonlySet<string> | null): { all: Box[]; fresh: Box[] } {
+function followBoxes(boardId: string, ids: ReadonlySet<string>): { all: Box[]; fresh: Box[] } {
   const g = useGraphStore.getState();
   const display = displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[boardId]?.topics ?? []);
   const all = boardFitItems(display).map(itemBox);
-  const fresh = ids ? display.nodes.filter((n) => ids.has(n.id)).map((n) => itemBox(fitItemOf(n))) : [];
+  const fresh = display.nodes.filter((n) => ids.has(n.id)).map((n) => itemBox(fitItemOf(n)));
   return { all, fresh };
 }
 
-/**
- * A batch without a live node (a replay, an import, a model's reply after a stop) that leaves
- * nodes off screen: the whole board when it fits readably, else the batch's own nodes.
- */
-function frameBatch(moves: ProgrammaticMoves, flow: ReactFlowInstance<Node>, boardId: string, ids: ReadonlySet<string>): void {
+/** A batch without a live node (a replay, an import, a model's reply after a stop) that leaves nodes off screen. */
+function frameBatch(moves: ProgrammaticMoves, flow: ReactFlowInstance<Node>, boardId: string, ids: ReadonlySet<string>, meetingOver: boolean): void {
   const area = moves.area();
   if (!area) return;
-  const v = flow.getViewport();
-  const { all, fresh } = followBoxes(boardId, ids);
-  if (all.length === 0 || showsAll(all, v, area)) return;
-  const whole = boundsOf(all.map((b) => ({ position: { x: b.x, y: b.y }, w: b.width, h: b.height })));
-  const target = fitViewport(whole, area, 0.24, MIN_ZOOM, 1).zoom >= READABLE_ZOOM ? whole : null;
-  if (!target && (fresh.length === 0 || showsAll(fresh, v, area))) return;
-  const bounds = target ?? boundsOf(fresh.map((b) => ({ position: { x: b.x, y: b.y }, w: b.width, h: b.height })));
+  const bounds = batchFrame({ ...followBoxes(boardId, ids), view: flow.getViewport(), area, meetingOver });
+  if (!bounds) return;
   moves.mark(450);
-  moves.fit(bounds, { padding: 0.24, duration: 300, maxZoom: 1 });
+  moves.fit(bounds, { padding: BATCH_PADDING, duration: 300, maxZoom: 1 });
 }
 
 const nonLiveIds = (nodes: readonly GraphNode[]) => new Set(nodes.filter((n) => !n.data.isLive).map((n) => n.id));
@@ -114,16 +106,16 @@ const nonLiveIds = (nodes: readonly GraphNode[]) => new Set(nodes.filter((n) => 
  * off screen. A board switch is no batch: the counts start again from the board opened.
  */
 export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): void {
-  const { flow, moves, nodes, nonLive, activeBoardId } = a;
+  const { flow, moves, nodes, nonLive, activeBoardId, meetingOver } = a;
   const { centerOn } = moves;
 
   const loaded = useBoardStore((s) => s.snapshots[activeBoardId] !== undefined);
   const hasLive = nodes.some((n) => n.data.isLive);
-  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive });
+  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive, meetingOver });
   useEffect(() => {
     const last = seen.current;
     const ids = nonLiveIds(useGraphStore.getState().nodes);
-    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive };
+    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive, meetingOver };
     // Until the board's snapshot is in, the graph can still be the board left behind: the nodes
     // it brings when it comes are the board's, not a batch.
     if (last.board !== activeBoardId || !last.loaded) return;
@@ -134,13 +126,15 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
       moves.fit(itemBox(fitItemOf(n)), { padding: 0.6, duration: 0, minZoom: 0.6, maxZoom: 1 });
       return;
     }
-    // With the live node gone (the speech ended), the last batches are framed as well.
-    if (!followMode || hasLive || (nonLive === last.count && !last.hasLive)) return;
+    // With the live node gone (the speech ended), the last batches are framed as well, and
+    // once the meeting is over the board as it was left.
+    const ended = meetingOver && !last.meetingOver;
+    if (!followMode || hasLive || (nonLive === last.count && !last.hasLive && !ended)) return;
     const fresh = new Set([...ids].filter((id) => !last.ids.has(id)));
-    frameBatch(moves, flow, activeBoardId, fresh);
-    // Runs on a change of the count, of the board, of its snapshot's presence and of the live node's.
+    frameBatch(moves, flow, activeBoardId, fresh, meetingOver);
+    // Runs on a change of the count, of the board, of its snapshot's presence, of the live node's and of the meeting's end.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [nonLive, activeBoardId, loaded, hasLive]);
+  }, [nonLive, activeBoardId, loaded, hasLive, meetingOver]);
 
   const live = nodes.find((n) => n.data.isLive);
   const liveY = live?.position.y;
