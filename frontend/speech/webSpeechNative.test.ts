@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import type { RecognitionAudio } from "../platform/recognitionAudio";
 import { createNativeSpeechRecognition } from "../platform/speechRecognition";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
@@ -37,7 +36,7 @@ function engineOnNativeRecognition(modelInstalled: boolean, startFailure = "serv
     return null;
   });
   ipc.on("speech_recognizer_abort", () => null);
-  const Recognition = createNativeSpeechRecognition(audio.platform as unknown as RecognitionAudio);
+  const Recognition = createNativeSpeechRecognition(audio.platform);
   const finals: string[] = [];
   const errors: string[] = [];
   const engine = createSttEngine({
