@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeAudio, type FakeAudio } from "../test/fakeAudio";
-import { samplesToBase64, type RecognitionAudio } from "./recognitionAudio";
 import { createNativeSpeechRecognition, ensureSpeechRecognition } from "./speechRecognition";
 import { NativeError } from "./ipc";
 import { installFakeIpc, type FakeIpc } from "./testing";
@@ -32,7 +31,7 @@ function makeRig(options: { model?: boolean } = {}): Rig {
     return null;
   });
   ipc.on("speech_recognizer_abort", () => null);
-  const Recognition = createNativeSpeechRecognition(audio.platform as unknown as RecognitionAudio);
+  const Recognition = createNativeSpeechRecognition(audio.platform);
   const rec = new Recognition();
   const log: string[] = [];
   rec.lang = "ja-JP";
@@ -82,9 +81,10 @@ describe("native SpeechRecognition", () => {
     rig.audio.frame(0.5);
     await settle();
     expect(rig.feeds).toHaveLength(1);
-    const sent = rig.feeds[0] as { sessionId: number; samples: string };
+    const sent = rig.feeds[0] as { sessionId: number; samples: unknown };
     expect(sent.sessionId).toBe(7);
-    expect(sent.samples).toBe(samplesToBase64(new Float32Array(4096).fill(0.5)));
+    // As bytes through the bridge, never a list of numbers or a text the page encoded.
+    expect(sent.samples).toEqual(new Float32Array(4096).fill(0.5));
     expect(level.current).toBeCloseTo(0.5, 6);
 
     rig.ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 0, transcript: "今日", isFinal: false });

@@ -1,17 +1,14 @@
 // A SpeechRecognition with the browser's interface for web views that have none (WebKitGTK),
 // backed by the native recognizer: the page captures the microphone at 16 kHz and streams the
 // frames to it; interim and final results come back as events.
-import { micFailure, rms } from "./audioInput";
+import { browserAudio, openCapture, type AudioPlatform, type Capture } from "./audioCapture";
+import { micFailure } from "./audioInput";
 import { errorKind, errorText, hasNativeBridge, invoke, invokeWithKind, listen, type NativeErrorKind, type UnlistenFn } from "./ipc";
-import { browserAudio, emptyCapture, releaseCapture, samplesToBase64, type Capture, type RecognitionAudio } from "./recognitionAudio";
 import { Alternative, RecognitionResult, RecognitionResultList } from "./recognitionResults";
 
 export const SPEECH_RESULT_EVENT = "tessivo://speech-result";
 export const SPEECH_ERROR_EVENT = "tessivo://speech-error";
 export const SPEECH_END_EVENT = "tessivo://speech-end";
-
-export const RECOGNIZER_SAMPLE_RATE = 16000;
-const FRAME_SAMPLES = 4096;
 
 /** The error codes of the browser's interface; any other failure to start reads as the service's. */
 const STANDARD_ERRORS = new Set([
@@ -48,7 +45,7 @@ interface Run {
   early: (() => void)[];
   results: RecognitionResult[];
   unlisten: UnlistenFn[];
-  capture: Capture;
+  capture: Capture | null;
   requested: "stop" | "abort" | null;
   finished: boolean;
 }
@@ -91,7 +88,7 @@ function documentLanguage(): string {
 
 /** A SpeechRecognition class on the native recognizer, capturing through `audio`. */
 // eslint-disable-next-line max-lines-per-function -- one class: the browser's SpeechRecognition interface over one native session at a time
-export function createNativeSpeechRecognition(audio: RecognitionAudio = browserAudio()) {
+export function createNativeSpeechRecognition(audio: AudioPlatform = browserAudio()) {
   return class NativeSpeechRecognition extends EventTarget implements NativeSpeechRecognitionBase {
     /** Recognition here needs a downloaded whisper model. */
     static readonly usesWhisperModel = true;
@@ -137,7 +134,7 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
         early: [],
         results: [],
         unlisten: [],
-        capture: emptyCapture(),
+        capture: null,
         requested: null,
         finished: false,
       };
@@ -233,34 +230,23 @@ export function createNativeSpeechRecognition(audio: RecognitionAudio = browserA
     }
 
     private async openCapture(run: Run): Promise<void> {
-      const capture = run.capture;
-      capture.stream = await audio.getUserMedia({ audio: true });
-      if (run.requested === "abort" || run.finished) return this.closeCapture(run);
-      const context = audio.createAudioContext({ sampleRate: RECOGNIZER_SAMPLE_RATE });
-      capture.context = context;
-      if (context.state === "suspended") await context.resume();
-      const source = context.createMediaStreamSource(capture.stream);
-      const processor = context.createScriptProcessor(FRAME_SAMPLES, 1, 1);
-      const gain = context.createGain();
-      gain.gain.value = 0;
-      capture.nodes = [source, processor, gain];
-      capture.processor = processor;
-      processor.onaudioprocess = (event) => {
-        if (run.finished || run.requested || run.sessionId === null) return;
-        const samples = event.inputBuffer.getChannelData(0).slice();
-        if (this.whisperLevel) this.whisperLevel.current = rms(samples);
-        invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples: samplesToBase64(samples) }).catch(
-          () => undefined,
-        );
-      };
-      source.connect(processor);
-      processor.connect(gain);
-      gain.connect(context.destination);
+      const capture = await openCapture(audio, {
+        constraints: { audio: true },
+        abandoned: () => run.requested === "abort" || run.finished,
+        onFrame: ({ samples, level }) => {
+          if (run.finished || run.requested || run.sessionId === null) return;
+          if (this.whisperLevel) this.whisperLevel.current = level;
+          // The bridge sends a Float32Array as its bytes, in the order the frames come.
+          invoke("speech_recognizer_feed", { sessionId: run.sessionId, samples }).catch(() => undefined);
+        },
+      });
+      if (run.requested === "abort" || run.finished) capture?.close();
+      else run.capture = capture;
     }
 
     private closeCapture(run: Run): void {
-      releaseCapture(run.capture);
-      run.capture = emptyCapture();
+      run.capture?.close();
+      run.capture = null;
     }
 
     private dropSession(run: Run): void {

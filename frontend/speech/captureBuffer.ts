@@ -1,7 +1,9 @@
 // Captured 16 kHz frames with positions counted over everything captured since the last start,
 // so frames can be dropped at the front without moving the committed position.
 
-export const SAMPLE_RATE = 16000;
+import { CAPTURE_SAMPLE_RATE } from "../platform/audioCapture";
+
+export const SAMPLE_RATE = CAPTURE_SAMPLE_RATE;
 /** A call never carries more than 30 s. */
 export const MAX_WINDOW_SAMPLES = 30 * SAMPLE_RATE;
 

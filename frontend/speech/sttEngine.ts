@@ -4,7 +4,7 @@
 // nothing to fall back to: recording does not start and the user is told to download it.
 import { invoke } from "../platform/ipc";
 import { usesWhisperModel } from "../platform/speechRecognition";
-import { browserAudio, type AudioPlatform } from "./audioPlatform";
+import { browserAudio, type AudioPlatform } from "../platform/audioCapture";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { loadSttConfig, type SttEngineName } from "./sttConfig";
 import type { WhisperModelStatus } from "../settings/whisperStatus";

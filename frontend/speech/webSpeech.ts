@@ -4,7 +4,7 @@ import { errorNameOrText } from "../platform/audioInput";
 import type { NativeErrorKind } from "../platform/ipc";
 import { ensureSpeechRecognition } from "../platform/speechRecognition";
 import { getTuneParams } from "../settings/tuneParams";
-import type { AudioPlatform } from "./audioPlatform";
+import type { AudioPlatform } from "../platform/audioCapture";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import type { SttConfig } from "./sttConfig";

@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import type { RecognitionAudio } from "../platform/recognitionAudio";
 import { createNativeSpeechRecognition } from "../platform/speechRecognition";
 import { NativeError } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
@@ -38,7 +37,7 @@ function engineOnNativeRecognition(modelInstalled: boolean, startFailure: unknow
     return null;
   });
   ipc.on("speech_recognizer_abort", () => null);
-  const Recognition = createNativeSpeechRecognition(audio.platform as unknown as RecognitionAudio);
+  const Recognition = createNativeSpeechRecognition(audio.platform);
   const finals: string[] = [];
   const errors: string[] = [];
   const engine = createSttEngine({

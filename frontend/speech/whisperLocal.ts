@@ -2,10 +2,10 @@
 // while speech goes on and a final after a short silence, all through the native
 // transcription command.
 import { ruleTrigger } from "../text/triggers";
-import { errorNameOrText, rms } from "../platform/audioInput";
+import { errorNameOrText } from "../platform/audioInput";
 import { errorKind, errorText, invokeWithKind, NativeError } from "../platform/ipc";
 import { getTuneParams } from "../settings/tuneParams";
-import type { AudioContextLike, AudioNodeLike, AudioPlatform, ProcessorNodeLike, StreamLike } from "./audioPlatform";
+import { openCapture, type AudioFrame, type AudioPlatform, type Capture } from "../platform/audioCapture";
 import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
 import { isHallucination } from "./hallucination";
 import { micFailureText } from "./micErrors";
@@ -13,7 +13,6 @@ import { loadSttConfig, type SttConfig } from "./sttConfig";
 import type { LevelCell, SttCallbacks, WhisperSegment } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
 
-export const FRAME_SAMPLES = 4096;
 export const SILENCE_CHECK_MS = 300;
 /** No call is made for less than 1 s of audio. */
 export const MIN_WINDOW_SAMPLES = SAMPLE_RATE;
@@ -39,18 +38,6 @@ export interface WhisperLocal {
   running(): boolean;
 }
 
-interface AudioGraph {
-  stream: StreamLike | null;
-  context: AudioContextLike | null;
-  source: AudioNodeLike | null;
-  processor: ProcessorNodeLike | null;
-  gain: AudioNodeLike | null;
-}
-
-function emptyGraph(): AudioGraph {
-  return { stream: null, context: null, source: null, processor: null, gain: null };
-}
-
 // eslint-disable-next-line max-lines-per-function -- one closure owns the capture buffer, the voice detector and the in-flight transcription
 export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   const buffer = new CaptureBuffer();
@@ -60,7 +47,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   let lastInterimText = "";
   let transcribing = false;
   let pendingFinal = false;
-  let graph = emptyGraph();
+  let capture: Capture | null = null;
   let interimTimer: ReturnType<typeof setInterval> | null = null;
   let silenceTimer: ReturnType<typeof setInterval> | null = null;
   // Bumped by every start: a call that returns into a newer capture leaves its state alone.
@@ -109,9 +96,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     for (const frame of buffer.frameList) detect(frame);
   };
 
-  const onFrame = (channel: Float32Array) => {
-    const samples = channel.slice();
-    const level = rms(samples);
+  const onFrame = ({ samples, level }: AudioFrame) => {
     host.level.current = level;
     const frame = { samples, level, at: Date.now() };
     buffer.push(frame);
@@ -180,54 +165,31 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     silenceTimer = null;
   };
 
-  const closeGraph = (g: AudioGraph) => {
-    if (g.processor) g.processor.onaudioprocess = null;
-    for (const node of [g.processor, g.source, g.gain]) {
-      try {
-        node?.disconnect();
-      } catch {
-        // Already disconnected.
-      }
-    }
-    if (g.context && g.context.state !== "closed") void g.context.close().catch(() => undefined);
-    for (const track of g.stream?.getTracks() ?? []) track.stop();
-  };
-
   const teardown = () => {
     clearTimers();
-    closeGraph(graph);
-    graph = emptyGraph();
+    capture?.close();
+    capture = null;
   };
 
   const start = async (config: SttConfig) => {
     teardown();
     const token = ++startToken;
-    const attempt = emptyGraph();
     try {
-      const getUserMedia = host.audio.getUserMedia;
-      if (!getUserMedia) throw new Error("navigator.mediaDevices is not available");
-      attempt.stream = await getUserMedia({ audio: config.deviceId ? { deviceId: { exact: config.deviceId } } : true });
-      if (token !== startToken) return closeGraph(attempt);
-      attempt.context = host.audio.createAudioContext({ sampleRate: SAMPLE_RATE });
-      if (attempt.context.state === "suspended") await attempt.context.resume();
-      if (token !== startToken) return closeGraph(attempt);
-      attempt.source = attempt.context.createMediaStreamSource(attempt.stream);
-      attempt.processor = attempt.context.createScriptProcessor(FRAME_SAMPLES, 1, 1);
+      if (!host.audio.getUserMedia) throw new Error("navigator.mediaDevices is not available");
+      const opened = await openCapture(host.audio, {
+        constraints: { audio: config.deviceId ? { deviceId: { exact: config.deviceId } } : true },
+        abandoned: () => token !== startToken,
+        onFrame,
+      });
+      if (!opened) return;
+      // No frame comes before this runs: frames are tasks, this is the promise's continuation.
+      capture = opened;
       session += 1;
       resetCapture();
-      attempt.processor.onaudioprocess = (event) => onFrame(event.inputBuffer.getChannelData(0));
-      const gain = attempt.context.createGain();
-      gain.gain.value = 0;
-      attempt.gain = gain;
-      attempt.source.connect(attempt.processor);
-      attempt.processor.connect(gain);
-      gain.connect(attempt.context.destination);
     } catch (e) {
-      closeGraph(attempt);
       if (token === startToken) cb().onError(micFailureText(e) ?? WHISPER_START_FAILED + errorNameOrText(e));
       return;
     }
-    graph = attempt;
     interimTimer = setInterval(() => {
       if (speechActive) void transcribeBuffered(false);
     }, getTuneParams().WHISPER_INTERIM_INTERVAL);
@@ -259,12 +221,12 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   };
 
   const bumpAndResetBuffer = () => {
-    if (!graph.processor) return;
+    if (!capture) return;
     host.utterance.clear();
     lastInterimText = "";
     buffer.commitAll();
     generation += 1;
   };
 
-  return { start, stop, halt, bumpAndResetBuffer, running: () => graph.processor !== null };
+  return { start, stop, halt, bumpAndResetBuffer, running: () => capture !== null };
 }

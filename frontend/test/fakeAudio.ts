@@ -1,5 +1,5 @@
 // A fake microphone and audio context: frames are pushed by hand, every node call is recorded.
-import type { AudioContextLike, AudioNodeLike, AudioPlatform, GainNodeLike, ProcessorNodeLike, StreamLike } from "../speech/audioPlatform";
+import type { AudioContextLike, AudioNodeLike, AudioPlatform, GainNodeLike, ProcessorNodeLike, StreamLike } from "../platform/audioCapture";
 
 export const FRAME = 4096;
 

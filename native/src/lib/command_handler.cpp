@@ -5,7 +5,6 @@
 #include "engine/engine_commands.h"
 #include "reveal_in_finder.h"
 #include "speech_recognizer/recognizer_service.h"
-#include "speech_recognizer/sample_codec.h"
 #include "tray.h"
 #include "vault/board_scan.h"
 #include "whisper/whisper_commands.h"
@@ -190,14 +189,10 @@ template <typename F> void with_session(const Invocation& call, F command) {
 
 void speech_recognizer_feed_command(const Invocation& call) {
   with_session(call, [&call](auto& service, uint64_t session) {
-    auto text = read_string_arg(call, "samples");
-    if (!text) {
-      call.reject(text.error());
-      return;
-    }
-    auto samples = speech_recognizer::decode_samples(text.value());
+    // The same form as a transcription's samples: the bytes of a Float32Array.
+    auto samples = read_float_array_arg(call, "samples");
     if (!samples) {
-      call.reject(invalid_args_text("samples", call.name(), samples.error()));
+      call.reject(samples.error());
       return;
     }
     answer_void(call, service.feed(session, std::move(samples.value())));

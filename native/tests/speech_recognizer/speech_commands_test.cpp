@@ -5,6 +5,7 @@
 #include "test_support.h"
 #include "tiny_model.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -32,20 +33,11 @@ public:
   speech_recognizer::testing::EventLog log;
 };
 
-std::string base64_floats(const std::vector<float>& samples) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes(samples.size() * 4, '\0');
+/** The samples as the bridge hands them over: the bytes of a Float32Array. */
+Json float32_bytes(const std::vector<float>& samples) {
+  std::vector<std::uint8_t> bytes(samples.size() * sizeof(float));
   std::memcpy(bytes.data(), samples.data(), bytes.size());
-  std::string out;
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16 |
-                 static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
-                 static_cast<uint8_t>(bytes[i + 2]);
-    for (int shift : {18, 12, 6, 0}) {
-      out += alphabet[n >> shift & 63];
-    }
-  }
-  return out; // callers pass a multiple of 3 floats, so no padding
+  return Json::binary(std::move(bytes));
 }
 
 Json call(App& app, const std::string& name, Json args) {
@@ -74,8 +66,14 @@ TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
   EXPECT_EQ(call(app, "speech_recognizer_feed", {{"sessionId", "1"}, {"samples", ""}})["error"],
             "invalid args `sessionId` for command `speech_recognizer_feed`: invalid type: string "
             "\"1\", expected u64");
-  EXPECT_TRUE(call(app, "speech_recognizer_feed", {{"sessionId", 1}, {"samples", "A*=="}})
-                  .contains("error"));
+  EXPECT_EQ(
+      call(app, "speech_recognizer_feed", {{"sessionId", 1}, {"samples", "AAAAAA=="}})["error"],
+      "invalid args `samples` for command `speech_recognizer_feed`: invalid type: string "
+      "\"AAAAAA==\", expected a sequence");
+  EXPECT_EQ(call(app, "speech_recognizer_feed",
+                 {{"sessionId", 1}, {"samples", Json::binary({0, 0, 128})}})["error"],
+            "invalid args `samples` for command `speech_recognizer_feed`: invalid length 3, "
+            "expected a whole number of 32-bit floats");
   EXPECT_TRUE(call(app, "speech_recognizer_stop", {{"sessionId", 999}}).contains("error"));
   EXPECT_EQ(call(app, "speech_recognizer_abort", {{"sessionId", 999}}), Json({{"ok", nullptr}}));
   RecordedCall other("speech_recognizer_pause", Json::object());
@@ -101,7 +99,7 @@ TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
     std::vector<float> frame(audio.begin() + static_cast<std::ptrdiff_t>(at),
                              audio.begin() + static_cast<std::ptrdiff_t>(at + 4095));
     EXPECT_EQ(call(app, "speech_recognizer_feed",
-                   {{"sessionId", session}, {"samples", base64_floats(frame)}}),
+                   {{"sessionId", session}, {"samples", float32_bytes(frame)}}),
               Json({{"ok", nullptr}}));
   }
   EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));

@@ -1,9 +1,7 @@
 #include "hallucination.h"
-#include "sample_codec.h"
 #include "speech_detector.h"
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -73,48 +71,6 @@ TEST(Hallucination, DropsEveryEntryOfTheSharedList) {
     EXPECT_FALSE(is_hallucination(start)) << start;
     EXPECT_FALSE(is_hallucination(end + start)) << start;
   }
-}
-
-std::string base64(const std::vector<float>& samples) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes(samples.size() * 4, '\0');
-  std::memcpy(bytes.data(), samples.data(), bytes.size()); // this machine is little-endian
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) {
-      n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    }
-    if (i + 2 < bytes.size()) {
-      n |= static_cast<uint8_t>(bytes[i + 2]);
-    }
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-  }
-  return out;
-}
-
-TEST(SampleCodec, DecodesLittleEndianFloatsAndRefusesBrokenText) {
-  const std::vector<float> samples = {0.0f, -1.0f, 0.5f, 1e-7f, 0.25f};
-  auto decoded = decode_samples(base64(samples));
-  ASSERT_TRUE(decoded) << decoded.error();
-  EXPECT_EQ(decoded.value(), samples);
-  EXPECT_TRUE(decode_samples("").ok());
-
-  auto odd = decode_samples(base64({1.0f}).substr(0, 4)); // 3 bytes: not a whole float
-  EXPECT_FALSE(odd);
-  // The last four are whole floats by their length: a foreign character, the URL alphabet,
-  // padding inside the text, a line feed.
-  for (const char* broken : {"AAA", "AA=A", "A*AA", "====", "AAAAA===", "AAAAA*==",
-                             "AAAAAAAAAAAAAAA-", "AAAA=AAAAAAAAAAA", "AAAAAAAAAAAAAAA\n"}) {
-    EXPECT_FALSE(decode_samples(broken)) << broken;
-  }
-  // Values that would poison the spectrogram become silence.
-  auto cleaned = decode_samples(base64({NAN, INFINITY, 0.5f}));
-  ASSERT_TRUE(cleaned);
-  EXPECT_EQ(cleaned.value(), (std::vector<float>{0.0f, 0.0f, 0.5f}));
 }
 
 std::vector<float> block(float amplitude, bool with_dip = false) {
