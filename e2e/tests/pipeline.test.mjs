@@ -192,8 +192,18 @@ test("with the model on and nothing answering at the engine's address the replay
     });
     assert.match(await dotClass(driver), /\bunreachable\b/);
 
-    const graph = await replayMeeting(driver);
-    assert.ok(graph.nodes.length >= MEANINGFUL.length, `${graph.nodes.length} nodes for ${MEANINGFUL.length} statements`);
+    await replayMeeting(driver);
+    // Analysis rests between two batches too, and on a busy machine a failed engine call can
+    // take a while: the rule-based nodes of every statement come in the end.
+    const graph = await waitFor(
+      async () => {
+        const g = await driver.executeScript(
+          "const t = window.__TESSIVO_TEST__; return t.isAnalyzing() ? null : t.getGraphSnapshot().nodes.map((n) => ({ logId: n.data.logId }))",
+        );
+        return g && g.length >= MEANINGFUL.length ? { nodes: g } : null;
+      },
+      { timeoutMs: 20_000, message: `a node for each of the ${MEANINGFUL.length} statements` },
+    );
     for (const n of graph.nodes) assert.match(n.logId, /^batch-\d+-[0-9a-z]{5}$/);
     // The notice says what happened in Japanese; the request facility's own text never shows.
     assert.equal(await textOf(driver, ".tvo-model-error-text"), ENGINE_NOTICE);
