@@ -1,7 +1,6 @@
 // The pipeline's view record and what changes it: listeners, log entries, the
 // counters and the batch host the graph's batches report to.
-import type { LogEntry } from "../../model/types";
-import type { Clock, Timer } from "./clock";
+import type { LogEntry } from "../model/types";
 import type { TopicTracker } from "./topicTracker";
 import type { BatchHost, PipelineParams, PipelineView } from "./types";
 
@@ -32,11 +31,11 @@ export const INITIAL_VIEW: PipelineView = {
   importProgress: null,
 };
 
-export function createViewState(clock: Clock): ViewState {
+export function createViewState(): ViewState {
   let view = INITIAL_VIEW;
   const listeners = new Set<() => void>();
   let analyzingCount = 0;
-  let aiErrorTimer: Timer | null = null;
+  let aiErrorTimer: ReturnType<typeof setTimeout> | null = null;
 
   const patch = (p: Partial<PipelineView>) => {
     view = { ...view, ...p };
@@ -67,9 +66,9 @@ export function createViewState(clock: Clock): ViewState {
       upsertLogEntry,
       countAiUse: () => patch({ aiUsedCount: view.aiUsedCount + 1 }),
       showAiError: (text) => {
-        if (aiErrorTimer !== null) clock.clearTimeout(aiErrorTimer);
+        if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
         patch({ aiErrorMsg: text });
-        aiErrorTimer = clock.setTimeout(() => {
+        aiErrorTimer = setTimeout(() => {
           aiErrorTimer = null;
           patch({ aiErrorMsg: null });
         }, AI_ERROR_SHOWN_MS);
@@ -87,7 +86,7 @@ export function createViewState(clock: Clock): ViewState {
       extract,
     }),
     dispose() {
-      if (aiErrorTimer !== null) clock.clearTimeout(aiErrorTimer);
+      if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
       aiErrorTimer = null;
     },
   };
