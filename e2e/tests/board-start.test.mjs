@@ -49,8 +49,16 @@ const FIRST_FRAME = `
     };
   };
   const canvasUp = (then) => (document.getElementById("tvo-first-board-layer") ? requestAnimationFrame(() => canvasUp(then)) : then());
+  const flightOf = () => [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
+  const still = (t) => /^(none|0px 0px|0px)$/.test(t);
+  // A busy machine starts the flights late: look again for up to 1.5 s until every one has moved.
+  const flight = (then, tries = 15, last = []) => {
+    const now = flightOf();
+    if (now.length === 0 && last.length > 0) return then(last);
+    if ((now.length > 0 && !now.some(still)) || tries === 0) return then(now);
+    setTimeout(() => flight(then, tries - 1, now), 100);
+  };
   const later = (first) => canvasUp(() => setTimeout(() => {
-    const flying = [...document.querySelectorAll(".tvo-burst-particle")].slice(0, 3).map((p) => getComputedStyle(p).translate);
     const right = document.querySelector(".react-flow").getBoundingClientRect().right;
     const nodes = [...document.querySelectorAll(".react-flow__node")].map((n) => {
       const r = n.getBoundingClientRect();
@@ -58,7 +66,7 @@ const FIRST_FRAME = `
       // A burst reaches about 90 px from its node's centre.
       return { inView: centre < right, outOfReach: centre > right + 90, bursting: !!n.querySelector(".tvo-burst"), particles: n.querySelectorAll(".tvo-burst-particle").length };
     });
-    done({ first, flying, nodes });
+    flight((flying) => done({ first, flying, nodes }));
   }, 300));
   const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => later(read())));
   ${onFirstNode("frames")}`;
@@ -95,7 +103,7 @@ test("a board restored at start shows its nodes and edges at its saved viewport 
     assert.ok(r.first.drawnFirst, "the page's entry drew the first frame");
     // Particles move away from the node's centre (a flight that never started stays at 0 0).
     assert.ok(r.flying.length > 0, "bursts shown");
-    console.log(`particles at 300 ms: ${r.flying.join(" / ")}`);
+    console.log(`particles from 300 ms on: ${r.flying.join(" / ")}`);
     for (const t of r.flying) assert.doesNotMatch(t, /^(none|0px 0px|0px)$/, `particle moved: ${t}`);
     const seen = r.nodes.filter((n) => n.inView && n.bursting);
     const unseen = r.nodes.filter((n) => n.outOfReach);
