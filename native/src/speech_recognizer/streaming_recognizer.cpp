@@ -37,7 +37,15 @@ bool StreamingRecognizer::interim_due() const {
   // callback only once the encoder is done, so the final would wait for the interim's encode.
   return m_params.interim_results && m_in_speech && m_finals.empty() && m_silence == 0 &&
          m_since_interim >= m_params.interim_interval_samples &&
-         m_utterance.size() >= m_params.min_interim_samples;
+         m_utterance.size() >= m_params.min_interim_samples && interim_fits();
+}
+
+bool StreamingRecognizer::interim_fits() const {
+  // Started on a loud block, an interim that ends within the quiet that closes the utterance is
+  // done before that utterance's final can begin. The call's time grows with its audio.
+  const double expected = m_call_seconds_per_sample * static_cast<double>(m_utterance.size());
+  return expected * static_cast<double>(SAMPLE_RATE) <=
+         static_cast<double>(m_params.silence_samples);
 }
 
 bool StreamingRecognizer::idle() const {
@@ -196,10 +204,11 @@ void StreamingRecognizer::run() {
     }
     const auto started = std::chrono::steady_clock::now();
     bool go_on = true;
+    bool completed = true;
     if (job.kind == Job::Kind::Final) {
       go_on = run_final(job);
     } else {
-      run_interim(job);
+      completed = run_interim(job);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -208,6 +217,9 @@ void StreamingRecognizer::run() {
       m_busy = false;
       m_slow_call = seconds * static_cast<double>(SAMPLE_RATE) >
                     static_cast<double>(m_params.interim_interval_samples);
+      if (completed && !job.samples.empty()) {
+        m_call_seconds_per_sample = seconds / static_cast<double>(job.samples.size());
+      }
     }
     m_progress.notify_all();
     if (!go_on || m_abort.load()) {
@@ -237,23 +249,27 @@ Result<std::string> StreamingRecognizer::transcribe(const std::vector<float>& sa
   return text;
 }
 
-void StreamingRecognizer::run_interim(const Job& job) {
+bool StreamingRecognizer::run_interim(const Job& job) {
   auto text = transcribe(job.samples, m_cancel_interim);
-  if (!text || text.value().empty()) {
+  if (!text) {
     // A failed or cancelled interim shows nothing; the final tries again with more audio.
-    return;
+    return false;
+  }
+  if (text.value().empty()) {
+    return true;
   }
   {
     std::lock_guard lock(m_mutex);
     if (m_abort.load() || job.serial != m_serial || !m_in_speech ||
         text.value() == m_last_interim) {
-      return;
+      return true;
     }
     m_last_interim = text.value();
   }
   if (m_events.result) {
     m_events.result(m_index, text.value(), false);
   }
+  return true;
 }
 
 bool StreamingRecognizer::run_final(Job& job) {

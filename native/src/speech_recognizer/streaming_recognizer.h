@@ -1,8 +1,9 @@
 // One recognition session: 16 kHz frames come in from the page and are cut into utterances by
 // loudness as they arrive; a worker thread transcribes each ended utterance for its final result
 // and, while someone speaks and there is time to spare, the utterance so far for an interim one.
-// Interims hold finals up as little as they can: none starts while the speaker pauses, and the one
-// that runs when its utterance ends is cancelled (whisper stops once its encoder is done).
+// Interims never hold a final up: whisper cannot stop an encode part way, so none starts while the
+// speaker pauses or when the model would still be on it once the quiet that ends the utterance is
+// over, and the one that runs when its utterance ends is cancelled (it stops after its encode).
 #pragma once
 
 #include "speech_detector.h"
@@ -31,7 +32,8 @@ struct RecognizerParams {
   /** Audio kept from before the first loud block, so the first syllable is not cut. */
   std::size_t preroll_samples = SAMPLE_RATE * 3 / 10;
   /** Audio between interim results; an interim is also skipped when the call before took longer
-   *  than this, while a final waits, and while the latest block was quiet. */
+   *  than this, while a final waits, while the latest block was quiet, and when the model's time
+   *  for the audio so far (as fast as its latest call) is longer than `silence_samples`. */
   std::size_t interim_interval_samples = SAMPLE_RATE * 9 / 10;
   /** No interim for less audio than this. */
   std::size_t min_interim_samples = SAMPLE_RATE;
@@ -95,11 +97,13 @@ private:
   void run();
   Job next_job(std::unique_lock<std::mutex>& lock);
   bool interim_due() const;
+  bool interim_fits() const;
   bool idle() const;
   void take_block(const float* block);
   void start_utterance();
   void end_utterance();
-  void run_interim(const Job& job);
+  /** False when the call failed or was cancelled. */
+  bool run_interim(const Job& job);
   bool run_final(Job& job);
   Result<std::string> transcribe(const std::vector<float>& samples,
                                  const std::atomic<bool>& cancel);
@@ -132,6 +136,8 @@ private:
   std::deque<Utterance> m_finals;
   /** The previous call took longer than the interim interval: the next interim is skipped. */
   bool m_slow_call = false;
+  /** The latest completed call's time per sample of audio; 0 before the first. */
+  double m_call_seconds_per_sample = 0;
 
   // The worker's own.
   std::size_t m_index = 0;

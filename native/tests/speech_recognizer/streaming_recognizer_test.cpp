@@ -273,6 +273,34 @@ TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) 
   }
 }
 
+TEST(StreamingRecognizer, NoInterimStartsThatWouldOutlastTheQuietThatEndsItsUtterance) {
+  // 0.1 s of model time per second of audio, 0.2 s of quiet ends an utterance: an interim over
+  // more than 2 s of audio would still run when the final is due.
+  ScriptedModel model;
+  model.answer = [](std::size_t call, std::size_t samples) -> Result<std::string> {
+    std::this_thread::sleep_for(std::chrono::microseconds(samples * 100'000 / SAMPLE_RATE));
+    return "話" + std::to_string(call);
+  };
+  EventLog log;
+  RecognizerParams params;
+  params.interim_interval_samples = SAMPLE_RATE / 5;
+  params.min_interim_samples = SAMPLE_RATE / 5;
+  params.silence_samples = SAMPLE_RATE / 5;
+  StreamingRecognizer r(model.fn(), log_events(log), params);
+  feed(r, loud(4));
+  const auto interims = model.sizes();
+  ASSERT_GE(interims.size(), 3u) << log.summary();
+  // The first call has no time to go by; after it, none over the bound (with a frame's slack for
+  // the sleep's own overrun).
+  for (std::size_t i = 1; i < interims.size(); ++i) {
+    EXPECT_LE(interims[i], 2 * SAMPLE_RATE + FRAME) << "call " << i;
+  }
+  feed(r, quiet(1));
+  ASSERT_TRUE(log.wait_for("final"));
+  r.stop();
+  ASSERT_TRUE(log.wait_for("end"));
+}
+
 TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
   // An interim falls due at every frame, but whisper cannot stop an encode part way: one started
   // in a pause that turns out to end the utterance would hold its final up.
