@@ -69,6 +69,7 @@ test("the look stays cheap while the pointer moves over the home view and while 
     const recording = await cpuDuring(app.home, () => sleep(60_000));
     console.log(`recording with nothing new on screen: ${JSON.stringify(recording)}, load ${load()}`);
     assert.ok(recording.background > 0, "the recognizer ran during the reading");
+    assert.ok(recording.foreground <= LOOK_BUDGET_PCT, `${recording.foreground} % of a core beside the recognizer's threads while recording`);
     assert.equal((await driver.findElements(By.css(".react-flow__node"))).length, 0, "nothing was added to the graph");
     assert.ok(await driver.findElement(By.css("button[aria-label='録音を停止']")).isDisplayed(), "still recording");
     // The same recording with the look held still: what capture and feeding cost without it.
