@@ -3,7 +3,7 @@ import { installFakeAudio } from "../test/fakeAudio";
 import { openCapture, type AudioFrame } from "./audioCapture";
 
 describe("openCapture", () => {
-  it("hands out 16 kHz frames as copies with their level, and releases everything on close", async () => {
+  it("hands out 16 kHz frames as copies with their level, the part-filled one when drained, and releases everything on close", async () => {
     const audio = installFakeAudio();
     audio.contextState = "suspended";
     const frames: AudioFrame[] = [];
@@ -20,9 +20,16 @@ describe("openCapture", () => {
     ]);
     expect(frames[0].samples[0]).toBe(0.25);
 
+    // What the frame still filling holds is handed out when asked, once.
+    audio.samples(1500, 0.5);
+    expect(frames).toHaveLength(2);
+    capture!.drain();
+    capture!.drain();
+    expect(frames.slice(2).map((f) => [f.samples.length, f.level])).toEqual([[1500, 0.5]]);
+
     capture!.close();
     audio.frame(0.5);
-    expect(frames).toHaveLength(2);
+    expect(frames).toHaveLength(3);
     expect(context.state).toBe("closed");
     expect(audio.streams[0].stopped).toBe(1);
     expect(context.processors[0].disconnected).toBe(true);

@@ -56,6 +56,8 @@ export function browserAudio(): AudioPlatform {
 export const CAPTURE_SAMPLE_RATE = 16000;
 /** Samples per frame: 256 ms, four bridge calls a second at most. */
 export const FRAME_SAMPLES = 4096;
+/** Samples per audio callback: at most this much (64 ms) is still unheard when the capture ends. */
+export const CALLBACK_SAMPLES = 1024;
 
 /** One frame of the microphone: its own copy of the samples and their root-mean-square level. */
 export interface AudioFrame {
@@ -71,8 +73,39 @@ export interface CaptureOptions {
 }
 
 export interface Capture {
+  /** Hands out the samples of the frame still filling, as a shorter frame. */
+  drain(): void;
   /** Stops the frames, disconnects the nodes, closes the context and stops the tracks. */
   close(): void;
+}
+
+/** Gathers the audio callbacks' samples into whole frames. */
+function frameGatherer(onFrame: (frame: AudioFrame) => void) {
+  let frame = new Float32Array(FRAME_SAMPLES);
+  let filled = 0;
+  const handOut = (samples: Float32Array) => onFrame({ samples, level: rms(samples) });
+  return {
+    take(input: Float32Array) {
+      for (let at = 0; at < input.length; ) {
+        const n = Math.min(input.length - at, FRAME_SAMPLES - filled);
+        frame.set(input.subarray(at, at + n), filled);
+        filled += n;
+        at += n;
+        if (filled === FRAME_SAMPLES) {
+          // Each frame is its own array: the receiver may keep it.
+          handOut(frame);
+          frame = new Float32Array(FRAME_SAMPLES);
+          filled = 0;
+        }
+      }
+    },
+    drain() {
+      if (filled === 0) return;
+      const rest = frame.slice(0, filled);
+      filled = 0;
+      handOut(rest);
+    },
+  };
 }
 
 interface Parts {
@@ -105,6 +138,7 @@ export const noMediaDevices = () => new DOMException("no media devices", "NotFou
 export async function openCapture(audio: AudioPlatform, options: CaptureOptions): Promise<Capture | null> {
   const parts: Parts = { stream: null, context: null, nodes: [], processor: null };
   const close = () => release(parts);
+  const gatherer = frameGatherer(options.onFrame);
   try {
     if (!audio.getUserMedia) throw noMediaDevices();
     parts.stream = await audio.getUserMedia(options.constraints);
@@ -114,17 +148,13 @@ export async function openCapture(audio: AudioPlatform, options: CaptureOptions)
     if (context.state === "suspended") await context.resume();
     if (options.abandoned()) return (close(), null);
     const source = context.createMediaStreamSource(parts.stream);
-    const processor = context.createScriptProcessor(FRAME_SAMPLES, 1, 1);
+    const processor = context.createScriptProcessor(CALLBACK_SAMPLES, 1, 1);
     // The processor only runs while connected to the output; silenced, it plays nothing.
     const gain = context.createGain();
     gain.gain.value = 0;
     parts.nodes = [source, processor, gain];
     parts.processor = processor;
-    processor.onaudioprocess = (event) => {
-      // The engine reuses its buffer: the frame gets its own copy.
-      const samples = event.inputBuffer.getChannelData(0).slice();
-      options.onFrame({ samples, level: rms(samples) });
-    };
+    processor.onaudioprocess = (event) => gatherer.take(event.inputBuffer.getChannelData(0));
     source.connect(processor);
     processor.connect(gain);
     gain.connect(context.destination);
@@ -132,5 +162,5 @@ export async function openCapture(audio: AudioPlatform, options: CaptureOptions)
     close();
     throw e;
   }
-  return { close };
+  return { drain: gatherer.drain, close };
 }

@@ -57,7 +57,7 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe("native SpeechRecognition", () => {
-  it("starts a native session, streams 16 kHz frames and dispatches its results, then ends on stop", async () => {
+  it("starts a native session, streams 16 kHz frames and dispatches its results, then sends what is left and ends on stop", async () => {
     const rig = makeRig();
     const added: string[] = [];
     rig.rec.addEventListener("result", () => added.push("result"));
@@ -90,10 +90,15 @@ describe("native SpeechRecognition", () => {
     rig.ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 0, transcript: "今日", isFinal: false });
     rig.ipc.fire("tessivo://speech-result", { sessionId: 99, resultIndex: 0, transcript: "他人", isFinal: true });
     rig.ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 0, transcript: "今日は", isFinal: true });
+    // The last words before the stop are sent before it, though they fill no whole frame.
+    rig.audio.samples(1024, 0.25);
     rig.rec.stop();
     rig.audio.frame(0.5);
     await settle();
-    expect(rig.feeds).toHaveLength(1);
+    expect(rig.feeds).toHaveLength(2);
+    expect((rig.feeds[1] as { samples: unknown }).samples).toEqual(new Float32Array(1024).fill(0.25));
+    const order = rig.ipc.calls.map((c) => c.name).filter((n) => n.startsWith("speech_recognizer_"));
+    expect(order).toEqual(["speech_recognizer_start", "speech_recognizer_feed", "speech_recognizer_feed", "speech_recognizer_stop"]);
     expect(rig.log).toEqual(["start", "result 0/1 interim 今日", "result 0/1 final 今日は", "result 1/2 final 最後です", "end"]);
     expect(added).toEqual(["result", "result", "result", "end"]);
     expect(rig.audio.streams[0].stopped).toBe(1);

@@ -150,6 +150,8 @@ export function createNativeSpeechRecognition(audio: AudioPlatform = browserAudi
         return;
       }
       if (run.requested) return;
+      // What was heard since the last whole frame still belongs to the speech.
+      run.capture?.drain();
       run.requested = "stop";
       this.closeCapture(run);
       // The native side hands out what it still holds, then ends the session.

@@ -312,11 +312,14 @@ describe("whisper-local start and stop", () => {
     const rig = makeRig();
     await rig.engine.start();
     await rig.frames(5, LOUD);
+    rig.audio.samples(1024, LOUD);
     rig.engine.stop();
     // The interim call that was running goes first.
     expect(rig.calls).toHaveLength(1);
     await rig.answer("最後");
     expect(rig.calls).toHaveLength(2);
+    // The last call hears up to the stop, the part of a frame included.
+    expect(rig.calls[1].samples.length).toBe(5 * 4096 + 1024);
     await rig.answer("最後の言葉");
     expect(rig.finals.map((f) => f.text)).toEqual(["最後の言葉"]);
     const stream = rig.audio.streams[0];
@@ -338,7 +341,7 @@ describe("whisper-local start and stop", () => {
     const ctx = rig.audio.contexts[0];
     expect(ctx.sampleRate).toBe(16000);
     expect(ctx.resumed).toBe(true);
-    expect(ctx.processors[0].bufferSize).toBe(4096);
+    expect(ctx.processors[0].bufferSize).toBe(1024);
     const gain = ctx.processors[0].connectedTo[0] as unknown as { gain: { value: number }; connectedTo: unknown[] };
     expect(gain.gain.value).toBe(0);
     expect(gain.connectedTo).toEqual([ctx.destination]);

@@ -203,6 +203,8 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   };
 
   const stop = () => {
+    // The words since the last whole frame go into the last transcription too.
+    capture?.drain();
     startToken += 1;
     teardown();
     if (buffer.window().samples.length > 0 && speechActive) {

@@ -73,8 +73,10 @@ export interface FakeAudio {
   /** Makes the next microphone request fail with this error. */
   failNextMic(error: unknown): void;
   contextState: string;
-  /** Delivers one frame of constant amplitude (its level is that amplitude) to the live processor. */
+  /** Delivers one frame of constant amplitude (its level is that amplitude) to the live processor, in its callbacks' size. */
   frame(amplitude: number): void;
+  /** Delivers `count` samples of constant amplitude in one callback. */
+  samples(count: number, amplitude: number): void;
   /** The processor that receives frames now, if any. */
   live(): FakeProcessor | null;
 }
@@ -115,8 +117,14 @@ export function installFakeAudio(): FakeAudio {
       return null;
     },
     frame(amplitude) {
-      const samples = new Float32Array(FRAME).fill(amplitude);
+      const step = audio.live()?.bufferSize ?? FRAME;
+      for (let at = 0; at < FRAME; at += step) audio.samples(Math.min(step, FRAME - at), amplitude);
+    },
+    samples(count, amplitude) {
+      // The engine reuses its buffer: later callbacks overwrite what an earlier one held.
+      const samples = new Float32Array(count).fill(amplitude);
       audio.live()?.onaudioprocess?.({ inputBuffer: { getChannelData: () => samples } });
+      samples.fill(-1);
     },
   };
   return audio;
