@@ -43,8 +43,7 @@ bool StreamingRecognizer::interim_due() const {
 bool StreamingRecognizer::interim_fits() const {
   // Started on a loud block, an interim that ends within the quiet that closes the utterance is
   // done before that utterance's final can begin. The call's time grows with its audio.
-  const double expected = m_call_seconds_per_sample * static_cast<double>(m_utterance.size());
-  return expected * static_cast<double>(SAMPLE_RATE) <=
+  return m_call_cost.expected(m_utterance.size()) * static_cast<double>(SAMPLE_RATE) <=
          static_cast<double>(m_params.silence_samples);
 }
 
@@ -217,8 +216,8 @@ void StreamingRecognizer::run() {
       m_busy = false;
       m_slow_call = seconds * static_cast<double>(SAMPLE_RATE) >
                     static_cast<double>(m_params.interim_interval_samples);
-      if (completed && !job.samples.empty()) {
-        m_call_seconds_per_sample = seconds / static_cast<double>(job.samples.size());
+      if (completed) {
+        m_call_cost.observe(job.samples.size(), seconds);
       }
     }
     m_progress.notify_all();

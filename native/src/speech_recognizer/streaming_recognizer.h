@@ -6,6 +6,7 @@
 // over, and the one that runs when its utterance ends is cancelled (it stops after its encode).
 #pragma once
 
+#include "call_cost.h"
 #include "speech_detector.h"
 
 #include <atomic>
@@ -32,8 +33,9 @@ struct RecognizerParams {
   /** Audio kept from before the first loud block, so the first syllable is not cut. */
   std::size_t preroll_samples = SAMPLE_RATE * 3 / 10;
   /** Audio between interim results; an interim is also skipped when the call before took longer
-   *  than this, while a final waits, while the latest block was quiet, and when the model's time
-   *  for the audio so far (as fast as its latest call) is longer than `silence_samples`. */
+   *  than this, while a final waits, while the latest block was quiet, and when the model's
+   *  expected time for the audio so far (from the latest calls) is longer than `silence_samples`.
+   */
   std::size_t interim_interval_samples = SAMPLE_RATE * 9 / 10;
   /** No interim for less audio than this. */
   std::size_t min_interim_samples = SAMPLE_RATE;
@@ -136,8 +138,8 @@ private:
   std::deque<Utterance> m_finals;
   /** The previous call took longer than the interim interval: the next interim is skipped. */
   bool m_slow_call = false;
-  /** The latest completed call's time per sample of audio; 0 before the first. */
-  double m_call_seconds_per_sample = 0;
+  /** The model's time for an amount of audio, from the completed calls. */
+  CallCost m_call_cost;
 
   // The worker's own.
   std::size_t m_index = 0;
