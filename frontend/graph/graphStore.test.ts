@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { registerLabelSimilarity, resetGraphStore, useGraphStore } from "./graphStore";
+import { resetGraphStore, useGraphStore } from "./graphStore";
 import type { GraphEdge, GraphNode } from "../model/types";
 
 const g = () => useGraphStore.getState();
@@ -250,8 +250,6 @@ describe("mergeNodes", () => {
 });
 
 describe("consolidateDuplicates", () => {
-  afterEach(() => registerLabelSimilarity(() => 0));
-
   it("merges equal and contained labels into the longest, never a locked node", () => {
     useGraphStore.setState({
       nodes: [node("1", { label: "会議メモ共有" }), node("2", { label: "会議メモ共有の件" }), node("3", { label: "UI" }), node("4", { label: "UI改善" }), node("5", { label: "ok" }), node("6", { label: "ok" }), node("7", { label: "会議メモ共有", lockedByUser: true })],
@@ -264,9 +262,9 @@ describe("consolidateDuplicates", () => {
   });
 
   it("joins chains through the label similarity and records nothing when nothing matches", () => {
-    registerLabelSimilarity((a, b) => (a[0] === b[0] && Math.abs(a.length - b.length) === 1 ? 1 : 0));
+    const similarity = (a: string, b: string) => (a[0] === b[0] && Math.abs(a.length - b.length) === 1 ? 1 : 0);
     useGraphStore.setState({ nodes: [node("a", { label: "ab" }), node("b", { label: "abc" }), node("c", { label: "abcd" })] });
-    expect(g().consolidateDuplicates()).toEqual({ clusters: 1, merged: 2 });
+    expect(g().consolidateDuplicates(0.62, similarity)).toEqual({ clusters: 1, merged: 2 });
     expect(g().nodes.map((n) => n.data.label)).toEqual(["abcd"]);
     resetGraphStore();
     useGraphStore.setState({ nodes: [node("s", { isSticker: true, label: "x" }), node("t", { isSticker: true, label: "x" })] });

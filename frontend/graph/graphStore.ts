@@ -14,7 +14,6 @@ export type { ConsolidationResult, EmojiBurst, GraphState, LogDrop } from "./sto
 export { NODE_TYPE, STICKY_EDGE_STYLE, TREE_EDGE_STYLE } from "./store/graphRecords";
 export { UNDO_LIMIT } from "./store/history";
 export { EMOJI_BURST_DELAY_MS, MAX_CAPTURED_LABEL } from "./store/addNodes";
-export { registerLabelSimilarity } from "./store/treeActions";
 
 export const useGraphStore = create<GraphState>()((set, get) => {
   const access: StoreAccess = { get, set, recorded: makeRecorded(get, set) };

@@ -2,7 +2,7 @@
 // the rule-based analysis when the model is switched off or could not give them.
 import { isAiEnabled, isLocalProvider, loadAiConfig } from "../ai/aiConfig";
 import { batchScoreUtterances } from "../ai/extraction";
-import type { ExtractionResult } from "../session/types";
+import type { ExtractionResult } from "../session/recording/types";
 import { isUsableLabel, segmentUtterance } from "../text";
 
 export type { ExtractionResult };

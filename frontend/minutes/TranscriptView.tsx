@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { MascotFigure } from "../ui/MascotFigure";
 import BottomToolbar from "../ui/BottomToolbar";
-import type { RecordingPhase } from "../session/types";
+import type { RecordingPhase } from "../session/recording/types";
 import { useBoardStore } from "../session/boardStore";
 import { plainBodyOf } from "../vault/boardFile";
 import { downloadMinutes } from "./downloadMinutes";

@@ -6,12 +6,7 @@ import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/firstView";
 import type { DrawnBoard } from "../app/root/restoredBoard";
 import { finishStartupReads } from "../app/workspace/startup";
 import { beginStartupReads } from "../app/workspace/startupReads";
-import { registerLabelSimilarity } from "../graph/graphStore";
-import { labelSimilarity } from "../text";
 import { TakoMascot } from "../ui/MascotFigure";
-
-// Duplicate consolidation compares labels with the rule-based analysis.
-registerLabelSimilarity(labelSimilarity);
 
 /**
  * Renders the root. Over a home view the entry drew, once the reads confirm that start-up lands

@@ -1,7 +1,7 @@
 import type { RefObject } from "react";
 import { IconCrosshair, IconMic, IconPlus } from "./icons";
 import { LevelMeter } from "../speech/LevelMeter";
-import type { RecordingPhase } from "../session/types";
+import type { RecordingPhase } from "../session/recording/types";
 import { toolbarPhase } from "./recordingPhase";
 
 export interface BottomToolbarProps {

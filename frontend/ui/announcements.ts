@@ -1,7 +1,7 @@
 // The announcements the root raises through Tako, and the screen-reader status line.
 import type { GraphNode } from "../model/types";
-import { stopSummaryText } from "../session/stopLabels";
-import type { RecordingPhase } from "../session/types";
+import { stopSummaryText } from "../session/recording/stopLabels";
+import type { RecordingPhase } from "../session/recording/types";
 
 export interface Announcement {
   id: string;

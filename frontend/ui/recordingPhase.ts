@@ -1,4 +1,4 @@
-import type { RecordingPhase } from "../session/types";
+import type { RecordingPhase } from "../session/recording/types";
 
 export type { RecordingPhase };
 

@@ -7,7 +7,7 @@ import { emptySnapshot } from "../model/boards";
 import type { BoardSnapshot } from "../model/types";
 import { installFakeShell, type FakeShell } from "../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "./boardFile";
-import { readBoardFileText, resetVaultFilesForTesting, saveBoardFile, scanVault } from "./vaultFiles";
+import { checkBoardFile, readBoardFileText, resetVaultFilesForTesting, saveBoardFile, scanVault } from "./vaultFiles";
 
 const VAULT = "/vault";
 const ID = "board-1-a";
@@ -93,5 +93,15 @@ describe("saving over a board file", () => {
     expect(read.snapshot.entries.map((e) => e.text)).toEqual(["本物"]);
     expect(await save(withEntries("本物", "追加"))).toMatchObject({ kind: "kept" });
     expect(bytes(`.trash/${trash()[0]}`).toString()).toBe(doubled);
+  });
+
+  it("takes this run's own write, still on its way, for no change of another program when the file is checked meanwhile", async () => {
+    // A focus check while an autosave is in flight: its stamp is the one from before the write.
+    const written = save(withEntries("予算", "日程"));
+    const checked = checkBoardFile(VAULT, ID);
+    expect(await written).toEqual({ kind: "written" });
+    expect(await checked).toEqual({ kind: "same" });
+    expect(await checkBoardFile(VAULT, ID)).toEqual({ kind: "same" });
+    expect(readBoardFile(bytes("notes.md").toString())!.snapshot.entries).toHaveLength(2);
   });
 });

@@ -33,6 +33,22 @@ export type SaveOutcome =
 /** By absolute path. */
 const known = new Map<string, KnownFile>();
 
+/** The last write or check of each path. */
+const turns = new Map<string, Promise<unknown>>();
+
+/** Runs `op` once the writes and checks of `path` made before it are answered: each call is
+ *  made with the stamp the one before left, so a check never takes this run's own write, still
+ *  on its way, for another program's change. */
+function inTurn<T>(path: string, op: () => Promise<T>): Promise<T> {
+  const run = (turns.get(path) ?? Promise.resolve()).then(op, op);
+  const settled = run.catch(() => {});
+  turns.set(path, settled);
+  void settled.then(() => {
+    if (turns.get(path) === settled) turns.delete(path);
+  });
+  return run;
+}
+
 /** Remembers a file as read (`utf8` from the shell) or as just written by this run (`true`:
  *  what the writer made needs no look). */
 function note(path: string, stamp: string | null, text: string | null, utf8: boolean | "written"): KnownFile {
@@ -93,8 +109,12 @@ const relOf = (vault: string, path: string) => path.slice(vault.length + 1);
  * file changed outside is either given back (the board had no change) or kept beside it.
  * Rejects when the file could not be written; the previous file then stays whole.
  */
-export async function writeBoardText(vault: string, rel: string, text: string, now: number = Date.now()): Promise<SaveOutcome> {
+export function writeBoardText(vault: string, rel: string, text: string, now: number = Date.now()): Promise<SaveOutcome> {
   const path = join(vault, rel);
+  return inTurn(path, () => writeInTurn(vault, rel, path, text, now));
+}
+
+async function writeInTurn(vault: string, rel: string, path: string, text: string, now: number): Promise<SaveOutcome> {
   const file = known.get(path) ?? note(path, ...(await stampedOrNone(path)));
   const unchanged = file.text !== null && sameBoardState(file.text, text);
   const copy = !file.ours && !unchanged ? await freeTrashPath(vault, fileNameOf(rel), now) : undefined;
@@ -120,8 +140,12 @@ export async function writeBoardText(vault: string, rel: string, text: string, n
 
 /** Checks the file against what this run last saw, writing nothing: "same", or "outside" with
  *  the file's new text. A file not read in this run has nothing to be compared with. */
-export async function checkBoardText(vault: string, rel: string): Promise<SaveOutcome> {
+export function checkBoardText(vault: string, rel: string): Promise<SaveOutcome> {
   const path = join(vault, rel);
+  return inTurn(path, () => checkInTurn(path));
+}
+
+async function checkInTurn(path: string): Promise<SaveOutcome> {
   const file = known.get(path);
   if (!file) return { kind: "same" };
   const reply = await writeTextFileUnlessChanged(path, null, file.stamp);
@@ -142,4 +166,5 @@ async function stampedOrNone(path: string): Promise<[string | null, string | nul
 /** Forgets every file, as a new page would (tests). */
 export function resetKnownFilesForTesting(): void {
   known.clear();
+  turns.clear();
 }

@@ -1,7 +1,7 @@
 // The window's top strip: tabs of the open boards and the workspace controls.
 // Pressing on its empty parts drags the window.
 import { useEffect, useRef, useState } from "react";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 import type { BoardMeta } from "../../model/types";
 import { appWindow } from "../../platform/window";
 import { KindIcon } from "../home/KindIcon";

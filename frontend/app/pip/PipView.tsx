@@ -3,7 +3,7 @@ import { useEffect, useRef } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import { appWindow } from "../../platform/window";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 import { levelPercent, pipNodes, pipTitle, triggerColor } from "./pipContent";
 import { modHint } from "../../ui/modKey";
 import "./pip.css";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { useGraphStore } from "../../graph/graphStore";
 import { useBoardStore } from "../../session/boardStore";
-import { RESET_CONFIRM_MESSAGE } from "../../session/speechPipeline";
+import { RESET_CONFIRM_MESSAGE } from "../../session/recording/speechPipeline";
 import { setTuneParam } from "../../settings/tuneParams";
 import { at, BOARD, final, graphNode, live, rig, withRigClock } from "./testing/pipelineRig";
 

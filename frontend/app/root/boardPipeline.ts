@@ -1,22 +1,47 @@
-// The recording pipeline with every board kind plugged in.
+// The recording pipeline as the page composes it: every board kind's sink, the batch
+// runner, the board's nodes and the quip step passed in here.
 import { createCelestialSink } from "../../celestial/celestialSink";
-import { createGraphSink, type BatchRunner } from "../../graph/graphSink";
+import { createGraphSink, graphLiveDisplay } from "../../graph/graphSink";
+import { useGraphStore } from "../../graph/graphStore";
+import { honneQuipStep } from "../../graph/honne/quipStep";
 import { processBatch } from "../../graph/processBatch";
 import { createMinutesSink } from "../../minutes/minutesSink";
-import { createSpeechPipeline, type PipelineDeps, type SpeechPipeline } from "../../session/speechPipeline";
+import { boardKindOf } from "../../model/boards";
+import { useBoardStore } from "../../session/boardStore";
+import type { BoardSink, BoardSinks, SinkContext } from "../../session/recording/boardSink";
+import { createSpeechPipeline, type PipelineDeps, type SpeechPipeline } from "../../session/recording/speechPipeline";
+import type { PipelineMode } from "../../session/recording/types";
 
-export interface BoardPipelineDeps extends Omit<PipelineDeps, "sinks"> {
-  /** The graph's batch runner; tests put a recording one in its place. */
-  runBatch?: BatchRunner;
+export type BoardPipelineDeps = Omit<PipelineDeps, "sinks" | "runBatch" | "boardNodes" | "quipStep"> &
+  Partial<Pick<PipelineDeps, "runBatch" | "quipStep">>;
+
+function activeKind() {
+  const s = useBoardStore.getState();
+  return boardKindOf(s.boards.find((b) => b.id === s.activeBoardId));
 }
 
-export function createBoardPipeline({ runBatch = processBatch, ...deps }: BoardPipelineDeps): SpeechPipeline {
+/** Each kind's sink, all sharing the board's live node; a graph board in transcript mode keeps minutes-style statements. */
+export function boardSinks(ctx: SinkContext, pipelineMode: PipelineMode): BoardSinks {
+  const graph: BoardSink = { ...graphLiveDisplay, ...createGraphSink(ctx) };
+  const minutes: BoardSink = { ...graphLiveDisplay, ...createMinutesSink(ctx) };
+  const celestial: BoardSink = { ...graphLiveDisplay, ...createCelestialSink(ctx) };
+  const transcriptGraph: BoardSink = { ...minutes, usesGraph: true, summarises: true, wholeFinals: false };
+  return {
+    current() {
+      const kind = activeKind();
+      if (kind === "celestial") return celestial;
+      if (kind === "transcript") return minutes;
+      return pipelineMode === "transcript" ? transcriptGraph : graph;
+    },
+  };
+}
+
+export function createBoardPipeline({ runBatch = processBatch, quipStep = honneQuipStep, ...deps }: BoardPipelineDeps): SpeechPipeline {
   return createSpeechPipeline({
     ...deps,
-    sinks: {
-      graph: (ctx) => createGraphSink(ctx, runBatch),
-      minutes: createMinutesSink,
-      celestial: createCelestialSink,
-    },
+    runBatch,
+    quipStep,
+    boardNodes: () => useGraphStore.getState().nodes,
+    sinks: (ctx) => boardSinks(ctx, deps.pipelineMode ?? "incremental"),
   });
 }

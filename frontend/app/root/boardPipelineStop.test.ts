@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { useGraphStore } from "../../graph/graphStore";
 import { useBoardStore } from "../../session/boardStore";
-import type { BatchHost } from "../../session/types";
+import type { BatchHost } from "../../session/recording/types";
 import { at, BOARD, final, graphNode, rig, withRigClock, type Rig } from "./testing/pipelineRig";
 
 withRigClock();

@@ -11,7 +11,6 @@ import { isSpeechModelMissing } from "../../speech/speechModel";
 import { silencePromptAnnouncement, speechErrorAnnouncement, stopSummaryAnnouncement, type Announcement } from "../../ui/announcements";
 import type { RecordingPhase } from "../chrome/TabBar";
 import { useAmbientMotion } from "../../ui/useAmbientMotion";
-import { registerLogEntriesSource } from "../workspace/exportPort";
 import { registerSnapshotSources } from "../workspace/snapshotBridge";
 
 export type SpeechPipeline = ReturnType<typeof useSpeechPipeline>;
@@ -93,7 +92,6 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
       getCelestial: () => useCelestialStore.getState().getSnapshotWithCamera(),
       restoreCelestial: (c) => (c ? useCelestialStore.getState().restoreFromSnapshot(c) : useCelestialStore.getState().reset()),
     });
-    registerLogEntriesSource(() => pipelineRef.current.entries);
   }, []);
   useEffect(() => () => pipelineRef.current.handleStop(), []);
 

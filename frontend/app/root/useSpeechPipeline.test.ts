@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetBoardStore, useBoardStore } from "../../session/boardStore";
 import { resetGraphStore } from "../../graph/graphStore";
-import type { SpeechEngineCallbacks } from "../../session/speechEngine";
+import type { SpeechEngineCallbacks } from "../../session/recording/speechEngine";
 
 const engine = vi.hoisted(() => ({
   callbacks: null as SpeechEngineCallbacks | null,
@@ -10,7 +10,7 @@ const engine = vi.hoisted(() => ({
   stop: () => {},
   bumpAndResetBuffer: () => {},
 }));
-vi.mock("../../session/speechEngine", () => ({
+vi.mock("../../session/recording/speechEngine", () => ({
   useSpeechEngine: (c: SpeechEngineCallbacks) => {
     engine.callbacks = c;
     return { ...engine, runtimeEngine: "webspeech", audioLevelRef: { current: 0 } };

@@ -1,11 +1,10 @@
 // The frame's recording pipeline as a React hook: one pipeline object for the life
 // of the page, fed by the speech engine, its results mirrored into renders.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
-import "../../graph/honne/quipStep";
 import { runTextImport } from "../../graph/textImportRun";
-import { readPipelineMode } from "../../session/speechPipeline";
-import { useSpeechEngine } from "../../session/speechEngine";
-import type { PipelineParams, SpeechEngineControls, StopOptions } from "../../session/types";
+import { readPipelineMode } from "../../session/recording/speechPipeline";
+import { useSpeechEngine } from "../../session/recording/speechEngine";
+import type { PipelineParams, SpeechEngineControls, StopOptions } from "../../session/recording/types";
 import { createBoardPipeline } from "./boardPipeline";
 
 export function useSpeechPipeline(params: PipelineParams) {

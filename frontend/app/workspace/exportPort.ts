@@ -1,2 +1,2 @@
 // The board exports (JSON and PNG) of the vault.
-export { exportBoardJson, exportBoardPng, registerLogEntriesSource } from "./exports";
+export { exportBoardJson, exportBoardPng } from "./exports";

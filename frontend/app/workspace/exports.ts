@@ -8,6 +8,7 @@ import { errorText } from "../../platform/ipc";
 import { readBoardFile } from "../../vault/boardFile";
 import { getVaultPath } from "../../vault/vaultFolder";
 import { readBoardFileText } from "../../vault/vaultFiles";
+import { activeLogEntries } from "./snapshotBridge";
 
 export const PNG_EXPORT_FAILED = "PNG の書き出しに失敗しました:\n";
 export const JSON_EXPORT_FAILED = "JSON の書き出しに失敗しました:\n";
@@ -18,13 +19,6 @@ export interface ExportedBoard {
   nodes: GraphNode[];
   edges: GraphEdge[];
   entries: LogEntry[];
-}
-
-let logEntriesSource: () => LogEntry[] = () => [];
-
-/** The pipeline tells the export where the active board's log entries are. */
-export function registerLogEntriesSource(fn: () => LogEntry[]): void {
-  logEntriesSource = fn;
 }
 
 function alertUser(text: string): void {
@@ -53,7 +47,7 @@ export async function exportedBoard(boardId: string, now: number = Date.now()): 
     const g = useGraphStore.getState();
     nodes = g.nodes;
     edges = g.edges;
-    entries = logEntriesSource();
+    entries = activeLogEntries();
   } else {
     let snapshot: BoardSnapshot | null = boards.snapshots[boardId] ?? null;
     if (!snapshot) {

@@ -28,6 +28,11 @@ export function registerSnapshotSources(patch: Partial<SnapshotSources>): void {
   Object.assign(sources, patch);
 }
 
+/** The active board's log entries as they stand now. */
+export function activeLogEntries(): LogEntry[] {
+  return sources.getEntries();
+}
+
 /** The active board's state as it stands now. */
 export function currentSnapshot(): BoardSnapshot {
   const b = useBoardStore.getState();

@@ -6,7 +6,7 @@ import { focusCamera, screenToWorld, type Point, type SunMove } from "../camera"
 import { celestialEngine, useCelestialStore } from "../celestial";
 import { BigBangLayer } from "./BigBang";
 import { BodyLayer } from "./BodyLayer";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 import { CelestialControls } from "./CelestialControls";
 import { CelestialLogPanel } from "./CelestialLogPanel";
 import { CelestialMinimap } from "./CelestialMinimap";

@@ -1,7 +1,7 @@
 // The controls at the bottom centre: zoom out, the zoom, zoom in, fit; the record
 // button; and the recording status.
 import { zoomStep } from "../camera";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 import { useCelestialStore } from "../celestial";
 
 const PHASE_COLOUR: Record<RecordingPhase, string> = {

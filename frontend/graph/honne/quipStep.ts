@@ -1,6 +1,6 @@
 // The pipeline's quip step: choose a kind, ask for the quip in the background and
-// hand a result to the quip listeners. Importing this module registers the step.
-import { registerQuipStep, type QuipStep } from "../../session/quipHook";
+// hand a result to the quip listeners. The pipeline is composed with it.
+import type { QuipStep } from "../../session/recording/quips";
 import { generateHonneQuip } from "./generateHonneQuip";
 import { getHonneStyle, pickHonneKind } from "./honneSettings";
 import { publishHonneQuip } from "./quipFeed";
@@ -14,5 +14,3 @@ export const honneQuipStep: QuipStep = (statement, earlier, utteranceId) => {
     publishHonneQuip({ id: `honne-${utteranceId}-${now}`, text, kind, createdAt: now });
   });
 };
-
-registerQuipStep(honneQuipStep);

@@ -1,12 +1,12 @@
 // Adding nodes: captured from speech, placed by the user, knowledge notes and images.
+import type { BatchPlan } from "../batchPlan";
 import { makeId } from "../../model/ids";
-import { layoutTree } from "../layout";
-import { cutWithEllipsis } from "../../model/textCut";
 import type { GraphEdge, GraphNode, GraphNodeData, NodeTrigger } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
-import { baseData, liveOf, NODE_TYPE, STICKY_EDGE_STYLE, withoutLive } from "./graphRecords";
+import { capturedNode, withCapturedNode } from "./graphChanges";
+import { baseData, NODE_TYPE, STICKY_EDGE_STYLE } from "./graphRecords";
 
-export const MAX_CAPTURED_LABEL = 40;
+export { MAX_CAPTURED_LABEL } from "./graphChanges";
 export const EMOJI_BURST_DELAY_MS = 120;
 
 /** A knowledge note right of its node (at (224, -8) for a missing one), tied to it by a sticky edge. */
@@ -44,30 +44,20 @@ function knowledgeNote(
   return { note, edge };
 }
 
-type AddNodeActions = Pick<GraphState, "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode" | "dropLogEntry">;
+type AddNodeActions = Pick<GraphState, "applyBatchPlan" | "captureNode" | "addManualNode" | "addKnowledgeSticky" | "addImageNode" | "dropLogEntry">;
 
 export function addNodeActions({ get, set, recorded }: StoreAccess): AddNodeActions {
   return {
+    applyBatchPlan: recorded((plan: BatchPlan) => {
+      const { nodes, edges, logIdToNodeId } = plan.graph;
+      set({ nodes, edges, logIdToNodeId });
+      for (const burst of plan.bursts) setTimeout(() => set({ emojiBurst: { ...burst } }), EMOJI_BURST_DELAY_MS);
+    }),
+
     // Captured nodes come from the speech pipeline, not the user: no undo step of their own.
     captureNode(label, logId, _parentLogId, emoji, speakerId) {
-      const s = get();
       const id = makeId("node");
-      const data: GraphNodeData = {
-        ...baseData(cutWithEllipsis(label, MAX_CAPTURED_LABEL), logId),
-        utteranceId: logId,
-        updatedAt: Date.now(),
-      };
-      if (emoji) data.emoji = emoji;
-      if (speakerId) data.speakerId = speakerId;
-      const node: GraphNode = { id, type: NODE_TYPE, position: { x: 0, y: 0 }, data };
-      const laid = layoutTree([...withoutLive(s.nodes), node], s.edges);
-      const nodes = laid.nodes;
-      const live = liveOf(s.nodes);
-      if (live) {
-        const last = nodes[nodes.length - 1];
-        nodes.push({ ...live, position: { x: last.position.x, y: last.position.y + 90 } });
-      }
-      set({ nodes, edges: laid.edges, logIdToNodeId: { ...s.logIdToNodeId, [logId]: id } });
+      set(withCapturedNode(get(), capturedNode(id, label, logId, Date.now(), emoji, speakerId), logId));
       if (emoji) setTimeout(() => set({ emojiBurst: { emoji, nodeId: id } }), EMOJI_BURST_DELAY_MS);
       return id;
     },

@@ -1,23 +1,9 @@
 // Edges: adding, removing and styling them, and moving a node under another tree parent.
 import type { GraphEdge, GraphEdgeData } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
-import { treeEdge } from "./graphRecords";
+import { withParent } from "./graphChanges";
 
 type EdgeActions = Pick<GraphState, "addEdge" | "deleteEdges" | "setEdges" | "updateEdgeStyle" | "markEdgeAsKnowledge" | "reparentNodeById">;
-
-/** Whether `nodeId` is `from` or lies above it: the walk follows one tree parent per child, the last tree edge counting. */
-function isAtOrAbove(edges: readonly GraphEdge[], nodeId: string, from: string): boolean {
-  const treeParent = new Map<string, string>();
-  for (const e of edges) if (e.data?.kind === "structure") treeParent.set(e.target, e.source);
-  const passed = new Set<string>();
-  let cur: string | undefined = from;
-  while (cur !== undefined && !passed.has(cur)) {
-    if (cur === nodeId) return true;
-    passed.add(cur);
-    cur = treeParent.get(cur);
-  }
-  return false;
-}
 
 export function edgeActions({ get, set, recorded }: StoreAccess): EdgeActions {
   return {
@@ -51,14 +37,8 @@ export function edgeActions({ get, set, recorded }: StoreAccess): EdgeActions {
 
     reparentNodeById(nodeId, newParentId) {
       const s = get();
-      const ids = new Set(s.nodes.map((n) => n.id));
-      if (!ids.has(nodeId)) return;
-      if (newParentId !== null) {
-        if (!ids.has(newParentId) || isAtOrAbove(s.edges, nodeId, newParentId)) return;
-      }
-      const edges = s.edges.filter((e) => !(e.target === nodeId && e.data?.kind === "structure"));
-      if (newParentId !== null) edges.push(treeEdge(newParentId, nodeId));
-      set({ edges });
+      const g = withParent(s, nodeId, newParentId);
+      if (g !== s) set({ edges: g.edges });
     },
   };
 }

@@ -1,5 +1,7 @@
 // The shape of the graph store: its fields, its actions and the state the page starts with.
 import type { EdgeChangeset, NodeChangeset } from "@xyflow/react";
+import type { BatchPlan } from "../batchPlan";
+import type { LabelSimilarity } from "../consolidate";
 import type { EdgeStyle, GraphEdge, GraphNode, GraphSnapshot, NodeTrigger } from "../../model/types";
 
 export interface ConsolidationResult {
@@ -45,6 +47,8 @@ export interface GraphState extends GraphFields {
   /** Runs several actions as one user action: one undo step, when they change the graph. */
   inOneStep(change: () => void): void;
 
+  /** A batch's planned changes in one update and one undo step; its emoji bursts follow. */
+  applyBatchPlan(plan: BatchPlan): void;
   captureNode(label: string, logId: string, parentLogId?: string | null, emoji?: string, speakerId?: string): string;
   addManualNode(position: { x: number; y: number }, label?: string, trigger?: NodeTrigger | null, large?: boolean): string;
   addKnowledgeSticky(nodeId: string, label: string, sourceUrl?: string, thumbnailUrl?: string, facts?: string[]): string;
@@ -65,7 +69,8 @@ export interface GraphState extends GraphFields {
   deleteNodes(ids: readonly string[]): void;
   mergeNodes(ids: readonly string[], label: string): void;
   relayoutGraph(): void;
-  consolidateDuplicates(threshold?: number): ConsolidationResult;
+  /** Without `similarity`, labels are compared with the text analysis's own similarity. */
+  consolidateDuplicates(threshold?: number, similarity?: LabelSimilarity): ConsolidationResult;
 
   addEdge(edge: GraphEdge): void;
   deleteEdges(ids: readonly string[]): void;

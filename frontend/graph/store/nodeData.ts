@@ -1,6 +1,7 @@
 // Changes to one node's data (or a few nodes' topic), each replacing only the records it touches.
 import type { GraphNodeData, NodeTrigger } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
+import { withTopic, withVitalityBoost } from "./graphChanges";
 import { patchNode } from "./graphRecords";
 
 type NodeDataActions = Pick<
@@ -36,17 +37,12 @@ export function nodeDataActions({ get, set, recorded }: StoreAccess): NodeDataAc
       if (n && n.data.lockedByUser !== true) updateData(id, () => ({ lockedByUser: true }));
     },
     assignTopicId(ids, topicId) {
-      const wanted = new Set(ids);
-      let changed = false;
-      const nodes = get().nodes.map((n) => {
-        if (!wanted.has(n.id) || n.data.topicId === topicId) return n;
-        changed = true;
-        return { ...n, data: { ...n.data, topicId } };
-      });
-      if (changed) set({ nodes });
+      const g = withTopic(get(), ids, topicId);
+      if (g.nodes !== get().nodes) set({ nodes: g.nodes });
     },
     boostNodeVitality(id, amount) {
-      updateData(id, (d) => ({ vitality: Math.min(1, (d.vitality ?? 1) + amount) }));
+      const g = withVitalityBoost(get(), id, amount);
+      if (g.nodes !== get().nodes) set({ nodes: g.nodes });
     },
     setEditingNodeId(id) {
       set({ editingNodeId: id });

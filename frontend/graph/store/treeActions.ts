@@ -4,14 +4,8 @@ import { layoutTree } from "../layout";
 import { mergeGroups } from "../mergeGroups";
 import type { GraphNode } from "../../model/types";
 import type { GraphState, StoreAccess } from "./graphState";
+import { withRelayout } from "./graphChanges";
 import { liveOf, withLiveLast, withoutLive } from "./graphRecords";
-
-let labelSimilarity: LabelSimilarity | undefined; // unset: the text analysis similarity, indexed
-
-/** The text analysis supplies the label similarity that duplicate consolidation uses. */
-export function registerLabelSimilarity(fn: LabelSimilarity): void {
-  labelSimilarity = fn;
-}
 
 /** Positions of children below a parent: one centred row, or in "tree" mode the first alone and the rest a row below it. */
 function childPositions(
@@ -77,16 +71,15 @@ export function treeActions({ get, set, recorded }: StoreAccess): TreeActions {
     }),
 
     relayoutGraph: recorded(() => {
-      const s = get();
-      const laid = layoutTree(withoutLive(s.nodes), s.edges);
-      set({ nodes: withLiveLast(laid.nodes, liveOf(s.nodes)), edges: laid.edges });
+      const g = withRelayout(get());
+      set({ nodes: g.nodes, edges: g.edges });
     }),
 
     // The pass is one undo step: all groups merged in one walk over the graph, then one layout.
     // It runs in the background, so it leaves label editing (and the keyboard) as they were.
-    consolidateDuplicates: recorded((threshold: number = 0.62) => {
+    consolidateDuplicates: recorded((threshold: number = 0.62, similarity?: LabelSimilarity) => {
       const s = get();
-      const groups = findDuplicateGroups(s.nodes, threshold, labelSimilarity);
+      const groups = findDuplicateGroups(s.nodes, threshold, similarity);
       if (groups.length === 0) return { clusters: 0, merged: 0 };
       const out = mergeGroups(s.nodes, s.edges, groups);
       const laid = layoutTree(withoutLive(out.nodes), out.edges);

@@ -1,7 +1,7 @@
 // Tako on the graph board: its expression, its place and its bubble.
 import { useEffect, useRef, useState } from "react";
 import type { Announcement } from "../announcements";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 import { bubbleText, dockExpression } from "./mascotTexts";
 import { TakoMascot } from "./TakoMascot";
 import { useChatter, useShownAnnouncement } from "./useDockAnnouncement";

@@ -2,7 +2,7 @@
 import { ruleLabel } from "../../text/ruleLabel";
 import { tokenize } from "../../text/tokens";
 import { cutTail, cutText } from "../../model/textCut";
-import type { RecordingPhase } from "../../session/types";
+import type { RecordingPhase } from "../../session/recording/types";
 
 export type MascotExpression = "idle" | "listening" | "thinking" | "alert" | "success";
 

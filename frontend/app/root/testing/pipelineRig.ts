@@ -3,11 +3,11 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { resetTuneCacheForTesting } from "../../../settings/tuneParams";
 import { resetBoardStore, useBoardStore } from "../../../session/boardStore";
 import { resetGraphStore, useGraphStore } from "../../../graph/graphStore";
-import type { BufferedUtterance } from "../../../session/types";
+import type { BufferedUtterance } from "../../../session/recording/types";
 import type { BoardKind, GraphNode } from "../../../model/types";
-import type { SpeechPipeline } from "../../../session/speechPipeline";
+import type { SpeechPipeline } from "../../../session/recording/speechPipeline";
 import { createBoardPipeline, type BoardPipelineDeps } from "../boardPipeline";
-import type { PipelineParams } from "../../../session/types";
+import type { PipelineParams } from "../../../session/recording/types";
 
 export const BOARD = "board-1-abcde";
 export const START = 1_000_000;

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { emptySnapshot } from "../model/boards";
-import { resetBoardStore, useBoardStore } from "./boardStore";
+import { emptySnapshot } from "../../model/boards";
+import { resetBoardStore, useBoardStore } from "../boardStore";
 import { createTopicTracker } from "./topicTracker";
-import type { GraphNode, TopicRecord } from "../model/types";
+import type { GraphNode, TopicRecord } from "../../model/types";
 
 const BOARD = "board-1-abcde";
 let graphNodes: GraphNode[] = [];

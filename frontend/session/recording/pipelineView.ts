@@ -1,6 +1,7 @@
 // The pipeline's view record and what changes it: listeners, log entries, the
 // counters and the batch host the graph's batches report to.
-import type { LogEntry } from "../model/types";
+import type { LogEntry } from "../../model/types";
+import type { Clock, Timer } from "./clock";
 import type { TopicTracker } from "./topicTracker";
 import type { BatchHost, PipelineParams, PipelineView } from "./types";
 
@@ -31,11 +32,11 @@ export const INITIAL_VIEW: PipelineView = {
   importProgress: null,
 };
 
-export function createViewState(): ViewState {
+export function createViewState(clock: Clock): ViewState {
   let view = INITIAL_VIEW;
   const listeners = new Set<() => void>();
   let analyzingCount = 0;
-  let aiErrorTimer: ReturnType<typeof setTimeout> | null = null;
+  let aiErrorTimer: Timer | null = null;
 
   const patch = (p: Partial<PipelineView>) => {
     view = { ...view, ...p };
@@ -66,9 +67,9 @@ export function createViewState(): ViewState {
       upsertLogEntry,
       countAiUse: () => patch({ aiUsedCount: view.aiUsedCount + 1 }),
       showAiError: (text) => {
-        if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
+        if (aiErrorTimer !== null) clock.clearTimeout(aiErrorTimer);
         patch({ aiErrorMsg: text });
-        aiErrorTimer = setTimeout(() => {
+        aiErrorTimer = clock.setTimeout(() => {
           aiErrorTimer = null;
           patch({ aiErrorMsg: null });
         }, AI_ERROR_SHOWN_MS);
@@ -86,7 +87,7 @@ export function createViewState(): ViewState {
       extract,
     }),
     dispose() {
-      if (aiErrorTimer !== null) clearTimeout(aiErrorTimer);
+      if (aiErrorTimer !== null) clock.clearTimeout(aiErrorTimer);
       aiErrorTimer = null;
     },
   };

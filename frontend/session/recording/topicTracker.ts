@@ -1,11 +1,11 @@
 // The recording's topic state: opening topics on final statements, collapsing the
 // finished ones in the active board's snapshot, and the silence prompt. One set
 // serves the page; a board switch does not reset it.
-import { emptySnapshot } from "../model/boards";
-import { useBoardStore } from "./boardStore";
-import { makeTopicId } from "../model/ids";
+import { emptySnapshot } from "../../model/boards";
+import { useBoardStore } from "../boardStore";
+import { makeTopicId } from "../../model/ids";
 import { fallbackTopicLabel, isTopicStart, topicLabelFromText, topicNodeCount } from "./topics";
-import type { BoardSnapshot, GraphNode, TopicRecord } from "../model/types";
+import type { BoardSnapshot, GraphNode, TopicRecord } from "../../model/types";
 
 export const SILENCE_PROMPT_MS = 8000;
 export const SILENCE_CHECK_INTERVAL_MS = 1000;

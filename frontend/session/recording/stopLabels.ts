@@ -1,6 +1,6 @@
 // What the stop sequence reads off the graph: the labels for the title request
 // and the words of the stop summary.
-import type { GraphNode } from "../model/types";
+import type { GraphNode } from "../../model/types";
 import { isCountedNode } from "./topics";
 
 /** Names that new boards get; only such a board is retitled after a stop. */

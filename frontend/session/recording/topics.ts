@@ -1,8 +1,8 @@
 // Where a new topic of talk begins and what it is called: pure rules over the
 // text of a final statement and the silence before it.
-import { LIVE_NODE_ID } from "../model/ids";
-import { cutText } from "../model/textCut";
-import type { GraphNode } from "../model/types";
+import { LIVE_NODE_ID } from "../../model/ids";
+import { cutText } from "../../model/textCut";
+import type { GraphNode } from "../../model/types";
 
 /** Silence after which the next statement opens a new topic. */
 export const TOPIC_SILENCE_MS = 10000;

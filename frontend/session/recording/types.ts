@@ -1,6 +1,6 @@
 // Records and interfaces of the live utterance pipeline.
-import type { BatchScoreResult } from "../ai/extraction";
-import type { BoardKind, LogEntry, NodeTrigger } from "../model/types";
+import type { BatchScoreResult } from "../../ai/extraction";
+import type { BoardKind, LogEntry, NodeTrigger } from "../../model/types";
 
 export interface InterimUtterance {
   id: string;

@@ -1,5 +1,5 @@
 // The speech engine the pipeline drives, with the pipeline's callbacks as one record.
-import { useSttEngine } from "../speech/useSttEngine";
+import { useSttEngine } from "../../speech/useSttEngine";
 import type { FinalUtterance, InterimUtterance, SpeechEngineControls } from "./types";
 
 export interface SpeechEngineCallbacks {

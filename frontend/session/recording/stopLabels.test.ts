@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GraphNode } from "../model/types";
+import type { GraphNode } from "../../model/types";
 import { DEFAULT_BOARD_NAME_PATTERN, stopSummaryText, titleLabels } from "./stopLabels";
 
 const n = (label: string, data: Partial<GraphNode["data"]> = {}, id = label): GraphNode => ({
