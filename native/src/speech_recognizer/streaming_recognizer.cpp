@@ -43,8 +43,11 @@ bool StreamingRecognizer::interim_due() const {
 bool StreamingRecognizer::interim_fits() const {
   // Started on a loud block, an interim that ends within the quiet that closes the utterance is
   // done before that utterance's final can begin. The call's time grows with its audio.
+  // Quiet is counted in whole blocks, so the cut comes after the last of them.
+  const std::size_t blocks =
+      (m_params.silence_samples + m_params.block_samples - 1) / m_params.block_samples;
   return m_call_cost.expected(m_utterance.size()) * static_cast<double>(SAMPLE_RATE) <=
-         static_cast<double>(m_params.silence_samples);
+         static_cast<double>(blocks * m_params.block_samples);
 }
 
 bool StreamingRecognizer::idle() const {
