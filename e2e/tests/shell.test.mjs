@@ -323,10 +323,29 @@ describe("Tessivo shell", () => {
     assert.deepEqual(r, { ok: true, value: "audio" });
   });
 
-  test("the view refuses to navigate to another address", async () => {
-    await driver.executeScript("location.href = 'https://example.com/'");
-    await new Promise((r) => setTimeout(r, 500));
-    assert.equal(await driver.executeScript("return location.href"), "app://localhost/index.html");
+  test("the view refuses to navigate to another address, about:blank too", async () => {
+    await driver.executeScript("window.__E2E_SAME_PAGE__ = true");
+    for (const address of ["https://example.com/", "about:blank"]) {
+      const refusal = `[shell] navigation refused: ${address}`;
+      const before = app.log().split(refusal).length;
+      await driver.executeScript(`location.href = ${JSON.stringify(address)}`);
+      await waitFor(() => app.log().split(refusal).length > before, { message: `the refusal of ${address}` });
+      const page = await driver.executeScript("return [location.href, window.__E2E_SAME_PAGE__ === true]");
+      assert.deepEqual(page, ["app://localhost/index.html", true], address);
+    }
+  });
+
+  test("the policy lists only sources the page uses: no ipc: scheme, no ipc.localhost", async () => {
+    const r = await evalAsync(driver, "async () => (await fetch('/')).headers.get('content-security-policy')");
+    assert.equal(r.ok, true, r.error);
+    const directives = Object.fromEntries(
+      r.value.split(";").map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]),
+    );
+    assert.deepEqual(directives["default-src"], ["'self'"]);
+    for (const [name, sources] of Object.entries(directives)) {
+      assert.deepEqual(sources.filter((s) => /^ipc:|ipc\.localhost/.test(s)), [], name);
+    }
+    assert.ok(directives["connect-src"].includes("http://127.0.0.1:11434"), "the local engine stays reachable");
   });
 });
 

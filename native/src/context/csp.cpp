@@ -3,20 +3,14 @@
 #include "sites.h"
 
 namespace tessivo {
-namespace {
-
-// The command bridge's origins: the shell's private ipc: scheme and its loopback fallback.
-constexpr const char* k_ipc_scheme = "ipc:";
-constexpr const char* k_ipc_loopback = "http://ipc.localhost";
-
-} // namespace
 
 std::vector<CspDirective> csp_directives() {
   return {
-      {"default-src", {"'self'", k_ipc_scheme, k_ipc_loopback}},
+      // The command bridge is a script message channel, not an address: nothing to list for it.
+      {"default-src", {"'self'"}},
       {"script-src", {"'self'"}},
       {"connect-src",
-       {"'self'", k_ipc_scheme, k_ipc_loopback,
+       {"'self'",
         // Cloud language-model services.
         "https://api.anthropic.com", "https://api.openai.com",
         "https://generativelanguage.googleapis.com", "https://openrouter.ai",

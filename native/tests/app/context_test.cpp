@@ -96,13 +96,13 @@ TEST(Csp, DirectivesAndSourcesInPolicyOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"default-src", "script-src", "connect-src",
                                              "style-src", "img-src", "font-src"}));
   using V = std::vector<std::string>;
-  EXPECT_EQ(directives[0].sources, (V{"'self'", "ipc:", "http://ipc.localhost"}));
+  EXPECT_EQ(directives[0].sources, (V{"'self'"}));
   EXPECT_EQ(directives[1].sources, (V{"'self'"}));
   EXPECT_EQ(directives[2].sources,
-            (V{"'self'", "ipc:", "http://ipc.localhost", "https://api.anthropic.com",
-               "https://api.openai.com", "https://generativelanguage.googleapis.com",
-               "https://openrouter.ai", "http://127.0.0.1:11434", "http://localhost:11434",
-               "https://api.unsplash.com", "https://huggingface.co", "https://*.huggingface.co",
+            (V{"'self'", "https://api.anthropic.com", "https://api.openai.com",
+               "https://generativelanguage.googleapis.com", "https://openrouter.ai",
+               "http://127.0.0.1:11434", "http://localhost:11434", "https://api.unsplash.com",
+               "https://huggingface.co", "https://*.huggingface.co",
                "https://cdn-lfs.huggingface.co", "https://cdn-lfs-us-1.huggingface.co",
                "https://ja.wikipedia.org", "https://en.wikipedia.org", "https://tessivo.app"}));
   EXPECT_EQ(directives[3].sources, (V{"'self'", "'unsafe-inline'"}));
@@ -111,8 +111,8 @@ TEST(Csp, DirectivesAndSourcesInPolicyOrder) {
   EXPECT_EQ(directives[5].sources, (V{"'self'", "data:"}));
 
   std::string text = build_context(embedded_assets()).csp;
-  EXPECT_EQ(text.rfind("default-src 'self' ipc: http://ipc.localhost; script-src 'self'; "
-                       "connect-src 'self' ipc:",
+  EXPECT_EQ(text.rfind("default-src 'self'; script-src 'self'; "
+                       "connect-src 'self' https://api.anthropic.com ",
                        0),
             0u);
   EXPECT_TRUE(text.ends_with("; font-src 'self' data:")) << text;
@@ -198,14 +198,14 @@ TEST(Updater, DefaultsToTheMakersManifestAndAMinisignPublicKey) {
   EXPECT_EQ(second.size(), 57u) << "56 Base64 characters and a newline";
 }
 
-TEST(Updater, EnvironmentOverridesEndpointAndKey) {
+// The program users run: the test overrides are set, and the maker's address and key still win.
+TEST(Updater, ShippedSettingsIgnoreTheOverrideVariables) {
   setenv("TESSIVO_UPDATER_ENDPOINT", "http://127.0.0.1:8123/tessivo/latest.json", 1);
   setenv("TESSIVO_UPDATER_PUBKEY", "dGVzdA==", 1);
   auto config = updater_config();
-  EXPECT_EQ(config.endpoints.at(0), "http://127.0.0.1:8123/tessivo/latest.json");
-  EXPECT_EQ(config.public_key, "dGVzdA==");
-  setenv("TESSIVO_UPDATER_PUBKEY", "", 1);
-  EXPECT_EQ(updater_config().public_key.size(), 152u);
+  EXPECT_EQ(config.endpoints,
+            (std::vector<std::string>{"https://tessivo.app/tessivo/latest.json"}));
+  EXPECT_EQ(config.public_key.size(), 152u);
   unsetenv("TESSIVO_UPDATER_ENDPOINT");
   unsetenv("TESSIVO_UPDATER_PUBKEY");
 }

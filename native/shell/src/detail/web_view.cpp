@@ -117,9 +117,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     WebKitURIRequest* req = webkit_navigation_action_get_request(action);
     const std::string uri = webkit_uri_request_get_uri(req);
-    const bool allowed = app->page().is_own_uri(uri) || uri == "about:blank" ||
+    // about:blank too: it would leave a white window and lose what the page still holds.
+    const bool allowed = app->page().is_own_uri(uri) ||
                          (uri.rfind("blob:", 0) == 0 && app->page().is_own_uri(uri.substr(5)));
     if (!allowed) {
+      std::fprintf(stderr, "[shell] navigation refused: %s\n", uri.c_str());
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
