@@ -3,41 +3,21 @@
 // plain text, the engine address the page can reach, readiness for a typed address, the engine
 // notice that matches the machine, and the speech model's failed download with its manual route.
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { RENDER_ENV, brightness, grabWindow, ink, screenshot } from "../lib/screens.mjs";
-import { repoRoot, sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
-const INSIDE = process.env.TESSIVO_E2E_NETNS === "1";
+const INSIDE = insideOwnNetwork;
 const tinyModelTool = path.resolve(path.dirname(tessivoBinary), "../..", "native/tests/whisper/write_tiny_model");
-const self = path.relative(path.join(repoRoot, "e2e"), new URL(import.meta.url).pathname);
-// A machine without user namespaces (some containers) cannot give the test a network of its own.
-const canUnshare = spawnSync("unshare", ["-rn", "ip", "link", "set", "lo", "up"]).status === 0;
 
-if (!INSIDE) {
-  // The whole file runs again inside its own namespace, with its own display and session bus.
-  test("first contact with the engine and the speech model, in a private network namespace", { skip: !canUnshare && "no user namespaces", timeout: 600_000 }, async () => {
-    // The test runner marks its children; the inner run is a runner of its own.
-    const { NODE_TEST_CONTEXT: _runner, ...env } = process.env;
-    const child = spawn("unshare", ["-rn", "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
-      cwd: repoRoot,
-      env: { ...env, TESSIVO_E2E_NETNS: "1" },
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let out = "";
-    child.stdout.on("data", (c) => (out += c));
-    child.stderr.on("data", (c) => (out += c));
-    const code = await new Promise((resolve) => child.on("exit", resolve));
-    console.log(out.split("\n").filter((l) => /^\s*(not )?ok |^# (pass|fail)|screenshot:/.test(l)).join("\n"));
-    assert.equal(code, 0, out.slice(-20_000));
-    assert.match(out, /# pass [1-9]/, "the tests ran inside");
-    assert.match(out, /# fail 0/);
-  });
-}
+// The whole file runs again inside its own namespace, with its own display and session bus.
+testInOwnNetwork(import.meta.url, "first contact with the engine and the speech model, in a private network namespace");
 
 const find = (driver, css, timeoutMs = 10_000) =>
   waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });

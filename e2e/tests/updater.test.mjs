@@ -5,7 +5,6 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -13,7 +12,8 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const builtBinary = process.env.TESSIVO_BIN || path.join(repoRoot, "build/native/src/Tessivo");
+// The build made for tests: the only one that lets the variables below point the updater here.
+const builtBinary = path.join(path.dirname(process.env.TESSIVO_BIN || path.join(repoRoot, "build/native/src/Tessivo")), "tessivo-for-tests");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-update-"));
 const program = path.join(work, "bin", "Tessivo");
 fs.mkdirSync(path.dirname(program));
@@ -22,6 +22,7 @@ fs.chmodSync(program, 0o755);
 // The helpers start $TESSIVO_BIN; this file runs in its own process, so only its tests see the copy.
 process.env.TESSIVO_BIN = program;
 const { invoke, startTessivo, waitFor } = await import("../lib/tessivo.mjs");
+const { openUpdateSection, startReleaseSite } = await import("../lib/updates.mjs");
 
 const RENDER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: "1", MESA_SHADER_CACHE_DISABLE: "true" };
 const NEW_VERSION = "9.0.0";
@@ -48,34 +49,6 @@ function sign(key, bytes, version = NEW_VERSION) {
   fs.writeFileSync(file, bytes);
   minisign(["-S", "-s", key.secret, "-m", file, "-x", `${file}.minisig`, "-t", `tessivo release\tversion:${version}`]);
   return fs.readFileSync(`${file}.minisig`).toString("base64");
-}
-
-/** A static release site: `files` by path, every request counted with the agent that made it. */
-async function startReleaseSite() {
-  const files = new Map();
-  const requests = [];
-  const agents = new Set();
-  const server = http.createServer((req, res) => {
-    requests.push(req.url);
-    agents.add(req.headers["user-agent"]);
-    const body = files.get(req.url);
-    if (body === undefined) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Length": Buffer.byteLength(body) }).end(body);
-  });
-  server.listen(0, "127.0.0.1");
-  await new Promise((resolve) => server.once("listening", resolve));
-  const base = `http://127.0.0.1:${server.address().port}`;
-  return {
-    files,
-    requests,
-    agents,
-    url: (p) => base + p,
-    count: (p) => requests.filter((r) => r === p).length,
-    close: () => new Promise((resolve) => server.close(resolve)),
-  };
 }
 
 let key;
@@ -124,28 +97,6 @@ async function find(driver, locator, timeoutMs = 8000) {
 }
 
 const button = (text) => By.xpath(`//button[normalize-space(.)='${text}']`);
-
-async function openUpdateSection(driver) {
-  await find(driver, ".tvo-hero-kind", 15_000); // the home view is up
-  const tab = By.xpath("//button[@role='tab'][contains(., '保存先')]");
-  // On a loaded machine the dialog's code may take a while; press the gear again only while no
-  // dialog has come, so one lost press cannot fail the test.
-  let pressedAt = 0;
-  await waitFor(
-    async () => {
-      if ((await driver.findElements(tab)).length) return true;
-      const open = (await driver.findElements(By.css("[role='dialog']"))).length > 0;
-      if (!open && Date.now() - pressedAt > 3000) {
-        pressedAt = Date.now();
-        await (await find(driver, "button[aria-label='設定']")).click();
-      }
-      return false;
-    },
-    { timeoutMs: 30_000, intervalMs: 200, message: "the settings dialog's save-location tab" },
-  );
-  await (await find(driver, tab)).click();
-  return find(driver, "section[aria-label='アップデート']", 15_000);
-}
 
 async function textOf(driver, css) {
   return (await find(driver, css)).getText();

@@ -1,0 +1,38 @@
+// Runs a test file again inside a network namespace of its own (no network at all, only
+// loopback), with its own display and session bus: for tests that own a fixed port or whose
+// program may reach for an address outside the machine.
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import path from "node:path";
+import { test } from "node:test";
+import { repoRoot } from "./tessivo.mjs";
+
+/** True in the inner run, where the file's own tests run. */
+export const insideOwnNetwork = process.env.TESSIVO_E2E_NETNS === "1";
+
+// A machine without user namespaces (some containers) cannot give the test a network of its own.
+const canUnshare = () => spawnSync("unshare", ["-rn", "ip", "link", "set", "lo", "up"]).status === 0;
+
+/** In the outer run: one test that runs the file at `fileUrl` inside its own namespace and
+ *  passes when every test inside passed. */
+export function testInOwnNetwork(fileUrl, title, timeout = 600_000) {
+  if (insideOwnNetwork) return;
+  const self = path.relative(path.join(repoRoot, "e2e"), new URL(fileUrl).pathname);
+  test(title, { skip: !canUnshare() && "no user namespaces", timeout }, async () => {
+    // The test runner marks its children; the inner run is a runner of its own.
+    const { NODE_TEST_CONTEXT: _runner, ...env } = process.env;
+    const child = spawn("unshare", ["-rn", "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
+      cwd: repoRoot,
+      env: { ...env, TESSIVO_E2E_NETNS: "1" },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let out = "";
+    child.stdout.on("data", (c) => (out += c));
+    child.stderr.on("data", (c) => (out += c));
+    const code = await new Promise((resolve) => child.on("exit", resolve));
+    console.log(out.split("\n").filter((l) => /^\s*(not )?ok |^# (pass|fail)|screenshot:/.test(l)).join("\n"));
+    assert.equal(code, 0, out.slice(-20_000));
+    assert.match(out, /# pass [1-9]/, "the tests ran inside");
+    assert.match(out, /# fail 0/);
+  });
+}
