@@ -227,25 +227,32 @@ test("the tray's 終了 and the window's close end with status 0 and leave no tr
 
 test("a second signal while the page holds the quit ends the program at once", async () => {
   const app = await start();
+  let page;
   try {
     const { driver } = app;
     await find(driver, ".tvo-hero-bubble", 20_000);
     await find(driver, ".tvo-ai-dot:not(.loading)", 20_000);
     const [pid] = app.pids();
-    // The page stays busy far past the shell's 2 s wait: only the second signal can end it sooner.
-    await driver.executeScript("setTimeout(() => { const t = Date.now(); while (Date.now() - t < 8000) {} }, 200);");
-    await sleep(400);
-    const sent = Date.now();
+    // A page that cannot answer at all: its process stopped, so nothing depends on its timers.
+    [page] = childrenOf(pid).filter((p) => /WebKitWebProcess/.test(fs.readFileSync(`/proc/${p}/cmdline`, "utf8")));
+    assert.ok(page, "the web process");
+    process.kill(page, "SIGSTOP");
     process.kill(pid, "SIGTERM");
-    await sleep(300);
+    await waitFor(() => app.log().includes("[shell] quit: waiting for the page"), { message: "the quit waiting for the page" });
     assert.deepEqual(app.pids(), [pid], "the first signal waits for the page");
     process.kill(pid, "SIGINT");
     await app.ended();
-    const took = Date.now() - sent;
-    console.log(`two signals: ended ${took} ms after the first`);
-    assert.ok(took < 1500, `ended ${took} ms after the first signal`);
+    assert.match(app.log(), /\[shell\] quit: a second signal ends the wait for the page/);
+    assert.doesNotMatch(app.log(), /the page did not answer in time/, "the second signal ended it, not the wait");
     assert.equal(app.status(), "0");
   } finally {
+    if (page) {
+      try {
+        process.kill(page, "SIGKILL");
+      } catch {
+        // already gone with its program
+      }
+    }
     await app.stop();
   }
 });

@@ -3,6 +3,7 @@
 #include "main_thread.h"
 #include "quit_signals.h"
 
+#include <cstdio>
 #include <gtk/gtk.h>
 
 namespace tessivo::shell::detail {
@@ -59,15 +60,18 @@ void Lifecycle::request_quit(int status) {
       [](gpointer data) -> gboolean {
         auto* lifecycle = static_cast<Lifecycle*>(data);
         lifecycle->m_quit_timer = 0;
+        std::fputs("[shell] quit: the page did not answer in time\n", stderr);
         lifecycle->quit_ready();
         return G_SOURCE_REMOVE;
       },
       this);
+  std::fputs("[shell] quit: waiting for the page to finish its writes\n", stderr);
   m_app.emit(k_quit_requested_event, nullptr);
 }
 
 void Lifecycle::quit_on_signal() {
   if (m_quit_waiting) {
+    std::fputs("[shell] quit: a second signal ends the wait for the page\n", stderr);
     quit_ready();
     return;
   }
