@@ -1,6 +1,7 @@
 #include "loaded_model.h"
 
 #include "background_priority.h"
+#include "model_check.h"
 #include "run_params.h"
 #include "whisper_error.h"
 
@@ -23,6 +24,9 @@ Result<std::shared_ptr<LoadedModel>> LoadedModel::load(const std::filesystem::pa
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     return errors::model_not_found(path);
+  }
+  if (auto fault = model_file_fault(path)) {
+    return errors::model_load(path, errors::damaged_file(*fault));
   }
   whisper_context* ctx = nullptr;
   try {

@@ -1,12 +1,17 @@
-// Whether a model file is whole: its layout read through to the end without loading any weights.
+// Whether a model file is sound before whisper.cpp sees it: the library trusts its header (a
+// wrong one aborts, crashes, hangs or asks for all memory), so its layout is read through to
+// the end here without loading any weights.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tessivo::whisper {
 
-/** True when the file is a whisper.cpp model whose header, vocabulary and every tensor's data
- *  fit in it and end exactly at its end. A download cut short or a foreign file gives false. */
-bool model_file_complete(const std::filesystem::path& path);
+/** Nothing when the file is a whisper.cpp model of a known shape whose vocabulary and every
+ *  expected tensor lie whole in it and end exactly at its end; otherwise what is wrong, in
+ *  English (a download cut short, a foreign file, a damaged header). */
+std::optional<std::string> model_file_fault(const std::filesystem::path& path);
 
 } // namespace tessivo::whisper

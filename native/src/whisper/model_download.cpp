@@ -59,8 +59,11 @@ public:
 
   bool open(const std::filesystem::path& path) {
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return m_fd >= 0;
+    m_created = m_fd >= 0;
+    return m_created;
   }
+  /** This download made the file (so it may remove it). */
+  bool created() const { return m_created; }
 
   bool write_all(const char* data, std::size_t size) {
     while (size > 0) {
@@ -92,6 +95,7 @@ public:
 
 private:
   int m_fd = -1;
+  bool m_created = false;
 };
 
 struct Transfer {
@@ -268,6 +272,17 @@ Result<std::filesystem::path> download_model_file(const std::string& url,
   transfer.model = model;
   transfer.part_path = folder / (file + ".part");
   transfer.on_progress = &on_progress;
+
+  // A failed download leaves no part file: one cut by a full disk would keep the disk full.
+  struct DropPartOnFailure {
+    const Transfer& transfer;
+    ~DropPartOnFailure() {
+      if (transfer.part.created()) {
+        std::error_code ignored;
+        std::filesystem::remove(transfer.part_path, ignored);
+      }
+    }
+  } drop_part{transfer};
 
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* curl = handle.curl;

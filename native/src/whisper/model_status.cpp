@@ -11,7 +11,7 @@ nlohmann::ordered_json model_status(const std::filesystem::path& path, const std
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   // A file cut short reads as present; only its whole layout makes it usable.
-  const bool loadable = exists && model_file_complete(path);
+  const bool loadable = exists && !model_file_fault(path);
   nlohmann::ordered_json status;
   status["modelPath"] = path.string();
   status["exists"] = exists;

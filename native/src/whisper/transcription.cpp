@@ -1,6 +1,7 @@
 #include "transcription.h"
 
 #include "background_priority.h"
+#include "model_check.h"
 #include "run_params.h"
 #include "whisper_error.h"
 
@@ -50,6 +51,9 @@ void library_log(ggml_log_level level, const char* text, void*) {
 
 Result<std::vector<WhisperSegment>> run(Model& model, const std::filesystem::path& path,
                                         const std::vector<float>& samples) {
+  if (auto fault = model_file_fault(path)) {
+    return errors::model_load(path, errors::damaged_file(*fault));
+  }
   model.ctx.reset(
       whisper_init_from_file_with_params_no_state(path.c_str(), model_context_params()));
   if (!model.ctx) {

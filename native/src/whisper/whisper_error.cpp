@@ -56,4 +56,8 @@ std::string full_run_failure(int code) {
   }
 }
 
+std::string damaged_file(const std::string& fault) {
+  return "the model file is damaged (" + fault + ")";
+}
+
 } // namespace tessivo::whisper::errors

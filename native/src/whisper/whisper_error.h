@@ -23,6 +23,8 @@ Error io(const std::string& message);
 inline constexpr const char* CONTEXT_FAILURE = "Failed to create a new whisper context.";
 inline constexpr const char* NULL_POINTER_FAILURE = "Whisper returned a null pointer.";
 std::string full_run_failure(int code);
+/** A model file refused before the library saw it: "the model file is damaged ({fault})". */
+std::string damaged_file(const std::string& fault);
 std::string generic_failure(int code);
 
 } // namespace tessivo::whisper::errors

@@ -4,7 +4,9 @@
 #include "test_support.h"
 #include "whisper_commands.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace tessivo::whisper {
 namespace {
@@ -127,14 +129,14 @@ TEST(ModelDownload, HttpErrorFailsWithoutCreatingAPartFile) {
   EXPECT_TRUE(d.events.empty());
 }
 
-TEST(ModelDownload, BodyCutMidwayFailsKeepsTheInstalledFileAndLeavesThePartAsWritten) {
+TEST(ModelDownload, BodyCutMidwayFailsKeepsTheInstalledFileAndRemovesThePart) {
   Download d;
   write_file(d.folder() / "ggml-small.bin", "previous model");
   auto result = d.run(cut_response(body_response(body_of(1'000'000)), 600'000));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().rfind("Download failed: ", 0), 0u) << result.error();
   EXPECT_EQ(read_file(d.folder() / "ggml-small.bin"), "previous model");
-  EXPECT_EQ(std::filesystem::file_size(d.folder() / "ggml-small.bin.part"), 600'000u);
+  EXPECT_FALSE(std::filesystem::exists(d.folder() / "ggml-small.bin.part"));
   ASSERT_FALSE(d.events.empty());
   EXPECT_FALSE(d.events.back()["done"].get<bool>());
 
@@ -142,6 +144,24 @@ TEST(ModelDownload, BodyCutMidwayFailsKeepsTheInstalledFileAndLeavesThePartAsWri
   auto again = d.run(body_response(body_of(1000)));
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(read_file(d.folder() / "ggml-small.bin"), body_of(1000));
+}
+
+// A full disk, as the file system reports it to a writer: the write fails partway.
+TEST(ModelDownload, AWriteThatFailsPartwayIsAnIoErrorAndLeavesNoPartFile) {
+  Download d;
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 300'000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto result = d.run(body_response(body_of(1'000'000)));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().rfind("IO error: ", 0), 0u) << result.error();
+  EXPECT_FALSE(std::filesystem::exists(d.folder() / "ggml-small.bin.part"));
+  EXPECT_FALSE(std::filesystem::exists(d.folder() / "ggml-small.bin"));
 }
 
 TEST(ModelDownload, ChunkedBodyCutMidwayFails) {

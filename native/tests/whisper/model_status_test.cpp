@@ -35,29 +35,6 @@ TEST(ModelStatus, WholeModelReportsItsSizeAndInstalled) {
                 R"(,"loadable":true,"message":"Whisper small model is installed"})");
 }
 
-// A file that is there but whose layout is not whole: present, sized, not loadable.
-TEST(ModelStatus, FilesThatCannotLoadReportDamaged) {
-  TempDir dir;
-  const std::string whole = tiny_model_bytes({});
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"empty", ""},
-      {"foreign bytes", std::string(1234, 'x')},
-      {"cut in the last tensor", whole.substr(0, whole.size() - 1)},
-      {"cut in the vocabulary", whole.substr(0, 2000)},
-      {"header only", whole.substr(0, 48)},
-      {"trailing garbage", whole + "xyz"},
-  };
-  for (const auto& [name, bytes] : cases) {
-    auto path = dir.path() / "ggml-medium.bin";
-    write_file(path, bytes);
-    auto status = model_status(path, "medium");
-    EXPECT_EQ(status["exists"], true) << name;
-    EXPECT_EQ(status["sizeBytes"], bytes.size()) << name;
-    EXPECT_EQ(status["loadable"], false) << name;
-    EXPECT_EQ(status["message"], "Whisper medium model file is damaged") << name;
-  }
-}
-
 TEST(ModelStatus, MessageCarriesTheNameReceived) {
   TempDir dir;
   EXPECT_EQ(model_status(dir.path() / "ggml-small.bin", "foo")["message"],

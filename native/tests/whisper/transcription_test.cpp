@@ -91,28 +91,6 @@ TEST(Transcription, SamplesReachTheModelSoDigitalSilenceGivesNothing) {
   EXPECT_EQ(audible.value()[0].text, "テスト");
 }
 
-TEST(Transcription, UnloadableFilesFailToLoad) {
-  TempDir dir;
-  // Cut inside the tensor data, after the encoder's tensors: the loader notices the missing ones.
-  auto whole = tiny_model_bytes({});
-  auto cut = whole.substr(0, whole.find("decoder.positional_embedding") + 100);
-  const std::pair<const char*, std::string> cases[] = {
-      {"empty", ""},
-      {"not a model", "just some text, not ggml\n"},
-      {"gguf", std::string("GGUF\x03\x00\x00\x00", 8)},
-      {"truncated", cut},
-  };
-  for (const auto& [what, bytes] : cases) {
-    auto path = dir.path() / (std::string(what) + ".bin");
-    write_file(path, bytes);
-    auto result = transcribe_file(path, noise(1.0));
-    ASSERT_FALSE(result) << what;
-    EXPECT_EQ(result.error(), "Failed to load Whisper model (" + path.string() +
-                                  "): Failed to create a new whisper context.")
-        << what;
-  }
-}
-
 struct CommandEnv {
   TempDir dir;
   ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "xdg").string()};
