@@ -1,4 +1,5 @@
 #include "detail/font_families.h"
+#include "detail/session_end.h"
 #include "detail/shell_app.h"
 #include "detail/single_instance.h"
 
@@ -125,7 +126,10 @@ Result<int> Builder::run(Context context) {
       app->focus_window(app->context().window.label);
     }
   });
+  detail::SessionEnd session_end([app] { app->lifecycle().request_unattended_quit(); },
+                                 app->context().identity.identifier);
   const int status = app->lifecycle().run_loop();
+  session_end.finished();
   const bool restart = app->lifecycle().restart_requested();
   const std::string program = app->program() ? app->program().value().string() : "";
   if (app->shut_down()) {

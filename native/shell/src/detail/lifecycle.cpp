@@ -69,6 +69,11 @@ void Lifecycle::request_quit(int status) {
   m_app.emit(k_quit_requested_event, nullptr);
 }
 
+void Lifecycle::request_unattended_quit() {
+  m_unattended = true;
+  request_quit(0);
+}
+
 void Lifecycle::quit_on_signal() {
   if (m_quit_waiting) {
     std::fputs("[shell] quit: a second signal ends the wait for the page\n", stderr);
@@ -91,7 +96,7 @@ void Lifecycle::quit_ready() {
 }
 
 void Lifecycle::hold_quit() {
-  if (!m_quit_waiting || m_quit_timer == 0) {
+  if (!m_quit_waiting || m_quit_timer == 0 || m_unattended) {
     return;
   }
   g_source_remove(m_quit_timer);

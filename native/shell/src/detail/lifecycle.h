@@ -35,6 +35,9 @@ public:
   /** Ends the loop with `status` once the page has finished its writes or the wait has run out;
    *  at once when no page listens. A second request while one waits is ignored (main thread). */
   void request_quit(int status);
+  /** The session ends without the user (bus, display or session manager gone): the quit above,
+   *  but the page may no longer hold it to ask the user, who is not there to answer. */
+  void request_unattended_quit();
   /** SIGTERM, SIGINT or SIGHUP: the quit above; a second one while it waits ends the loop at
    *  once (main thread, from GLib's signal source). */
   void quit_on_signal();
@@ -47,6 +50,8 @@ public:
   /** A new page (or none, after a crash) replaced the page that listened (main thread). */
   void page_replaced() { m_quit_listeners = 0; }
 
+  /** A quit has begun: the program is ending, so nothing should be started again. */
+  bool quitting() const { return m_quit_waiting || m_stopping; }
   /** From here on nothing waits for the main loop. */
   void stop() { m_stopping = true; }
   const std::atomic<bool>& stopping() const { return m_stopping; }
@@ -59,6 +64,7 @@ private:
   std::vector<guint> m_signal_sources;
   int m_quit_listeners = 0;
   bool m_quit_waiting = false;
+  bool m_unattended = false;
   guint m_quit_timer = 0;
   std::atomic<bool> m_stopping{false};
   std::atomic<int> m_exit_status{0};
