@@ -174,3 +174,44 @@ export const rafCallsIn2s = (driver) =>
     let calls = 0;
     window.requestAnimationFrame = function (cb) { calls++; return original.call(window, cb); };
     setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, 2000);`);
+
+const GRAB_X = `
+import ctypes, ctypes.util, struct, sys, zlib
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int)] + [("rest", ctypes.c_char * 256)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XGetImage.restype = ctypes.POINTER(XImage)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+window = ctypes.c_ulong(int(sys.argv[1], 16))
+attrs = Attributes()
+x11.XGetWindowAttributes(display, window, ctypes.byref(attrs))
+image = x11.XGetImage(display, window, 0, 0, attrs.width, attrs.height, 0xFFFFFFFF, 2).contents
+rows = []
+for y in range(image.height):
+    line = ctypes.string_at(ctypes.addressof(image.data.contents) + y * image.bytes_per_line, image.width * 4)
+    rgb = bytearray(image.width * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+    rows.append(b"\\0" + bytes(rgb))
+chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+png = b"\\x89PNG\\r\\n\\x1a\\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", image.width, image.height, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
+open(sys.argv[2], "wb").write(png)
+`;
+
+/** The X window `windowId` ("0x...") as the X server shows it, without WebDriver (a page whose
+ *  session ended), saved as `name`.png in the artifacts folder; returns the file. */
+export function grabXWindow(windowId, name) {
+  fs.mkdirSync(artifacts, { recursive: true });
+  const file = path.join(artifacts, `${name}.png`);
+  const run = spawnSync("python3", ["-c", GRAB_X, windowId, file], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`X grab of ${windowId}: ${run.stderr}`);
+  console.log(`screenshot: ${file}`);
+  return file;
+}

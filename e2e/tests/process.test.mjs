@@ -1,7 +1,8 @@
 // The program's start and end on the real binary: its arguments, one program per data folder,
 // the signals of logout and Ctrl+C, Ctrl+Q, and what every way out leaves behind.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
+import { once } from "node:events";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
@@ -20,7 +21,7 @@ import {
   withSettings,
 } from "../lib/tessivo.mjs";
 import { pressKeys } from "../lib/keyboard.mjs";
-import { RENDER_ENV } from "../lib/screens.mjs";
+import { RENDER_ENV, decodePng, grabXWindow, ink } from "../lib/screens.mjs";
 
 // Each trial costs a start; TESSIVO_SIGNAL_TRIALS=10 runs the full count by hand.
 const TRIALS = Number(process.env.TESSIVO_SIGNAL_TRIALS || 1);
@@ -34,12 +35,13 @@ const BOARD = [
 
 /** Starts the program through a shell that keeps its exit status, with a runtime folder of its
  *  own (where the tray writes its icon). `board` puts one empty board into the vault. */
-async function start({ board = false } = {}) {
+async function start({ board = false, env = {} } = {}) {
   const app = await startTessivo({
     binary: "/bin/sh",
     args: ["-c", '"$TESSIVO_E2E_REAL"; echo $? > "$TESSIVO_E2E_STATUS"'],
     env: (a) => ({
       ...RENDER_ENV,
+      ...env,
       XDG_RUNTIME_DIR: path.join(a.dir, "run"),
       TESSIVO_E2E_REAL: realBinary,
       TESSIVO_E2E_STATUS: path.join(a.dir, "status"),
@@ -281,3 +283,186 @@ for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
     }
   });
 }
+
+/** The page's own process among the program's children. */
+const webProcessOf = (pid) =>
+  childrenOf(pid).find((p) => {
+    try {
+      return /WebKitWebProcess/.test(fs.readFileSync(`/proc/${p}/cmdline`, "utf8"));
+    } catch {
+      return false;
+    }
+  });
+
+// WebKitWebDriver deletes its session when the page's process dies ("session deleted because of
+// page crash or hang"), and a second driver cannot attach to the running program; so the new
+// pages are followed through the shell's log, the program's processes and the X window.
+test("a killed web process: a new page shows the board from its file and says so; a second death within a minute explains and offers a reload", async () => {
+  const app = await start({ board: true });
+  const loaded = (uri) => app.log().split("\n").filter((l) => l === `[shell] page loaded: ${uri}`).length;
+  try {
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "落ちる前の論点";
+    await addNode(app.driver, label);
+    // The scenario's "2.5 s after the edit": by then the delayed write has landed; wait for it.
+    await waitFor(() => labelsOnDisk(app).includes(label), { message: "the edit in the file" });
+    const [pid] = app.pids();
+    const [main] = windowsOf(pid).filter((w) => iconSizes(w.id).length > 0);
+    const first = webProcessOf(pid);
+    const killed = Date.now();
+    process.kill(first, "SIGKILL");
+    await waitFor(() => loaded("app://localhost/index.html?recovered=web-process") === 1, {
+      timeoutMs: 15_000,
+      message: "the page loaded again",
+    });
+    console.log(`a new page was loaded ${Date.now() - killed} ms after the kill`);
+    const second = webProcessOf(pid);
+    assert.ok(second && second !== first, "a new web process");
+    assert.deepEqual(app.pids(), [pid], "the program lived on");
+    assert.deepEqual(labelsOnDisk(app), [label], "the board file the new page opens holds the edit");
+    await sleep(1500); // only for the picture: the board and its notice drawn
+    const reloadedShot = decodePng(fs.readFileSync(grabXWindow(main.id, "page-crash-reloaded")));
+    // Drawn, not a blank window: the board's chrome and its notice give ink at the top.
+    assert.ok(ink(reloadedShot, { x: 0, y: 0, width: reloadedShot.width, height: 120 }) > 0.005, "the new page is drawn");
+
+    process.kill(second, "SIGKILL");
+    await waitFor(() => app.log().includes("[shell] the web process ended (crashed): explaining"), {
+      timeoutMs: 15_000,
+      message: "the explaining page",
+    });
+    await waitFor(() => loaded("app://localhost/index.html#web-process-ended") === 1, { message: "the explaining page drawn" });
+    const explainedShot = decodePng(fs.readFileSync(grabXWindow(main.id, "page-crash-explained")));
+    assert.ok(ink(explainedShot) > 0.005, "the explaining page is drawn");
+    // Its one link is the reload: Tab reaches it, Enter follows it.
+    const reloads = loaded("app://localhost/index.html");
+    pressKeys(main.id, "Tab");
+    pressKeys(main.id, "Return");
+    await waitFor(() => loaded("app://localhost/index.html") === reloads + 1, { timeoutMs: 15_000, message: "the reload" });
+    assert.deepEqual(app.pids(), [pid]);
+  } finally {
+    await app.stop();
+  }
+});
+
+/** A session bus of the test's own, which it can take away: { address, kill() }. */
+async function startBus() {
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], { stdio: ["ignore", "pipe", "ignore"] });
+  const address = await firstLine(daemon.stdout);
+  return { address, kill: () => daemon.kill("SIGKILL") };
+}
+
+/** A display of the test's own, which it can take away: { name, kill() }. */
+async function startDisplay() {
+  const server = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], { stdio: ["ignore", "pipe", "ignore"] });
+  const number = await firstLine(server.stdout);
+  return { name: `:${number}`, kill: () => server.kill("SIGKILL") };
+}
+
+function firstLine(stream) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    stream.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.split("\n")[0].trim());
+    });
+    stream.on("end", () => reject(new Error("ended before its first line")));
+  });
+}
+
+/** True while some process holds the data folder's lock. */
+const folderLocked = (app) => {
+  const lock = fs.readdirSync(app.dataDir).find((n) => n.endsWith(".lock"));
+  return spawnSync("flock", ["-n", path.join(app.dataDir, lock), "true"]).status !== 0;
+};
+
+test("the session bus going away ends the program with status 0 and the last edit in the file; a new start then runs", async () => {
+  const bus = await startBus();
+  const app = await start({ board: true, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  let next;
+  try {
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "ログアウト直前の論点";
+    await addNode(app.driver, label);
+    const [pid] = app.pids();
+    const env = environmentOf(pid);
+    const gone = Date.now();
+    bus.kill();
+    await app.ended();
+    console.log(`session bus gone: ended ${Date.now() - gone} ms later`);
+    assert.equal(app.status(), "0");
+    assert.deepEqual(labelsOnDisk(app), [label]);
+    assert.equal(folderLocked(app), false, "the lock is released");
+
+    // The next login: a new bus, the same folder. The start is not refused: it takes the folder.
+    const nextBus = await startBus();
+    next = spawn(realBinary, [], { env: { ...env, DBUS_SESSION_BUS_ADDRESS: nextBus.address }, stdio: "ignore" });
+    next.on("exit", () => nextBus.kill());
+    await waitFor(() => next.exitCode !== null || windowsOf(next.pid).length > 0, { timeoutMs: 20_000, message: "the new start's window" });
+    assert.equal(folderLocked(app), true, "the new start holds the folder");
+    assert.equal(next.exitCode, null, "the new start runs");
+    next.kill("SIGTERM");
+    const [code] = await once(next, "exit");
+    assert.equal(code, 0);
+  } finally {
+    if (next?.exitCode === null) next.kill("SIGKILL");
+    bus.kill();
+    await app.stop();
+  }
+});
+
+// The page's own process dies with the display, before it can write what it holds: the edit of
+// the last 800 ms is not in the file yet (the shell would have to keep the page's pending write).
+for (const edit of [false, true]) test(edit ? "the display going away 150 ms after an edit: the edit is in the file" : "the display going away: the program ends with status 0, the lock released and the board file whole", { todo: edit && "the page's process dies with the display before it writes" }, async () => {
+  const display = await startDisplay();
+  const app = await start({ board: true, env: { DISPLAY: display.name } });
+  try {
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "画面が消える直前の論点";
+    await addNode(app.driver, label);
+    await sleep(150);
+    display.kill();
+    await app.ended();
+    assert.equal(app.status(), "0", app.log().split("\n").filter((l) => /shell|Gdk|rror/.test(l)).slice(-10).join("\n"));
+    assert.equal(folderLocked(app), false, "the lock is released");
+    const labels = labelsOnDisk(app);
+    if (edit) assert.deepEqual(labels, [label]);
+  } finally {
+    display.kill();
+    await app.stop();
+  }
+});
+
+test("the session manager's end of the session: the pending save lands, the request is answered, the status is 0", async () => {
+  const bus = await startBus();
+  const manager = spawn(path.join(repoRoot, "build/native/tests/shell/fake_session_manager"), [], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ["pipe", "pipe", "ignore"],
+  });
+  const said = [];
+  let pending = "";
+  manager.stdout.on("data", (chunk) => {
+    pending += chunk;
+    const lines = pending.split("\n");
+    pending = lines.pop();
+    said.push(...lines);
+  });
+  let app;
+  try {
+    await waitFor(() => said.includes("ready"), { message: "the session manager" });
+    app = await start({ board: true, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    await waitFor(() => said.includes("registered com.tessivo.app"), { message: "the program registered" });
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "セッション終了直前の論点";
+    await addNode(app.driver, label);
+    manager.stdin.write("end\n");
+    await app.ended();
+    assert.equal(app.status(), "0");
+    assert.deepEqual(labelsOnDisk(app), [label]);
+    await waitFor(() => said.includes("unregistered"), { message: "the program left the session" });
+    assert.deepEqual(said.filter((l) => l.startsWith("response")), ["response QUERY OK", "response END OK"]);
+  } finally {
+    manager.kill("SIGKILL");
+    bus.kill();
+    await app?.stop();
+  }
+});

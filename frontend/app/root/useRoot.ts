@@ -16,6 +16,7 @@ import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
 import { useEngineNotice } from "./useEngineNotice";
+import { usePageRecoveryNotice } from "./usePageRecoveryNotice";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
 
@@ -41,6 +42,7 @@ export function useRoot(found?: StartupFound) {
   const dev = useDevMode();
   const dialogs = useDialogs();
   const start = useStartup(ws, { setShowHome, setNotice }, found);
+  usePageRecoveryNotice(start.ready, setNotice);
   const engineNotice = useEngineNotice(start.engineReached, start.modelMissing);
   const session = useRecordingSession({
     boardKind,

@@ -10,6 +10,7 @@
 #include "main_thread.h"
 #include "main_window.h"
 #include "page_policy.h"
+#include "page_recovery.h"
 #include "trays.h"
 #include "work_threads.h"
 
@@ -71,6 +72,7 @@ public:
   const KnownDirs& dirs() const { return m_router.dirs(); }
   MainWindow& main_window() { return m_window; }
   Lifecycle& lifecycle() { return m_lifecycle; }
+  PageRecovery& page_recovery() { return m_recovery; }
   Trays& trays() { return m_trays; }
   CommandRouter& router() { return m_router; }
   WorkThreads& threads() { return m_threads; }
@@ -91,6 +93,7 @@ private:
   PagePolicy m_page;
   MainWindow m_window;
   Lifecycle m_lifecycle;
+  PageRecovery m_recovery;
   Trays m_trays;
   BridgeReader m_bridge;
   CommandRouter m_router;

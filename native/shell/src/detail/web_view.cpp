@@ -173,14 +173,50 @@ gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE; // the window stays until the loop ends
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     app_of(data)->lifecycle().page_replaced();
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    // Which page the window shows, for the log of a crash and its recovery.
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "[shell] page loaded: %s\n", uri != nullptr ? uri : "");
   }
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  app_of(data)->lifecycle().page_replaced();
+/** The address the window opens: the development server's, or the app scheme's entry page. */
+std::string page_uri(const Context& ctx) {
+  const WindowConfig& wc = ctx.window;
+  if (!ctx.dev_url.empty()) {
+    return ctx.dev_url;
+  }
+  if (wc.url.rfind("app://", 0) == 0) {
+    return wc.url;
+  }
+  return "app://localhost/" + (wc.url.empty() || wc.url[0] != '/' ? wc.url : wc.url.substr(1));
+}
+
+// Without this the window keeps showing the dead page and everything typed goes nowhere. Any
+// load starts a new web process; the page reopens its boards from their files.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  ShellApp* app = app_of(data);
+  app->lifecycle().page_replaced();
+  if (app->lifecycle().quitting()) {
+    return; // a page that ends with the program (the display gone, say) is not started again
+  }
+  const std::string uri = page_uri(app->context());
+  const auto step = app->page_recovery().on_crash(PageRecovery::Clock::now());
+  std::fprintf(stderr, "[shell] the web process ended (%s): %s\n",
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed",
+               step == PageRecovery::Step::Reload ? "reloading the page" : "explaining");
+  if (step == PageRecovery::Step::Reload) {
+    // The development server's address may carry its own query; only ours gets the mark.
+    const std::string again = uri.find('?') != std::string::npos ? uri : uri + k_recovered_query;
+    webkit_web_view_load_uri(view, again.c_str());
+    return;
+  }
+  webkit_web_view_load_alternate_html(view, explanation_page(uri).c_str(),
+                                      (uri + "#web-process-ended").c_str(), nullptr);
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -350,12 +386,7 @@ Result<void> open_main_window(ShellApp& app, FontFamiliesListing& font_families)
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), &app);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &app);
 
-  const std::string url =
-      !ctx.dev_url.empty() ? ctx.dev_url
-      : wc.url.rfind("app://", 0) == 0
-          ? wc.url
-          : "app://localhost/" + (wc.url.empty() || wc.url[0] != '/' ? wc.url : wc.url.substr(1));
-  webkit_web_view_load_uri(view, url.c_str());
+  webkit_web_view_load_uri(view, page_uri(ctx).c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
   return {};
