@@ -113,6 +113,50 @@ describe("native commands", () => {
     },
   );
 
+  test(
+    "damaged model files are damaged in the status, refused by the transcription and the live recognizer, and the program answers after each",
+    { skip: !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)` },
+    async () => {
+      const sound = path.join(modelsDir, "sound.bin");
+      assert.equal(spawnSync(tinyModelTool, [sound]).status, 0);
+      const whole = fs.readFileSync(sound);
+      fs.rmSync(sound);
+      // Offsets of the legacy ggml layout: 11 header values after the magic, the mel filters'
+      // sizes at 48, the vocabulary's count after 80 x 201 filter values, then its first token.
+      const header = (i) => 4 + 4 * i;
+      const tokens = 56 + 80 * 201 * 4;
+      const patched = (...edits) => {
+        const bytes = Buffer.from(whole);
+        for (const [offset, value] of edits) bytes.writeInt32LE(value, offset);
+        return bytes;
+      };
+      const cases = {
+        "cut at 30 bytes": whole.subarray(0, 30),
+        "cut at 100 kB": whole.subarray(0, 100_000),
+        "absurd dimensions": patched([header(2), 1 << 20], [header(6), 1 << 20]),
+        "negative layer count": patched([header(4), -1]),
+        "unknown type": patched([header(10), 99]),
+        "huge token length": patched([tokens + 4, 0x7fffffff]),
+        "128 mel bands": patched([header(9), 128]),
+      };
+      const model = path.join(modelsDir, "ggml-base.bin");
+      for (const [what, bytes] of Object.entries(cases)) {
+        fs.writeFileSync(model, bytes);
+        const status = await invoke(driver, "get_whisper_model_status", { model: "base" });
+        assert.equal(status.ok, true, what);
+        assert.deepEqual([status.value.exists, status.value.loadable, status.value.message], [true, false, "Whisper base model file is damaged"], what);
+        const run = await invoke(driver, "transcribe_whisper_audio", { samples: [0.1, 0.2, 0.1], model: "base" });
+        assert.equal(run.ok, false, what);
+        assert.ok(run.error.startsWith(`Failed to load Whisper model (${fs.realpathSync(model)}): the model file is damaged (`), `${what}: ${run.error}`);
+        const live = await invoke(driver, "speech_recognizer_start", { lang: "ja-JP", model: "base" });
+        assert.equal(live.ok, false, what);
+        assert.match(live.error, /the model file is damaged/, what);
+        assert.deepEqual(await invoke(driver, "plugin:app|name"), { ok: true, value: "Tessivo" }, `alive after ${what}`);
+      }
+      fs.rmSync(model);
+    },
+  );
+
   test("the on-device model answers unavailable from the real tessivo-llm", async () => {
     assert.ok(fs.existsSync(helperBinary), `tessivo-llm is built beside Tessivo (${helperBinary})`);
     const answer = await invokeWithKeys(driver, "apple_llm_availability");
