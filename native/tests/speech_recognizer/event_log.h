@@ -33,7 +33,7 @@ public:
 
   /** Waits for the `count`th event of this kind; true once it came. No time limit: the test's
    *  own timeout ends a wait that never returns, and a busy machine only makes it later. */
-  bool wait_for(const std::string& kind, std::size_t count = 1) {
+  bool wait_for_event(const std::string& kind, std::size_t count = 1) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] {
       std::size_t seen = 0;

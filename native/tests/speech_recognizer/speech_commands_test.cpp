@@ -113,7 +113,7 @@ TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
   ASSERT_TRUE(session.is_number_unsigned());
   feed_frames(app, session, speech_recognizer::testing::speech_like(2.0));
   EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
-  ASSERT_TRUE(app.log.wait_for("end"));
+  ASSERT_TRUE(app.log.wait_for_event("end"));
   EXPECT_EQ(app.log.summary(), "final 0 テスト | end");
 }
 
@@ -135,13 +135,13 @@ TEST(SpeechRecognizerCommands, ATuningChangeReachesTheRunningSession) {
   const auto quiet = speech_recognizer::testing::silence(1.5);
   feed_frames(app, session, soft);
   feed_frames(app, session, quiet);
-  ASSERT_TRUE(app.log.wait_for("final"));
+  ASSERT_TRUE(app.log.wait_for_event("final"));
   EXPECT_EQ(call(app, "speech_recognizer_tune",
                  {{"sessionId", session}, {"tuning", {{"WHISPER_RMS_THRESHOLD", 0.005}}}}),
             Json({{"ok", nullptr}}));
   feed_frames(app, session, soft);
   EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
-  ASSERT_TRUE(app.log.wait_for("end"));
+  ASSERT_TRUE(app.log.wait_for_event("end"));
   EXPECT_EQ(app.log.summary(), "final 0 テスト | end") << "the soft speech after it is not heard";
 }
 

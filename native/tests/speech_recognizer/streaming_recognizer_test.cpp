@@ -79,7 +79,7 @@ TEST(StreamingRecognizer, SilenceNeverCallsTheModel) {
   StreamingRecognizer r(model.fn(), log_events(log), {});
   feed(r, quiet(5));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_TRUE(model.sizes().empty());
   EXPECT_EQ(log.summary(), "end");
 }
@@ -98,7 +98,7 @@ TEST(StreamingRecognizer, SpeechGivesInterimsThenAFinalAfterSilenceAndCountsResu
   feed(r, loud(1.5));
   feed(r, quiet(1));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   const auto events = log.events();
   std::vector<std::string> finals;
   for (const auto& e : events) {
@@ -133,7 +133,7 @@ TEST(StreamingRecognizer, StopHandsOutTheSpeechInProgress) {
   feed(r, loud(2));
   r.stop();
   r.feed(loud(1)); // too late: ignored
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 途中まで | end");
   EXPECT_EQ(model.sizes(), (std::vector<std::size_t>{2 * SAMPLE_RATE}));
 }
@@ -158,7 +158,7 @@ TEST(StreamingRecognizer, AbortDropsEverythingEvenDuringACall) {
   feed(r, quiet(1), false); // the final starts
   entered.get_future().wait();
   r.abort();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_TRUE(saw_cancel);
   EXPECT_EQ(log.summary(), "end");
 }
@@ -179,7 +179,7 @@ TEST(StreamingRecognizer, DropsInventedPhrasesAndKeepsTheLastInterimWhenTheFinal
   feed(r, loud(2.2));
   feed(r, quiet(1));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "interim 0 会議を始めます | final 0 会議を始めます | end");
 }
 
@@ -191,7 +191,7 @@ TEST(StreamingRecognizer, CutsAnUtteranceAt30Seconds) {
   StreamingRecognizer r(model.fn(), log_events(log), params);
   feed(r, loud(45));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   auto sizes = model.sizes();
   ASSERT_EQ(sizes.size(), 2u) << log.summary();
   EXPECT_EQ(sizes[0], 30 * SAMPLE_RATE);
@@ -209,7 +209,7 @@ TEST(StreamingRecognizer, AFailedFinalSendsItsOwnTextAndEndsTheSession) {
   StreamingRecognizer r(model.fn(), log_events(log), params);
   feed(r, loud(2));
   feed(r, quiet(1));
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "error Whisper transcription failed: Failed to run the encoder. | end");
   EXPECT_TRUE(r.ended());
 }
@@ -236,10 +236,10 @@ TEST(StreamingRecognizer, AFinalNeverWaitsForTheInterimThatRunsWhenItsUtteranceE
   feed(r, loud(1.5), false);
   entered.get_future().wait();
   feed(r, quiet(1), false);
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_TRUE(interim_cancelled);
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 最後まで | end");
 }
 
@@ -275,7 +275,7 @@ TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) 
     feed(r, loud(3));
     EXPECT_EQ(model.sizes().size(), c.calls) << c.call_s << " s: " << log.summary();
     r.stop();
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
   }
 }
 
@@ -300,11 +300,11 @@ TEST(StreamingRecognizer, NoInterimStartsThatWouldOutlastTheQuietThatEndsItsUtte
   EXPECT_LE(interims.back(), 2 * SAMPLE_RATE);
   EXPECT_GT(interims.back(), 2 * SAMPLE_RATE - SAMPLE_RATE / 5) << "interims up to the bound";
   feed(r, quiet(1));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_EQ(model.sizes().back(), 4 * SAMPLE_RATE + SAMPLE_RATE / 5)
       << "the final: the speech and the quiet that ended it";
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
@@ -324,9 +324,9 @@ TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
   feed(r, loud(1));
   EXPECT_GT(model.sizes().size(), before_pause) << "interims again once speech goes on";
   feed(r, quiet(1.5));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   const auto summary = log.summary();
   EXPECT_EQ(summary.find("final 1"), std::string::npos) << "the pause did not end it: " << summary;
 }
@@ -380,7 +380,7 @@ TEST(StreamingRecognizer, FinalsThatWaitBehindARunningCallAreTranscribedTogether
   feed(r, utterance, false);
   EXPECT_GT(r.waiting_samples(), 2 * 3 * SAMPLE_RATE);
   model.allow(2);
-  ASSERT_TRUE(log.wait_for("final", 2));
+  ASSERT_TRUE(log.wait_for_event("final", 2));
   EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2");
   {
     std::lock_guard lock(model.mutex);
@@ -392,7 +392,7 @@ TEST(StreamingRecognizer, FinalsThatWaitBehindARunningCallAreTranscribedTogether
   feed(r, loud(3), false);
   model.allow(3);
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | final 2 話3 | end");
 }
 
@@ -450,7 +450,7 @@ TEST(StreamingRecognizer, SpeechUnderWayAtTheStartIsSpeech) {
       feed(r, quiet(1.5));
     }
     r.stop();
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
     EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | final 2 話3 | end")
         << (quiet_first ? "quiet first" : "loud from the first frame");
   }
@@ -465,7 +465,7 @@ TEST(StreamingRecognizer, RetunedThresholdsActFromTheNextBlock) {
   StreamingRecognizer r(model.fn(), log_events(log), params);
   feed(r, soft);
   feed(r, quiet(1.5));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_EQ(log.summary(), "final 0 話1");
   r.retune(tuned_params(params, {{"WHISPER_RMS_THRESHOLD", 0.005}}));
   feed(r, soft);
@@ -477,10 +477,10 @@ TEST(StreamingRecognizer, RetunedThresholdsActFromTheNextBlock) {
   feed(r, quiet(1.2));
   EXPECT_EQ(model.sizes().size(), 1u);
   feed(r, quiet(1.0));
-  ASSERT_TRUE(log.wait_for("final", 2));
+  ASSERT_TRUE(log.wait_for_event("final", 2));
   EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2");
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 TEST(RecognizerTuning, ThePagesValuesBecomeTheSessionsParametersWithinTheirRanges) {
@@ -538,7 +538,7 @@ TEST(RecognizerTuning, TheThresholdAndTheSilenceDecideWhatIsHeardAndWhenItEnds) 
     StreamingRecognizer r(model.fn(), log_events(log), params);
     feed(r, soft);
     r.stop();
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
     EXPECT_TRUE(model.sizes().empty()) << log.summary();
   }
   ScriptedModel model;
@@ -550,10 +550,10 @@ TEST(RecognizerTuning, TheThresholdAndTheSilenceDecideWhatIsHeardAndWhenItEnds) 
   feed(r, quiet(1.2));
   EXPECT_EQ(log.summary(), "") << "1.2 s of quiet is not yet the end of the utterance";
   feed(r, quiet(1.0));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_EQ(log.summary(), "final 0 話1");
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 } // namespace
