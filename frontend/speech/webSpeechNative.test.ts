@@ -125,11 +125,11 @@ it("a tuning change reaches the running session at once, and none that has ended
   const rig = engineOnNativeRecognition(true);
   await rig.engine.start();
   await vi.advanceTimersByTimeAsync(10);
-  setTuneParam("WHISPER_RMS_THRESHOLD", 0.002);
+  setTuneParam("WHISPER_RMS_THRESHOLD", 0.004);
   expect(rig.ipc.calls.filter((c) => c.name === "speech_recognizer_tune").map((c) => c.args)).toEqual([
     {
       sessionId: 1,
-      tuning: { WHISPER_SILENCE_MS: 700, WHISPER_RMS_THRESHOLD: 0.002, WHISPER_CONFIRM_FRAMES: 3, WHISPER_INTERIM_INTERVAL: 900 },
+      tuning: { WHISPER_SILENCE_MS: 700, WHISPER_RMS_THRESHOLD: 0.004, WHISPER_CONFIRM_FRAMES: 3, WHISPER_INTERIM_INTERVAL: 900 },
     },
   ]);
   rig.engine.stop();
