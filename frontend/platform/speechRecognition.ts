@@ -57,8 +57,11 @@ export interface NativeSpeechRecognitionBase extends EventTarget {
   maxAlternatives: number;
   /** The whisper model to recognise with ("small" when empty). */
   whisperModel: string;
-  /** Capture tuning passed to the native side at start (its WHISPER_* values). */
+  /** Capture tuning (its WHISPER_* values): passed at start, and to the running session when
+   *  set while it runs. */
   whisperTuning: Record<string, number> | null;
+  /** The microphone to capture from; empty for the system default. */
+  whisperDevice: string;
   /** Receives the root-mean-square level of every captured frame (for a level meter). */
   whisperLevel: { current: number } | null;
   onstart: Handler;
@@ -97,7 +100,19 @@ export function createNativeSpeechRecognition(audio: AudioPlatform = browserAudi
     interimResults = false;
     maxAlternatives = 1;
     whisperModel = "";
-    whisperTuning: Record<string, number> | null = null;
+    whisperDevice = "";
+    private tuning: Record<string, number> | null = null;
+    get whisperTuning(): Record<string, number> | null {
+      return this.tuning;
+    }
+    set whisperTuning(tuning: Record<string, number> | null) {
+      this.tuning = tuning;
+      const run = this.run;
+      // A running session takes the new thresholds between two frames.
+      if (tuning && run && run.sessionId !== null && !run.finished && !run.requested) {
+        invoke("speech_recognizer_tune", { sessionId: run.sessionId, tuning }).catch(() => undefined);
+      }
+    }
     whisperLevel: { current: number } | null = null;
     // Accessors, not own fields: the handlers are called here, never also by dispatchEvent.
     private handlers: Record<string, Handler> = {};
@@ -233,7 +248,7 @@ export function createNativeSpeechRecognition(audio: AudioPlatform = browserAudi
 
     private async openCapture(run: Run): Promise<void> {
       const capture = await openCapture(audio, {
-        constraints: { audio: true },
+        constraints: { audio: this.whisperDevice ? { deviceId: { exact: this.whisperDevice } } : true },
         abandoned: () => run.requested === "abort" || run.finished,
         onFrame: ({ samples, level }) => {
           if (run.finished || run.requested || run.sessionId === null) return;

@@ -2,8 +2,8 @@
 // final pieces glued into one final text after a short pause (./recognizedPieces).
 import { errorNameOrText } from "../platform/audioInput";
 import type { NativeErrorKind } from "../platform/ipc";
-import { ensureSpeechRecognition } from "../platform/speechRecognition";
-import { getTuneParams } from "../settings/tuneParams";
+import { ensureSpeechRecognition, usesWhisperModel } from "../platform/speechRecognition";
+import { getTuneParams, subscribeTuneParams } from "../settings/tuneParams";
 import type { AudioPlatform } from "../platform/audioCapture";
 import { MIC_DENIED_TEXT, MIC_MISSING_TEXT, micFailureText } from "./micErrors";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
@@ -31,6 +31,7 @@ export interface RecognitionLike {
   /** Only on recognizers that run a whisper model of their own (the native one). */
   whisperModel?: string;
   whisperTuning?: Record<string, number> | null;
+  whisperDevice?: string;
   whisperLevel?: { current: number } | null;
   onresult: ((event: RecognitionResultEventLike) => void) | null;
   /** `kind` is the native recognizer's kind of failure, when it has one. */
@@ -103,6 +104,7 @@ function newRecognizer(Recognition: RecognitionConstructor, config: SttConfig | 
   if ("whisperModel" in rec) {
     rec.whisperModel = config?.model ?? "";
     rec.whisperTuning = whisperTuning();
+    rec.whisperDevice = config?.deviceId ?? "";
     rec.whisperLevel = level ?? null;
   }
   return rec;
@@ -123,7 +125,9 @@ function closeLate(pieces: RecognizedPieces): void {
   pieces.flush();
 }
 
-/** Opens the microphone once, only for the permission; false (reported) when it fails. */
+/** Opens the microphone once, only for the permission; false (reported) when it fails. A
+ *  recognizer that captures the microphone itself (the native one) reports a refusal on its own,
+ *  so it is not opened twice. The browser's own recognition cannot be given a device. */
 async function microphoneAllowed(host: WebSpeechHost): Promise<boolean> {
   const getUserMedia = host.audio.getUserMedia;
   if (!getUserMedia) return true;
@@ -144,6 +148,10 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   let draining: RecognitionLike | null = null;
   const cb = () => host.callbacks();
   const pieces = createRecognizedPieces(cb, host.utterance);
+  // The Shift+D panel's thresholds reach the running recognizer at once.
+  subscribeTuneParams(() => {
+    if (recognizer && "whisperModel" in recognizer) recognizer.whisperTuning = whisperTuning();
+  });
 
   const forgetRecognizer = () => {
     const old = recognizer;
@@ -163,7 +171,7 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
       cb().onError(NO_RECOGNITION_TEXT);
       return;
     }
-    if (!(await microphoneAllowed(host))) return;
+    if (!usesWhisperModel(Recognition) && !(await microphoneAllowed(host))) return;
     forgetRecognizer();
     pieces.clear();
     host.utterance.clear();

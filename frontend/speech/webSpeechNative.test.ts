@@ -3,7 +3,7 @@ import { createNativeSpeechRecognition } from "../platform/speechRecognition";
 import { NativeError } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
-import { resetTuneCacheForTesting } from "../settings/tuneParams";
+import { resetTuneCacheForTesting, setTuneParam } from "../settings/tuneParams";
 import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine } from "./sttEngine";
 import { installFakeAudio } from "../test/fakeAudio";
@@ -50,7 +50,7 @@ function engineOnNativeRecognition(modelInstalled: boolean, startFailure: unknow
     audio: audio.platform,
     recognition: () => Recognition as unknown as RecognitionConstructor,
   });
-  return { ipc, engine, finals, errors, starts: () => starts };
+  return { ipc, audio, engine, finals, errors, starts: () => starts };
 }
 
 it.each(["webspeech", "whisper-local"])(
@@ -119,4 +119,32 @@ it("the final the native recognizer hands out after a stop reaches the pipeline"
   await vi.advanceTimersByTimeAsync(100);
   expect(rig.finals).toEqual(["最後の一言です"]);
   expect(rig.starts()).toBe(1);
+});
+
+it("a tuning change reaches the running session at once, and none that has ended", async () => {
+  const rig = engineOnNativeRecognition(true);
+  await rig.engine.start();
+  await vi.advanceTimersByTimeAsync(10);
+  setTuneParam("WHISPER_RMS_THRESHOLD", 0.004);
+  expect(rig.ipc.calls.filter((c) => c.name === "speech_recognizer_tune").map((c) => c.args)).toEqual([
+    {
+      sessionId: 1,
+      tuning: { WHISPER_SILENCE_MS: 700, WHISPER_RMS_THRESHOLD: 0.004, WHISPER_CONFIRM_FRAMES: 3, WHISPER_INTERIM_INTERVAL: 900 },
+    },
+  ]);
+  rig.engine.stop();
+  await vi.advanceTimersByTimeAsync(100);
+  setTuneParam("WHISPER_SILENCE_MS", 900);
+  expect(rig.ipc.calls.filter((c) => c.name === "speech_recognizer_tune")).toHaveLength(1);
+});
+
+it.each([
+  ["the chosen microphone", { deviceId: "mic-2" }, { audio: { deviceId: { exact: "mic-2" } } }],
+  ["the system default", {}, { audio: true }],
+])("the native recognizer opens %s, once per recording", async (_what, chosen, constraints) => {
+  localStorage.setItem("tessivo_stt_config", JSON.stringify({ engine: "webspeech", ...chosen }));
+  const rig = engineOnNativeRecognition(true);
+  await rig.engine.start();
+  await vi.advanceTimersByTimeAsync(10);
+  expect(rig.audio.constraints).toEqual([constraints]);
 });

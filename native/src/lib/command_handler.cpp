@@ -199,6 +199,18 @@ void speech_recognizer_feed_command(const Invocation& call) {
   });
 }
 
+void speech_recognizer_tune_command(const Invocation& call) {
+  with_session(call, [&call](auto& service, uint64_t session) {
+    auto it = call.args().find("tuning");
+    if (it == call.args().end() || !it->is_object()) {
+      call.reject(invalid_args_text("tuning", call.name(),
+                                    "command " + call.name() + " missing required key tuning"));
+      return;
+    }
+    answer_void(call, service.tune(session, nlohmann::json(*it)));
+  });
+}
+
 void speech_recognizer_stop_command(const Invocation& call) {
   with_session(
       call, [&call](auto& service, uint64_t session) { answer_void(call, service.stop(session)); });
@@ -260,6 +272,7 @@ const std::map<std::string_view, Handler>& commands() {
       // Loading the model takes a while.
       {"speech_recognizer_start", on_pool<speech_recognizer_start_task>},
       {"speech_recognizer_feed", without_app<speech_recognizer_feed_command>},
+      {"speech_recognizer_tune", without_app<speech_recognizer_tune_command>},
       {"speech_recognizer_stop", without_app<speech_recognizer_stop_command>},
       {"speech_recognizer_abort", without_app<speech_recognizer_abort_command>},
   };

@@ -156,64 +156,87 @@ Result<uint64_t> RecognizerService::start(const StartRequest& request, EmitFn em
   params.interim_results = request.interim_results;
   const int audio_ctx = model.value()->audio_ctx();
   std::shared_ptr<whisper::ModelRunner> shared_runner(std::move(runner.value()));
-  m_sessions[id] = std::make_unique<StreamingRecognizer>(
-      model_transcriber(std::move(shared_runner), audio_ctx, *language), std::move(events), params);
+  m_sessions[id] = {std::make_unique<StreamingRecognizer>(
+                        model_transcriber(std::move(shared_runner), audio_ctx, *language),
+                        std::move(events), params),
+                    params};
   std::cerr << "[speech] session " << id << " listening with " << path->string() << "\n";
   return id;
 }
 
+namespace {
+
+Error not_running(uint64_t session) {
+  return make_error("speech session " + std::to_string(session) + " is not running");
+}
+
+} // namespace
+
 Result<void> RecognizerService::feed(uint64_t session, std::vector<float> samples) {
   std::lock_guard lock(m_mutex);
   auto it = m_sessions.find(session);
-  if (it == m_sessions.end() || it->second->ended()) {
-    return make_error("speech session " + std::to_string(session) + " is not running");
+  if (it == m_sessions.end() || it->second.recognizer->ended()) {
+    return not_running(session);
   }
-  it->second->feed(std::move(samples));
+  it->second.recognizer->feed(std::move(samples));
+  return {};
+}
+
+Result<void> RecognizerService::tune(uint64_t session, const nlohmann::json& tuning) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_sessions.find(session);
+  if (it == m_sessions.end() || it->second.recognizer->ended()) {
+    return not_running(session);
+  }
+  // On the session's own values, so what the page leaves out stays as it was.
+  it->second.params = tuned_params(it->second.params, tuning);
+  it->second.recognizer->retune(it->second.params);
   return {};
 }
 
 Result<void> RecognizerService::stop(uint64_t session) {
   std::lock_guard lock(m_mutex);
   auto it = m_sessions.find(session);
-  if (it == m_sessions.end() || it->second->ended()) {
-    return make_error("speech session " + std::to_string(session) + " is not running");
+  if (it == m_sessions.end() || it->second.recognizer->ended()) {
+    return not_running(session);
   }
-  it->second->stop();
+  it->second.recognizer->stop();
   return {};
 }
 
 void RecognizerService::abort(uint64_t session) {
   std::lock_guard lock(m_mutex);
   if (auto it = m_sessions.find(session); it != m_sessions.end()) {
-    it->second->abort();
+    it->second.recognizer->abort();
   }
 }
 
 void RecognizerService::shutdown() {
-  std::map<uint64_t, std::unique_ptr<StreamingRecognizer>> sessions;
+  std::map<uint64_t, Session> sessions;
   {
     std::lock_guard lock(m_mutex);
     m_open->store(false);
     sessions.swap(m_sessions);
   }
-  for (auto& [id, recognizer] : sessions) {
-    recognizer->abort();
+  for (auto& [id, session] : sessions) {
+    session.recognizer->abort();
   }
   sessions.clear(); // joins each worker
 }
 
 std::size_t RecognizerService::running_sessions() {
   std::lock_guard lock(m_mutex);
-  return static_cast<std::size_t>(std::count_if(m_sessions.begin(), m_sessions.end(),
-                                                [](const auto& s) { return !s.second->ended(); }));
+  return static_cast<std::size_t>(
+      std::count_if(m_sessions.begin(), m_sessions.end(),
+                    [](const auto& s) { return !s.second.recognizer->ended(); }));
 }
 
 std::vector<std::unique_ptr<StreamingRecognizer>> RecognizerService::take_ended() {
   std::vector<std::unique_ptr<StreamingRecognizer>> ended;
   std::lock_guard lock(m_mutex);
   for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-    if (it->second->ended()) {
-      ended.push_back(std::move(it->second));
+    if (it->second.recognizer->ended()) {
+      ended.push_back(std::move(it->second.recognizer));
       it = m_sessions.erase(it);
     } else {
       ++it;

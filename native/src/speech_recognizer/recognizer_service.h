@@ -81,6 +81,9 @@ public:
   Result<uint64_t> start(const StartRequest& request, EmitFn emit);
   /** Queues 16 kHz samples; returns at once. Fails for a session that is not running. */
   Result<void> feed(uint64_t session, std::vector<float> samples);
+  /** The page's new tuning values (see tuned_params) for a running session: its thresholds
+   *  change from the next block on. Fails for a session that is not running. */
+  Result<void> tune(uint64_t session, const nlohmann::json& tuning);
   /** The session hands out its last final, then sends its end event. */
   Result<void> stop(uint64_t session);
   /** The session ends without another result. Unknown sessions are ignored. */
@@ -99,7 +102,11 @@ private:
   ModelLocator m_locator;
   RecognizerParams m_params;
   std::mutex m_mutex;
-  std::map<uint64_t, std::unique_ptr<StreamingRecognizer>> m_sessions;
+  struct Session {
+    std::unique_ptr<StreamingRecognizer> recognizer;
+    RecognizerParams params;
+  };
+  std::map<uint64_t, Session> m_sessions;
   uint64_t m_next_id = 1;
   std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(true);
   std::mutex m_load_mutex;

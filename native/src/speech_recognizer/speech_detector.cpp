@@ -17,7 +17,11 @@ float rms_level(std::span<const float> samples) {
 }
 
 float SpeechDetector::threshold() const {
-  const float floor = m_pieces.empty() ? 0.0f : *std::min_element(m_pieces.begin(), m_pieces.end());
+  // Until the room has been heard for a whole window its background is not known: what comes
+  // first may be speech already under way, and its quietest piece is no background.
+  const float floor = m_pieces.size() < m_params.floor_pieces
+                          ? 0.0f
+                          : *std::min_element(m_pieces.begin(), m_pieces.end());
   return std::max(m_params.min_level, floor * m_params.floor_factor);
 }
 

@@ -1,6 +1,7 @@
 // Tells speech from silence by loudness, block by block, against the room's background: the
 // quietest 20 ms of the last 3 s. Speech always has short dips between syllables, so the
 // background stays low while someone talks, and a steady fan or hum becomes the background.
+// Before the first 3 s have been heard only the fixed minimum counts.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,7 @@ public:
   bool loud(std::span<const float> block);
   /** The level a block must reach now. */
   float threshold() const;
+  void set_min_level(float level) { m_params.min_level = level; }
 
 private:
   DetectorParams m_params;

@@ -3,21 +3,137 @@
 #include "hallucination.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <iostream>
-#include <span>
+#include <mutex>
 
 namespace tessivo::speech_recognizer {
 
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+CutterParams cutter_params(const RecognizerParams& params) {
+  CutterParams cut;
+  cut.block_samples = params.block_samples;
+  cut.preroll_samples = params.preroll_samples;
+  cut.max_utterance_samples = params.max_utterance_samples;
+  cut.thresholds = {params.confirm_blocks, params.silence_samples, params.detector.min_level};
+  cut.detector = params.detector;
+  return cut;
+}
+
+namespace {
+
+InterimParams interim_params(const RecognizerParams& params) {
+  return {params.interim_results, params.interim_interval_samples, params.min_interim_samples};
+}
+
+} // namespace
+
+/** Everything the worker touches. The worker holds it too, so a recognizer destroyed from one of
+ *  its own events leaves the worker a live state to finish on. */
+struct StreamingRecognizer::Core {
+  Core(TranscribeFn model, RecognizerEvents recognizer_events, RecognizerParams given,
+       SecondsClock seconds)
+      : transcribe_fn(std::move(model)), events(std::move(recognizer_events)), params(given),
+        clock(std::move(seconds)), cutter(cutter_params(given)), interims(interim_params(given)) {}
+
+  struct Utterance {
+    std::vector<float> samples;
+    std::string last_interim;
+  };
+  /** What the worker does next; decided under the lock. */
+  struct Job {
+    enum class Kind { None, Final, Interim, End } kind = Kind::None;
+    std::vector<float> samples;
+    std::string last_interim;
+    std::size_t serial = 0;
+  };
+
+  TranscribeFn transcribe_fn;
+  RecognizerEvents events;
+  RecognizerParams params;
+  SecondsClock clock;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable progress;
+  bool stop_requested = false;
+  bool busy = false;
+  std::atomic<bool> aborted{false};
+  /** The recognizer is gone: the worker tells nothing more. */
+  std::atomic<bool> released{false};
+  /** Stops the interim that runs (its utterance ended, or the session did). */
+  std::atomic<bool> cancel_interim{false};
+  std::atomic<bool> ended{false};
+
+  // Under the lock.
+  UtteranceCutter cutter;
+  InterimPolicy interims;
+  std::size_t next_interval = 0; // a retuned interim interval, taken at the next utterance
+  std::size_t serial = 0;        // counts utterances, so a late interim knows its own ended
+  std::string last_interim;
+  std::deque<Utterance> finals;
+
+  // The worker's own.
+  std::size_t index = 0;
+
+  InterimMoment moment() const {
+    return {cutter.in_speech(),        cutter.silence() > 0, !finals.empty(),
+            cutter.utterance().size(), cutter.position(),    cutter.quiet_that_ends()};
+  }
+  bool interim_due() const { return interims.due(moment()); }
+  bool idle() const { return !busy && finals.empty() && !interim_due(); }
+
+  void take(const std::vector<Cut>& cuts) {
+    for (const Cut cut : cuts) {
+      if (cut == Cut::Started) {
+        ++serial;
+        last_interim.clear();
+        if (next_interval != 0) {
+          interims.set_interval(next_interval);
+          next_interval = 0;
+        }
+        interims.utterance_started(cutter.position(), cutter.utterance().size());
+      } else if (cut == Cut::Ended) {
+        utterance_ended(cutter.take_ended());
+      }
+    }
+  }
+
+  void utterance_ended(std::vector<float> samples) {
+    finals.push_back({std::move(samples), std::move(last_interim)});
+    last_interim.clear();
+    // Its final goes first: an interim of it still running would only hold the final up.
+    cancel_interim.store(true);
+  }
+
+  Job next_job(std::unique_lock<std::mutex>& lock);
+  void run();
+  Result<std::string> transcribe(const std::vector<float>& samples,
+                                 const std::atomic<bool>& cancel);
+  bool run_interim(const Job& job);
+  bool run_final(Job& job);
+  bool telling() const { return !released.load(); }
+};
+
 StreamingRecognizer::StreamingRecognizer(TranscribeFn transcribe, RecognizerEvents events,
-                                         RecognizerParams params)
-    : m_transcribe(std::move(transcribe)), m_events(std::move(events)), m_params(params),
-      m_detector(params.detector) {
-  m_worker = std::thread([this] { run(); });
+                                         RecognizerParams params, SecondsClock clock)
+    : m_core(std::make_shared<Core>(std::move(transcribe), std::move(events), params,
+                                    std::move(clock))) {
+  m_worker = std::thread([core = m_core] { core->run(); });
 }
 
 StreamingRecognizer::~StreamingRecognizer() {
+  m_core->released.store(true);
   abort();
   join();
+}
+
+bool StreamingRecognizer::ended() const {
+  return m_core->ended.load();
 }
 
 void StreamingRecognizer::join() {
@@ -25,186 +141,124 @@ void StreamingRecognizer::join() {
     return;
   }
   if (m_worker.get_id() == std::this_thread::get_id()) {
-    // Let go from inside an event: the thread is about to return anyway.
+    // Let go from inside an event: the worker keeps the core alive until it returns.
     m_worker.detach();
   } else {
     m_worker.join();
   }
 }
 
-bool StreamingRecognizer::interim_due() const {
-  // Not while the speaker pauses: the pause may end the utterance, and whisper looks at its abort
-  // callback only once the encoder is done, so the final would wait for the interim's encode.
-  return m_params.interim_results && m_in_speech && m_finals.empty() && m_silence == 0 &&
-         m_since_interim >= m_params.interim_interval_samples &&
-         m_utterance.size() >= m_params.min_interim_samples && interim_fits();
-}
-
-bool StreamingRecognizer::interim_fits() const {
-  // Started on a loud block, an interim that ends within the quiet that closes the utterance is
-  // done before that utterance's final can begin. The call's time grows with its audio.
-  // Quiet is counted in whole blocks, so the cut comes after the last of them.
-  const std::size_t blocks =
-      (m_params.silence_samples + m_params.block_samples - 1) / m_params.block_samples;
-  return m_call_cost.expected(m_utterance.size()) * static_cast<double>(SAMPLE_RATE) <=
-         static_cast<double>(blocks * m_params.block_samples);
-}
-
-bool StreamingRecognizer::idle() const {
-  return !m_busy && m_finals.empty() && !interim_due();
-}
-
 void StreamingRecognizer::wait_until_handled() {
-  std::unique_lock lock(m_mutex);
-  m_progress.wait(lock, [&] { return idle() || m_ended.load(); });
+  Core& c = *m_core;
+  std::unique_lock lock(c.mutex);
+  c.progress.wait(lock, [&] { return c.idle() || c.ended.load(); });
 }
 
 std::size_t StreamingRecognizer::waiting_samples() {
-  std::lock_guard lock(m_mutex);
+  Core& c = *m_core;
+  std::lock_guard lock(c.mutex);
   std::size_t total = 0;
-  for (const auto& u : m_finals) {
+  for (const auto& u : c.finals) {
     total += u.samples.size();
   }
   return total;
 }
 
 void StreamingRecognizer::feed(std::vector<float> samples) {
+  Core& c = *m_core;
   {
-    std::lock_guard lock(m_mutex);
-    if (m_stop_requested || m_abort.load() || m_ended.load()) {
+    std::lock_guard lock(c.mutex);
+    if (c.stop_requested || c.aborted.load() || c.ended.load()) {
       return;
     }
     // Cutting is cheap and done at once, so the end of an utterance is seen when it is fed,
     // whatever the worker is busy with.
-    m_partial_block.insert(m_partial_block.end(), samples.begin(), samples.end());
-    std::size_t used = 0;
-    while (m_partial_block.size() - used >= m_params.block_samples) {
-      take_block(m_partial_block.data() + used);
-      used += m_params.block_samples;
-    }
-    m_partial_block.erase(m_partial_block.begin(),
-                          m_partial_block.begin() + static_cast<std::ptrdiff_t>(used));
+    c.take(c.cutter.feed(samples));
+    c.interims.moved_on(c.cutter.position());
   }
-  m_wake.notify_one();
+  c.wake.notify_one();
+}
+
+void StreamingRecognizer::retune(const RecognizerParams& params) {
+  Core& c = *m_core;
+  {
+    std::lock_guard lock(c.mutex);
+    c.cutter.set_thresholds(cutter_params(params).thresholds);
+    c.next_interval = params.interim_interval_samples;
+  }
+  // A shorter silence may have ended the utterance already; the next block tells.
+  c.wake.notify_one();
 }
 
 void StreamingRecognizer::stop() {
+  Core& c = *m_core;
   {
-    std::lock_guard lock(m_mutex);
-    if (m_stop_requested) {
+    std::lock_guard lock(c.mutex);
+    if (c.stop_requested) {
       return;
     }
-    m_stop_requested = true;
-    // The last few samples that do not fill a block still belong to the speech.
-    if (m_in_speech) {
-      m_utterance.insert(m_utterance.end(), m_partial_block.begin(), m_partial_block.end());
-      end_utterance();
+    c.stop_requested = true;
+    if (auto last = c.cutter.finish()) {
+      c.utterance_ended(std::move(*last));
     }
-    m_partial_block.clear();
   }
-  m_wake.notify_one();
+  c.wake.notify_one();
 }
 
 void StreamingRecognizer::abort() {
+  Core& c = *m_core;
   {
-    std::lock_guard lock(m_mutex);
-    m_abort.store(true);
-    m_cancel_interim.store(true);
+    std::lock_guard lock(c.mutex);
+    c.aborted.store(true);
+    c.cancel_interim.store(true);
   }
-  m_wake.notify_one();
+  c.wake.notify_one();
 }
 
-void StreamingRecognizer::take_block(const float* block) {
-  std::span<const float> samples(block, m_params.block_samples);
-  const bool loud = m_detector.loud(samples);
-  if (!m_in_speech) {
-    m_preroll.emplace_back(samples.begin(), samples.end());
-    const std::size_t keep_blocks =
-        m_params.confirm_blocks + m_params.preroll_samples / m_params.block_samples;
-    while (m_preroll.size() > keep_blocks) {
-      m_preroll.pop_front();
-    }
-    m_loud_run = loud ? m_loud_run + 1 : 0;
-    if (m_loud_run >= m_params.confirm_blocks) {
-      start_utterance();
-    }
-    return;
-  }
-  m_utterance.insert(m_utterance.end(), samples.begin(), samples.end());
-  m_since_interim += samples.size();
-  if (m_since_interim >= m_params.interim_interval_samples && m_slow_call) {
-    // No room for this interim: the model would still be busy when the next one falls due.
-    m_since_interim = 0;
-    m_slow_call = false;
-  }
-  m_silence = loud ? 0 : m_silence + samples.size();
-  if (m_silence >= m_params.silence_samples ||
-      m_utterance.size() >= m_params.max_utterance_samples) {
-    end_utterance();
-  }
-}
-
-void StreamingRecognizer::start_utterance() {
-  m_in_speech = true;
-  ++m_serial;
-  m_utterance.clear();
-  for (const auto& block : m_preroll) {
-    m_utterance.insert(m_utterance.end(), block.begin(), block.end());
-  }
-  m_preroll.clear();
-  m_since_interim = m_utterance.size();
-  m_silence = 0;
-  m_last_interim.clear();
-}
-
-void StreamingRecognizer::end_utterance() {
-  m_finals.push_back({std::move(m_utterance), std::move(m_last_interim)});
-  m_utterance.clear();
-  m_last_interim.clear();
-  m_in_speech = false;
-  m_loud_run = 0;
-  m_silence = 0;
-  m_since_interim = 0;
-  // Its final goes first: an interim of it still running would only hold the final up.
-  m_cancel_interim.store(true);
-}
-
-StreamingRecognizer::Job StreamingRecognizer::next_job(std::unique_lock<std::mutex>& lock) {
-  m_wake.wait(lock, [&] {
-    return m_abort.load() || !m_finals.empty() || interim_due() || m_stop_requested;
-  });
+StreamingRecognizer::Core::Job
+StreamingRecognizer::Core::next_job(std::unique_lock<std::mutex>& lock) {
+  wake.wait(lock,
+            [&] { return aborted.load() || !finals.empty() || interim_due() || stop_requested; });
   Job job;
-  if (m_abort.load()) {
+  if (aborted.load()) {
     job.kind = Job::Kind::End;
-  } else if (!m_finals.empty()) {
+  } else if (!finals.empty()) {
+    // Every final that waited goes into this one call, up to the longest a call takes: the
+    // model's time grows little with the audio, so the delay stays about one call.
     job.kind = Job::Kind::Final;
-    job.samples = std::move(m_finals.front().samples);
-    job.last_interim = std::move(m_finals.front().last_interim);
-    m_finals.pop_front();
+    do {
+      auto& next = finals.front();
+      job.samples.insert(job.samples.end(), next.samples.begin(), next.samples.end());
+      if (!next.last_interim.empty()) {
+        job.last_interim += next.last_interim;
+      }
+      finals.pop_front();
+    } while (!finals.empty() &&
+             job.samples.size() + finals.front().samples.size() <= params.max_utterance_samples);
   } else if (interim_due()) {
     job.kind = Job::Kind::Interim;
-    job.samples = m_utterance;
-    job.serial = m_serial;
-    m_since_interim = 0;
-    m_cancel_interim.store(false);
+    job.samples = cutter.utterance();
+    job.serial = serial;
+    interims.interim_started(cutter.position());
+    cancel_interim.store(false);
   } else {
     job.kind = Job::Kind::End; // stopped, and every final handed out
   }
-  m_busy = job.kind != Job::Kind::End;
+  busy = job.kind != Job::Kind::End;
   return job;
 }
 
-void StreamingRecognizer::run() {
+void StreamingRecognizer::Core::run() {
   for (;;) {
     Job job;
     {
-      std::unique_lock lock(m_mutex);
+      std::unique_lock lock(mutex);
       job = next_job(lock);
     }
     if (job.kind == Job::Kind::End) {
       break;
     }
-    const auto started = std::chrono::steady_clock::now();
+    const double started = clock();
     bool go_on = true;
     bool completed = true;
     if (job.kind == Job::Kind::Final) {
@@ -212,47 +266,42 @@ void StreamingRecognizer::run() {
     } else {
       completed = run_interim(job);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = clock() - started;
     {
-      std::lock_guard lock(m_mutex);
-      m_busy = false;
-      m_slow_call = seconds * static_cast<double>(SAMPLE_RATE) >
-                    static_cast<double>(m_params.interim_interval_samples);
-      if (completed) {
-        m_call_cost.observe(job.samples.size(), seconds);
-      }
+      std::lock_guard lock(mutex);
+      busy = false;
+      interims.call_ended(job.samples.size(), seconds, completed);
     }
-    m_progress.notify_all();
-    if (!go_on || m_abort.load()) {
+    progress.notify_all();
+    if (!go_on || aborted.load()) {
       break;
     }
   }
   // The model is let go before the end is told, so a new session may load it again.
-  m_transcribe = nullptr;
+  transcribe_fn = nullptr;
   {
-    std::lock_guard lock(m_mutex);
-    m_ended.store(true);
-    m_busy = false;
-    m_finals.clear();
+    std::lock_guard lock(mutex);
+    ended.store(true);
+    busy = false;
+    finals.clear();
   }
-  m_progress.notify_all();
-  if (m_events.end) {
-    m_events.end();
+  progress.notify_all();
+  if (events.end && telling()) {
+    events.end();
   }
 }
 
-Result<std::string> StreamingRecognizer::transcribe(const std::vector<float>& samples,
-                                                    const std::atomic<bool>& cancel) {
-  auto text = m_transcribe(samples, cancel);
+Result<std::string> StreamingRecognizer::Core::transcribe(const std::vector<float>& samples,
+                                                          const std::atomic<bool>& cancel) {
+  auto text = transcribe_fn(samples, cancel);
   if (text && is_hallucination(text.value())) {
     return std::string();
   }
   return text;
 }
 
-bool StreamingRecognizer::run_interim(const Job& job) {
-  auto text = transcribe(job.samples, m_cancel_interim);
+bool StreamingRecognizer::Core::run_interim(const Job& job) {
+  auto text = transcribe(job.samples, cancel_interim);
   if (!text) {
     // A failed or cancelled interim shows nothing; the final tries again with more audio.
     return false;
@@ -261,28 +310,28 @@ bool StreamingRecognizer::run_interim(const Job& job) {
     return true;
   }
   {
-    std::lock_guard lock(m_mutex);
-    if (m_abort.load() || job.serial != m_serial || !m_in_speech ||
-        text.value() == m_last_interim) {
+    std::lock_guard lock(mutex);
+    if (aborted.load() || job.serial != serial || !cutter.in_speech() ||
+        text.value() == last_interim) {
       return true;
     }
-    m_last_interim = text.value();
+    last_interim = text.value();
   }
-  if (m_events.result) {
-    m_events.result(m_index, text.value(), false);
+  if (events.result && telling()) {
+    events.result(index, text.value(), false);
   }
   return true;
 }
 
-bool StreamingRecognizer::run_final(Job& job) {
-  auto text = transcribe(job.samples, m_abort);
-  if (m_abort.load()) {
+bool StreamingRecognizer::Core::run_final(Job& job) {
+  auto text = transcribe(job.samples, aborted);
+  if (aborted.load()) {
     return false;
   }
   if (!text) {
     std::cerr << "[speech] transcription failed: " << text.error() << "\n";
-    if (m_events.error) {
-      m_events.error(text.error());
+    if (events.error && telling()) {
+      events.error(text.error());
     }
     return false;
   }
@@ -291,10 +340,10 @@ bool StreamingRecognizer::run_final(Job& job) {
   if (final_text.empty()) {
     return true;
   }
-  if (m_events.result) {
-    m_events.result(m_index, final_text, true);
+  if (events.result && telling()) {
+    events.result(index, final_text, true);
   }
-  ++m_index;
+  ++index;
   return true;
 }
 

@@ -298,11 +298,11 @@ TEST_F(BridgeTest, ShutdownLetsTheHelperAnswerWhatItHasThenRefusesRequests) {
 }
 
 TEST_F(BridgeTest, ShutdownWaitsNoLongerThanItsGraceForAHelperThatStaysUp) {
-  auto bridge = start(fake_helper("exec sleep 1"));
+  // A helper that would stay up for ten minutes: shutdown returns only by ending it after its
+  // grace (a shutdown that waited for it would run into the test's timeout).
+  auto bridge = start(fake_helper("exec sleep 600"));
   ASSERT_TRUE(bridge);
-  auto begun = std::chrono::steady_clock::now();
   bridge->shutdown(100ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 800ms);
   EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")),
             "error: apple-llm bridge closed");
 }

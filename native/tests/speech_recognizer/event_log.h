@@ -1,7 +1,6 @@
 // Records a recognizer's events from its worker thread and lets a test wait for them.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -32,19 +31,18 @@ public:
     return m_events;
   }
 
-  /** True when an event of this kind came within the time. The bound is generous: on a busy
-   *  machine running the suite in parallel, one tiny-model transcription can take seconds. */
-  bool wait_for(const std::string& kind,
-                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  /** Waits for the `count`th event of this kind; true once it came. No time limit: the test's
+   *  own timeout ends a wait that never returns, and a busy machine only makes it later. */
+  bool wait_for_event(const std::string& kind, std::size_t count = 1) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, limit, [&] {
+    m_changed.wait(lock, [&] {
+      std::size_t seen = 0;
       for (const auto& e : m_events) {
-        if (e.kind == kind) {
-          return true;
-        }
+        seen += e.kind == kind ? 1 : 0;
       }
-      return false;
+      return seen >= count;
     });
+    return true;
   }
 
   /** "interim 0 テスト | final 0 テスト | end" */

@@ -13,7 +13,9 @@
 // (encode and decode as whisper.cpp times them on the same samples), and the telling.
 // SPEECH_BENCH_WINDOW_MS=n runs a stand-in for the window's thread (n ms of work per 60 Hz frame)
 // and prints how late its frames began. SPEECH_BENCH_COMPARE=n compares the first n final calls
-// with whisper.cpp's own (8; 0 for none).
+// with whisper.cpp's own (8; 0 for none). SPEECH_BENCH_BUSY=n runs n busy threads beside the
+// recognizer, on the same cores, for the whole run and the calls alone after it (a shared
+// machine: a video call, a build).
 #include "call_shape.h"
 #include "loaded_model.h"
 #include "recognizer_service.h"
@@ -25,8 +27,10 @@
 #include "window_probe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,8 +192,51 @@ void print_parts(const std::vector<Told>& told, const std::vector<double>& speec
 
 } // namespace
 
+/** Threads that keep a core busy each, as other programs do, until stopped. */
+class BusyThreads {
+public:
+  explicit BusyThreads(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      m_threads.emplace_back([this] {
+        volatile std::uint64_t x = 0;
+        while (!m_stop.load(std::memory_order_relaxed)) {
+          x = x + 1;
+        }
+      });
+    }
+  }
+  ~BusyThreads() {
+    m_stop = true;
+    for (auto& t : m_threads) {
+      t.join();
+    }
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
+/** Each utterance's delay from the end of its speech to the final that covered it: a final
+ *  whose call joined several waiting utterances covers all of them. */
+std::vector<double> delays_of(const std::vector<Told>& told, const std::vector<double>& speech_ends,
+                              const std::vector<float>& audio, Clock::time_point start) {
+  std::vector<double> delays;
+  for (const auto& t : told) {
+    const double cut_at =
+        static_cast<double>((cut_frame(audio, t.call.samples) + 1) * FRAME) / 16000;
+    while (delays.size() < speech_ends.size() && speech_ends[delays.size()] <= cut_at) {
+      delays.push_back(seconds_between(start, t.at) - speech_ends[delays.size()]);
+    }
+  }
+  return delays;
+}
+
 int main(int argc, char** argv) {
   const std::string name = argc > 1 ? argv[1] : "base";
+  const auto busy_threads = static_cast<std::size_t>(env_number("SPEECH_BENCH_BUSY", 0));
   const double run_seconds = env_number("SPEECH_BENCH_SECONDS", 300);
   const bool flash =
       env_number("SPEECH_BENCH_FLASH", speech_recognizer::RECOGNIZER_FLASH_ATTENTION ? 1 : 0) != 0;
@@ -249,6 +296,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> speech_ends;
   const auto audio = meeting(run_seconds, speech_ends);
+  BusyThreads busy(busy_threads);
   std::vector<Clock::time_point> fed_at;
   speech_recognizer::testing::WindowProbe window(env_number("SPEECH_BENCH_WINDOW_MS", 0));
   const auto start = Clock::now();
@@ -271,8 +319,9 @@ int main(int argc, char** argv) {
   window.finish();
 
   std::vector<double> delays;
-  for (std::size_t i = 0; i < finals.size() && i < speech_ends.size(); ++i) {
-    delays.push_back(seconds_between(start, finals[i]) - speech_ends[i]);
+  {
+    std::lock_guard lock(mutex);
+    delays = delays_of(told, speech_ends, audio, start);
   }
   const std::size_t third = delays.size() / 3;
   const double early = quantile({delays.begin(), delays.begin() + third}, 0.5);
@@ -309,10 +358,11 @@ int main(int argc, char** argv) {
     whisper_free(library);
   }
 
-  std::printf("| %s | %u | %u | %s | %zu/%zu | %.2f / %.2f / %.2f | %.2f -> %.2f | %.2f | %.1f "
-              "| %.1f | %.3f | %.3f | %.3f | %.3f | %.2f |\n",
-              name.c_str(), cores, threads, flash ? "on" : "off", finals.size(), speech_ends.size(),
-              quantile(delays, 0.5), quantile(delays, 0.95), quantile(delays, 1.0), early, late,
+  std::printf("| %s | %u | %zu | %u | %s | %zu (%zu)/%zu | %.2f / %.2f / %.2f | %.2f -> %.2f | "
+              "%.2f | %.1f | %.1f | %.3f | %.3f | %.3f | %.3f | %.2f |\n",
+              name.c_str(), cores, busy_threads, threads, flash ? "on" : "off", delays.size(),
+              finals.size(), speech_ends.size(), quantile(delays, 0.5), quantile(delays, 0.95),
+              quantile(delays, 1.0), early, late,
               static_cast<double>(interims) / (SPEECH_S * static_cast<double>(speech_ends.size())),
               backlog, drain, quantile(in_run, 0.5), quantile(alone, 0.5), own_shaped, own_full,
               quantile(alone, 0.5) / own_shaped);

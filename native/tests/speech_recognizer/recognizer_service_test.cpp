@@ -93,7 +93,7 @@ TEST(RecognizerService, UsesTheModelTheSettingsNameAndNoOther) {
   ASSERT_TRUE(session) << session.error();
   feed_frames(service, session.value(), speech_like(2.0));
   ASSERT_TRUE(service.stop(session.value()));
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 ベース | end");
 }
 
@@ -118,13 +118,13 @@ TEST(RecognizerService, SpeechGivesInterimThenFinalEventsFromTheModel) {
   ASSERT_TRUE(session) << session.error();
   feed_frames(service, session.value(), silence(0.5));
   feed_frames(service, session.value(), speech_like(2.5));
-  ASSERT_TRUE(log.wait_for("interim"));
+  ASSERT_TRUE(log.wait_for_event("interim"));
   feed_frames(service, session.value(), silence(1.0));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_EQ(log.summary(), "interim 0 テスト | final 0 テスト");
 
   ASSERT_TRUE(service.stop(session.value()));
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "interim 0 テスト | final 0 テスト | end");
   // An ended session takes no more audio.
   EXPECT_FALSE(service.feed(session.value(), {0.0f}));
@@ -151,8 +151,8 @@ TEST(RecognizerService, StopFlushesTheSpeechInProgressAndAbortDropsIt) {
   feed_frames(service, second.value(), speech_like(2.0));
   ASSERT_TRUE(service.stop(first.value()));
   service.abort(second.value());
-  ASSERT_TRUE(stopped.wait_for("end"));
-  ASSERT_TRUE(aborted.wait_for("end"));
+  ASSERT_TRUE(stopped.wait_for_event("end"));
+  ASSERT_TRUE(aborted.wait_for_event("end"));
   EXPECT_EQ(stopped.summary(), "final 0 会議 | end");
   EXPECT_EQ(aborted.summary(), "end");
   EXPECT_EQ(service.running_sessions(), 0u);
@@ -171,7 +171,7 @@ TEST(RecognizerService, AMuteModelHearsNothingAndShutdownEndsSessionsQuietly) {
     feed_frames(service, session.value(), speech_like(2.0));
     feed_frames(service, session.value(), silence(1.0));
     ASSERT_TRUE(service.stop(session.value()));
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
     EXPECT_EQ(log.summary(), "end");
 
     EventLog other;

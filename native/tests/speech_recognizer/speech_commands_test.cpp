@@ -48,6 +48,18 @@ Json call(App& app, const std::string& name, Json args) {
   return c.ok() ? Json{{"ok", c.value()}} : Json{{"error", c.error()}};
 }
 
+/** Feeds the samples to the session in frames of 4,095 (the bridge's frames need not be whole
+ *  blocks). */
+void feed_frames(App& app, const Json& session, const std::vector<float>& audio) {
+  for (std::size_t at = 0; at + 4095 <= audio.size(); at += 4095) {
+    std::vector<float> frame(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                             audio.begin() + static_cast<std::ptrdiff_t>(at + 4095));
+    EXPECT_EQ(call(app, "speech_recognizer_feed",
+                   {{"sessionId", session}, {"samples", float32_bytes(frame)}}),
+              Json({{"ok", nullptr}}));
+  }
+}
+
 TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
   whisper::testing::TempDir dir;
   whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR",
@@ -75,6 +87,11 @@ TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
             "invalid args `samples` for command `speech_recognizer_feed`: invalid length 3, "
             "expected a whole number of 32-bit floats");
   EXPECT_TRUE(call(app, "speech_recognizer_stop", {{"sessionId", 999}}).contains("error"));
+  EXPECT_EQ(call(app, "speech_recognizer_tune", {{"sessionId", 999}, {"tuning", Json::object()}}),
+            Json({{"error", "speech session 999 is not running"}}));
+  EXPECT_EQ(call(app, "speech_recognizer_tune", {{"sessionId", 999}})["error"],
+            "invalid args `tuning` for command `speech_recognizer_tune`: command "
+            "speech_recognizer_tune missing required key tuning");
   EXPECT_EQ(call(app, "speech_recognizer_abort", {{"sessionId", 999}}), Json({{"ok", nullptr}}));
   RecordedCall other("speech_recognizer_pause", Json::object());
   EXPECT_FALSE(command_handler(app, other.call));
@@ -94,17 +111,38 @@ TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
   ASSERT_TRUE(started.contains("ok")) << started.dump();
   auto session = started["ok"]["sessionId"];
   ASSERT_TRUE(session.is_number_unsigned());
-  const auto audio = speech_recognizer::testing::speech_like(2.0);
-  for (std::size_t at = 0; at + 4095 <= audio.size(); at += 4095) {
-    std::vector<float> frame(audio.begin() + static_cast<std::ptrdiff_t>(at),
-                             audio.begin() + static_cast<std::ptrdiff_t>(at + 4095));
-    EXPECT_EQ(call(app, "speech_recognizer_feed",
-                   {{"sessionId", session}, {"samples", float32_bytes(frame)}}),
-              Json({{"ok", nullptr}}));
-  }
+  feed_frames(app, session, speech_recognizer::testing::speech_like(2.0));
   EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
-  ASSERT_TRUE(app.log.wait_for("end"));
+  ASSERT_TRUE(app.log.wait_for_event("end"));
   EXPECT_EQ(app.log.summary(), "final 0 テスト | end");
+}
+
+TEST(SpeechRecognizerCommands, ATuningChangeReachesTheRunningSession) {
+  whisper::testing::TempDir dir;
+  whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR", dir.path().string());
+  whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+  whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
+  App app;
+  auto started = call(app, "speech_recognizer_start",
+                      {{"lang", "ja-JP"},
+                       {"interimResults", false},
+                       {"model", "small"},
+                       {"tuning", {{"WHISPER_RMS_THRESHOLD", 0.001}}}});
+  ASSERT_TRUE(started.contains("ok")) << started.dump();
+  auto session = started["ok"]["sessionId"];
+  // Soft speech (about 0.0035 rms) over the start's threshold, then under the new one.
+  const auto soft = speech_recognizer::testing::speech_like(2.0, 0.004f);
+  const auto quiet = speech_recognizer::testing::silence(1.5);
+  feed_frames(app, session, soft);
+  feed_frames(app, session, quiet);
+  ASSERT_TRUE(app.log.wait_for_event("final"));
+  EXPECT_EQ(call(app, "speech_recognizer_tune",
+                 {{"sessionId", session}, {"tuning", {{"WHISPER_RMS_THRESHOLD", 0.005}}}}),
+            Json({{"ok", nullptr}}));
+  feed_frames(app, session, soft);
+  EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
+  ASSERT_TRUE(app.log.wait_for_event("end"));
+  EXPECT_EQ(app.log.summary(), "final 0 テスト | end") << "the soft speech after it is not heard";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "streaming_recognizer.h"
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -79,7 +79,7 @@ TEST(StreamingRecognizer, SilenceNeverCallsTheModel) {
   StreamingRecognizer r(model.fn(), log_events(log), {});
   feed(r, quiet(5));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_TRUE(model.sizes().empty());
   EXPECT_EQ(log.summary(), "end");
 }
@@ -98,7 +98,7 @@ TEST(StreamingRecognizer, SpeechGivesInterimsThenAFinalAfterSilenceAndCountsResu
   feed(r, loud(1.5));
   feed(r, quiet(1));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   const auto events = log.events();
   std::vector<std::string> finals;
   for (const auto& e : events) {
@@ -133,7 +133,7 @@ TEST(StreamingRecognizer, StopHandsOutTheSpeechInProgress) {
   feed(r, loud(2));
   r.stop();
   r.feed(loud(1)); // too late: ignored
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 途中まで | end");
   EXPECT_EQ(model.sizes(), (std::vector<std::size_t>{2 * SAMPLE_RATE}));
 }
@@ -158,7 +158,7 @@ TEST(StreamingRecognizer, AbortDropsEverythingEvenDuringACall) {
   feed(r, quiet(1), false); // the final starts
   entered.get_future().wait();
   r.abort();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_TRUE(saw_cancel);
   EXPECT_EQ(log.summary(), "end");
 }
@@ -179,7 +179,7 @@ TEST(StreamingRecognizer, DropsInventedPhrasesAndKeepsTheLastInterimWhenTheFinal
   feed(r, loud(2.2));
   feed(r, quiet(1));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "interim 0 会議を始めます | final 0 会議を始めます | end");
 }
 
@@ -191,7 +191,7 @@ TEST(StreamingRecognizer, CutsAnUtteranceAt30Seconds) {
   StreamingRecognizer r(model.fn(), log_events(log), params);
   feed(r, loud(45));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   auto sizes = model.sizes();
   ASSERT_EQ(sizes.size(), 2u) << log.summary();
   EXPECT_EQ(sizes[0], 30 * SAMPLE_RATE);
@@ -209,13 +209,13 @@ TEST(StreamingRecognizer, AFailedFinalSendsItsOwnTextAndEndsTheSession) {
   StreamingRecognizer r(model.fn(), log_events(log), params);
   feed(r, loud(2));
   feed(r, quiet(1));
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "error Whisper transcription failed: Failed to run the encoder. | end");
   EXPECT_TRUE(r.ended());
 }
 
 TEST(StreamingRecognizer, AFinalNeverWaitsForTheInterimThatRunsWhenItsUtteranceEnds) {
-  // The first call (an interim) would take ten seconds unless cancelled.
+  // The first call (an interim) runs until it is cancelled.
   std::atomic<bool> interim_cancelled{false};
   std::atomic<int> calls{0};
   std::promise<void> entered;
@@ -224,11 +224,10 @@ TEST(StreamingRecognizer, AFinalNeverWaitsForTheInterimThatRunsWhenItsUtteranceE
       [&](const std::vector<float>&, const std::atomic<bool>& cancel) -> Result<std::string> {
         if (++calls == 1) {
           entered.set_value();
-          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-          while (!cancel.load() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          while (!cancel.load()) {
+            std::this_thread::yield();
           }
-          interim_cancelled = cancel.load();
+          interim_cancelled = true;
           return make_error("Whisper transcription failed: aborted");
         }
         return std::string("最後まで");
@@ -236,26 +235,35 @@ TEST(StreamingRecognizer, AFinalNeverWaitsForTheInterimThatRunsWhenItsUtteranceE
       log_events(log), {});
   feed(r, loud(1.5), false);
   entered.get_future().wait();
-  const auto ended = std::chrono::steady_clock::now();
   feed(r, quiet(1), false);
-  ASSERT_TRUE(log.wait_for("final"));
-  EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_TRUE(interim_cancelled);
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 最後まで | end");
 }
 
+/** The worker's clock, moved on by the scripted model as if its calls took time. */
+struct FakeClock {
+  std::atomic<double> now{1000.0};
+  SecondsClock fn() {
+    return [this] { return now.load(); };
+  }
+  void advance(double seconds) { now.store(now.load() + seconds); }
+};
+
 TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) {
   struct Case {
-    int call_ms;
-    std::size_t min_calls, max_calls;
+    double call_s;
+    std::size_t calls;
   };
-  // 100 ms between interims; paced, every frame (256 ms) makes one due.
-  for (const Case c : {Case{0, 7, 12}, Case{150, 3, 6}}) {
+  // 100 ms between interims; paced, every frame (256 ms) makes one due, unless the call before
+  // took longer than the interval: then the model rests one interval of audio first.
+  for (const Case c : {Case{0, 9}, Case{0.15, 5}}) {
     ScriptedModel model;
+    FakeClock clock;
     model.answer = [&](std::size_t call, std::size_t) -> Result<std::string> {
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.call_ms));
+      clock.advance(c.call_s);
       return "話" + std::to_string(call);
     };
     EventLog log;
@@ -263,13 +271,11 @@ TEST(StreamingRecognizer, InterimsGiveWayWhileCallsTakeLongerThanTheirInterval) 
     params.interim_interval_samples = SAMPLE_RATE / 10;
     params.min_interim_samples = SAMPLE_RATE / 10;
     StreamingRecognizer r(model.fn(), log_events(log),
-                          tuned_params(params, nlohmann::json::object()));
+                          tuned_params(params, nlohmann::json::object()), clock.fn());
     feed(r, loud(3));
-    const auto interims = model.sizes().size();
-    EXPECT_GE(interims, c.min_calls) << c.call_ms << " ms: " << log.summary();
-    EXPECT_LE(interims, c.max_calls) << c.call_ms << " ms: " << log.summary();
+    EXPECT_EQ(model.sizes().size(), c.calls) << c.call_s << " s: " << log.summary();
     r.stop();
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
   }
 }
 
@@ -277,8 +283,9 @@ TEST(StreamingRecognizer, NoInterimStartsThatWouldOutlastTheQuietThatEndsItsUtte
   // 0.1 s of model time per second of audio, 0.2 s of quiet ends an utterance: an interim over
   // more than 2 s of audio would still run when the final is due.
   ScriptedModel model;
-  model.answer = [](std::size_t call, std::size_t samples) -> Result<std::string> {
-    std::this_thread::sleep_for(std::chrono::microseconds(samples * 100'000 / SAMPLE_RATE));
+  FakeClock clock;
+  model.answer = [&](std::size_t call, std::size_t samples) -> Result<std::string> {
+    clock.advance(static_cast<double>(samples) * 0.1 / SAMPLE_RATE);
     return "話" + std::to_string(call);
   };
   EventLog log;
@@ -286,19 +293,18 @@ TEST(StreamingRecognizer, NoInterimStartsThatWouldOutlastTheQuietThatEndsItsUtte
   params.interim_interval_samples = SAMPLE_RATE / 5;
   params.min_interim_samples = SAMPLE_RATE / 5;
   params.silence_samples = SAMPLE_RATE / 5;
-  StreamingRecognizer r(model.fn(), log_events(log), params);
+  StreamingRecognizer r(model.fn(), log_events(log), params, clock.fn());
   feed(r, loud(4));
   const auto interims = model.sizes();
   ASSERT_GE(interims.size(), 3u) << log.summary();
-  // The first call has no time to go by; after it, none over the bound (with a frame's slack for
-  // the sleep's own overrun).
-  for (std::size_t i = 1; i < interims.size(); ++i) {
-    EXPECT_LE(interims[i], 2 * SAMPLE_RATE + FRAME) << "call " << i;
-  }
+  EXPECT_LE(interims.back(), 2 * SAMPLE_RATE);
+  EXPECT_GT(interims.back(), 2 * SAMPLE_RATE - SAMPLE_RATE / 5) << "interims up to the bound";
   feed(r, quiet(1));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
+  EXPECT_EQ(model.sizes().back(), 4 * SAMPLE_RATE + SAMPLE_RATE / 5)
+      << "the final: the speech and the quiet that ended it";
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
@@ -318,36 +324,163 @@ TEST(StreamingRecognizer, NoInterimStartsWhileTheSpeakerPauses) {
   feed(r, loud(1));
   EXPECT_GT(model.sizes().size(), before_pause) << "interims again once speech goes on";
   feed(r, quiet(1.5));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
   const auto summary = log.summary();
   EXPECT_EQ(summary.find("final 1"), std::string::npos) << "the pause did not end it: " << summary;
 }
 
-TEST(StreamingRecognizer, EveryUtteranceGetsItsFinalWhenItsSpeechEndsAndTheLastOneAtStop) {
-  // A model slower than the speech: the audio is cut as it comes, the finals follow in order.
-  ScriptedModel model;
-  model.answer = [](std::size_t call, std::size_t) -> Result<std::string> {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return "話" + std::to_string(call);
-  };
+/** A model whose calls wait until the test lets them go, one by one. */
+struct GatedModel {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::size_t> calls;
+  std::size_t allowed = 0;
+
+  TranscribeFn fn() {
+    return [this](const std::vector<float>& samples, const std::atomic<bool>&) {
+      std::unique_lock lock(mutex);
+      calls.push_back(samples.size());
+      changed.notify_all();
+      const std::size_t n = calls.size();
+      changed.wait(lock, [&] { return allowed >= n; });
+      return Result<std::string>("話" + std::to_string(n));
+    };
+  }
+  void wait_for_call(std::size_t n) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return calls.size() >= n; });
+  }
+  void allow(std::size_t n) {
+    std::lock_guard lock(mutex);
+    allowed = n;
+    changed.notify_all();
+  }
+};
+
+TEST(StreamingRecognizer, FinalsThatWaitBehindARunningCallAreTranscribedTogether) {
+  // The model is slower than the speech: while the first final's call runs, two more utterances
+  // end. They go into one call, so the delay stays one call whatever the load.
+  GatedModel model;
   EventLog log;
   RecognizerParams params = tuned_params({}, nlohmann::json::object());
   params.interim_results = false;
   StreamingRecognizer r(model.fn(), log_events(log), params);
+  const auto utterance = [] {
+    auto audio = loud(3);
+    const auto after = quiet(1.5);
+    audio.insert(audio.end(), after.begin(), after.end());
+    return audio;
+  }();
   feed(r, quiet(0.5), false);
-  for (int i = 0; i < 2; ++i) {
-    feed(r, loud(3), false);
-    feed(r, quiet(1.5), false);
+  feed(r, utterance, false);
+  model.wait_for_call(1);
+  feed(r, utterance, false);
+  feed(r, utterance, false);
+  EXPECT_GT(r.waiting_samples(), 2 * 3 * SAMPLE_RATE);
+  model.allow(2);
+  ASSERT_TRUE(log.wait_for_event("final", 2));
+  EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2");
+  {
+    std::lock_guard lock(model.mutex);
+    ASSERT_EQ(model.calls.size(), 2u);
+    EXPECT_GE(model.calls[1], 2 * (3 * SAMPLE_RATE + SAMPLE_RATE * 7 / 10))
+        << "both waiting utterances in one call";
   }
-  feed(r, quiet(3), false);
-  r.wait_until_handled();
-  EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2") << "two utterances, then quiet";
+  // Joined only up to the 30 s a call takes; speech at the stop is the last utterance.
   feed(r, loud(3), false);
-  r.stop(); // at once: the speech in progress is the last utterance
-  ASSERT_TRUE(log.wait_for("end"));
+  model.allow(3);
+  r.stop();
+  ASSERT_TRUE(log.wait_for_event("end"));
   EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | final 2 話3 | end");
+}
+
+TEST(StreamingRecognizer, DestroyingItFromOneOfItsOwnEventsIsSafe) {
+  GatedModel model;
+  std::promise<void> released;
+  auto token = std::shared_ptr<void>(nullptr, [&released](void*) { released.set_value(); });
+  std::atomic<int> after_destroy{0};
+  std::atomic<bool> destroyed{false};
+  std::unique_ptr<StreamingRecognizer> r;
+  RecognizerEvents events;
+  events.result = [&](std::size_t, const std::string&, bool) {
+    if (destroyed) {
+      ++after_destroy;
+      return;
+    }
+    destroyed = true;
+    r.reset(); // from the worker, in the middle of its loop
+  };
+  events.end = [&] { ++after_destroy; };
+  RecognizerParams params;
+  params.interim_results = false;
+  // The model holds the token: it is let go when the worker is done with its state.
+  r = std::make_unique<StreamingRecognizer>(
+      [fn = model.fn(), token](const std::vector<float>& s, const std::atomic<bool>& c) {
+        return fn(s, c);
+      },
+      events, params);
+  token.reset();
+  feed(*r, loud(2), false);
+  feed(*r, quiet(1), false);
+  model.wait_for_call(1);
+  model.allow(1); // the final is told, and the recognizer destroyed from inside that event
+  released.get_future().wait();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(r, nullptr);
+  EXPECT_EQ(after_destroy, 0) << "nothing is told once the recognizer is gone";
+}
+
+TEST(StreamingRecognizer, SpeechUnderWayAtTheStartIsSpeech) {
+  // Syllables whose dips are not quiet (a voice in a room): before anything quieter has been
+  // heard, the quietest piece so far is no background.
+  const auto voice = testing::speech_like(3.0, 0.1f, 0.05f);
+  for (const bool quiet_first : {false, true}) {
+    ScriptedModel model;
+    EventLog log;
+    auto params = tuned_params({}, nlohmann::json::object());
+    params.interim_results = false;
+    StreamingRecognizer r(model.fn(), log_events(log), params);
+    if (quiet_first) {
+      feed(r, quiet(1.5));
+    }
+    for (int i = 0; i < 3; ++i) {
+      feed(r, voice);
+      feed(r, quiet(1.5));
+    }
+    r.stop();
+    ASSERT_TRUE(log.wait_for_event("end"));
+    EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2 | final 2 話3 | end")
+        << (quiet_first ? "quiet first" : "loud from the first frame");
+  }
+}
+
+TEST(StreamingRecognizer, RetunedThresholdsActFromTheNextBlock) {
+  const auto soft = testing::speech_like(2.0, 0.004f); // about 0.0035 rms while loud
+  ScriptedModel model;
+  EventLog log;
+  auto params = tuned_params({}, {{"WHISPER_RMS_THRESHOLD", 0.001}});
+  params.interim_results = false;
+  StreamingRecognizer r(model.fn(), log_events(log), params);
+  feed(r, soft);
+  feed(r, quiet(1.5));
+  ASSERT_TRUE(log.wait_for_event("final"));
+  EXPECT_EQ(log.summary(), "final 0 話1");
+  r.retune(tuned_params(params, {{"WHISPER_RMS_THRESHOLD", 0.005}}));
+  feed(r, soft);
+  feed(r, quiet(1.5));
+  EXPECT_EQ(model.sizes().size(), 1u) << "the same speech is no longer loud enough";
+  // The silence too: 2 s of it now ends an utterance, so 1.2 s does not.
+  r.retune(tuned_params(params, {{"WHISPER_SILENCE_MS", 2000}}));
+  feed(r, soft);
+  feed(r, quiet(1.2));
+  EXPECT_EQ(model.sizes().size(), 1u);
+  feed(r, quiet(1.0));
+  ASSERT_TRUE(log.wait_for_event("final", 2));
+  EXPECT_EQ(log.summary(), "final 0 話1 | final 1 話2");
+  r.stop();
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 TEST(RecognizerTuning, ThePagesValuesBecomeTheSessionsParametersWithinTheirRanges) {
@@ -405,7 +538,7 @@ TEST(RecognizerTuning, TheThresholdAndTheSilenceDecideWhatIsHeardAndWhenItEnds) 
     StreamingRecognizer r(model.fn(), log_events(log), params);
     feed(r, soft);
     r.stop();
-    ASSERT_TRUE(log.wait_for("end"));
+    ASSERT_TRUE(log.wait_for_event("end"));
     EXPECT_TRUE(model.sizes().empty()) << log.summary();
   }
   ScriptedModel model;
@@ -417,10 +550,10 @@ TEST(RecognizerTuning, TheThresholdAndTheSilenceDecideWhatIsHeardAndWhenItEnds) 
   feed(r, quiet(1.2));
   EXPECT_EQ(log.summary(), "") << "1.2 s of quiet is not yet the end of the utterance";
   feed(r, quiet(1.0));
-  ASSERT_TRUE(log.wait_for("final"));
+  ASSERT_TRUE(log.wait_for_event("final"));
   EXPECT_EQ(log.summary(), "final 0 話1");
   r.stop();
-  ASSERT_TRUE(log.wait_for("end"));
+  ASSERT_TRUE(log.wait_for_event("end"));
 }
 
 } // namespace
