@@ -12,6 +12,7 @@ import { By } from "selenium-webdriver";
 import { RENDER_ENV, decodePng, screenshot } from "../lib/screens.mjs";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
+import { MAP_VIEW, framedNodes, readableMap } from "../lib/mapView.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 
 // Four topics, 20 utterances, about 3 s apart when replayed at real pace.
@@ -70,63 +71,6 @@ const FACTS = ["広告宣伝予算", "広告宣伝費1,200万円", "下期エン
 
 const find = (driver, css, timeoutMs = 10_000) =>
   waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
-
-/**
- * What the canvas shows: its zoom, every drawn node but the live one with its box, whether its
- * centre lies in the canvas with the node itself there, its label's size on screen and its
- * topic, and the topic frames' boxes.
- */
-const VIEW = `
-  const canvas = document.querySelector(".tvo-canvas").getBoundingClientRect();
-  const m = /scale\\(([\\d.]+)\\)/.exec(document.querySelector(".react-flow__viewport").style.transform);
-  const zoom = m ? Number(m[1]) : 1;
-  const byId = new Map(window.__TESSIVO_TEST__.getGraphSnapshot().nodes.map((n) => [n.id, n]));
-  const nodes = [...document.querySelectorAll(".react-flow__node")].filter((el) => !byId.get(el.dataset.id)?.data.isLive).map((el) => {
-    const r = el.getBoundingClientRect();
-    const x = r.left + r.width / 2, y = r.top + r.height / 2;
-    const hit = document.elementFromPoint(x, y);
-    const own = hit && hit.closest(".react-flow__node");
-    const label = el.querySelector(".tvo-node-label, .tvo-supernode-label") ?? el;
-    const n = byId.get(el.dataset.id);
-    const superTopic = el.dataset.id.startsWith("super-") ? el.dataset.id.slice(6) : null;
-    return { id: el.dataset.id, text: el.textContent.slice(0, 20), topic: n ? n.data.topicId ?? null : superTopic, createdAt: parseInt(/^node-([0-9a-z]+)-/.exec(el.dataset.id)?.[1] ?? "0", 36),
-      box: { x: r.left, y: r.top, w: r.width, h: r.height },
-      whole: r.left >= canvas.left && r.top >= canvas.top && r.right <= canvas.right && r.bottom <= canvas.bottom,
-      own: !!own && own.dataset.id === el.dataset.id, px: parseFloat(getComputedStyle(label).fontSize) * zoom };
-  });
-  const frames = [...document.querySelectorAll(".tvo-topic-frame")].map((f) => {
-    const r = f.getBoundingClientRect();
-    return { topic: f.dataset.topicId, x: r.left, y: r.top, w: r.width, h: r.height };
-  });
-  return { zoom, transform: document.querySelector(".react-flow__viewport").style.transform, nodes, frames };`;
-
-/** The latest topic's drawn nodes (by the time in its id), else every node. */
-function framedNodes(view) {
-  const stamp = (t) => Number(/^topic-(\d+)/.exec(t ?? "")?.[1] ?? -1);
-  const latest = view.nodes.reduce((best, n) => (stamp(n.topic) > stamp(best) ? n.topic : best), null);
-  const shown = view.nodes.filter((n) => n.whole && n.own);
-  // When the whole board is in view, every node is framed.
-  if (shown.length === view.nodes.length) return view.nodes;
-  return view.nodes.filter((n) => n.topic === latest);
-}
-
-/** The framed nodes read (labels of 10 px or more) and lie wholly in the uncovered canvas. */
-async function assertReadable(driver, state, { fewest = 3 } = {}) {
-  await find(driver, ".tvo-toolbar");
-  let view = null;
-  let framed = [];
-  const ok = await waitFor(
-    async () => {
-      view = await driver.executeScript(VIEW);
-      framed = framedNodes(view);
-      return framed.length >= fewest && framed.every((n) => n.whole && n.own && n.px >= 10);
-    },
-    { timeoutMs: 5000, message: state },
-  ).catch(() => false);
-  await screenshot(driver, `meeting-readable-${state}`);
-  assert.ok(ok, `${state}: at zoom ${view?.zoom} the framed nodes are not all readable in view: ${JSON.stringify(framed.filter((n) => !n.whole || !n.own || n.px < 10))} of ${framed.length}`);
-  return view;
-}
 
 async function waitAnalysis(driver, timeoutMs = 30_000) {
   // Analysis rests between two batches too: done is idle with the node count unchanged for 1 s.
@@ -187,7 +131,7 @@ function assertFramesHold(view) {
 /** Selects a node, exports the PNG and checks the pixels beside three nodes and round the selected one. */
 async function assertCleanExport(app) {
   const { driver } = app;
-  const view = await driver.executeScript(VIEW);
+  const view = await driver.executeScript(MAP_VIEW);
   const picked = view.nodes.filter((n) => n.whole && n.own && !n.id.startsWith("super-")).slice(0, 3);
   assert.equal(picked.length, 3, "three nodes in view to check");
   await driver.actions().move({ x: Math.round(picked[0].box.x + picked[0].box.w / 2), y: Math.round(picked[0].box.y + picked[0].box.h / 2) }).click().perform();
@@ -258,29 +202,29 @@ describe("the meeting map read at a glance", () => {
       const labels = await driver.executeScript("return window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).map((n) => n.data.label)");
       for (const f of FACTS) assert.ok(labels.includes(f), `${f} is a node: ${labels}`);
       assert.equal(labels.filter((l) => l.startsWith("広告宣伝予算")).length, 1, `the same label again is no second node: ${labels}`);
-      const at1280 = await assertReadable(driver, "replay-1280");
+      const at1280 = await readableMap(driver, "replay-1280");
       assertFramesHold(at1280);
       // The duplicate merge 7 s after the last batch leaves the facts be.
       await sleep(8500);
       const after = await driver.executeScript("return window.__TESSIVO_TEST__.getGraphSnapshot().nodes.map((n) => n.data.label)");
       for (const f of FACTS) assert.ok(after.includes(f), `${f} is still a node after the merge: ${after}`);
-      assertFramesHold(await assertReadable(driver, "replay-settled-1280"));
+      assertFramesHold(await readableMap(driver, "replay-settled-1280"));
 
       // Follow mode is on: a larger window places the view again.
       await driver.manage().window().setRect({ width: 1920, height: 1080 });
-      const at1920 = await assertReadable(driver, "resized-1920");
+      const at1920 = await readableMap(driver, "resized-1920");
       assert.notEqual(at1920.transform, at1280.transform, "the view was placed again");
 
       await assertCleanExport(app);
       await driver.manage().window().setRect({ width: 1280, height: 800 });
-      await assertReadable(driver, "resized-back-1280");
+      await readableMap(driver, "resized-back-1280");
 
       // Reopened from the home view and after a restart.
       await (await find(driver, ".tvo-home-btn")).click();
       await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
       await (await find(driver, ".tvo-tab")).click();
       await find(driver, ".react-flow__pane");
-      await assertReadable(driver, "reopened-1280");
+      await readableMap(driver, "reopened-1280");
       await sleep(1500);
       keep = keepState(app);
       await app.stop();
@@ -291,7 +235,23 @@ describe("the meeting map read at a glance", () => {
         timeoutMs: 10_000,
         message: "the board after the restart",
       });
-      await assertReadable(app.driver, "restarted-1920");
+      await readableMap(app.driver, "restarted-1920");
+
+      // A pan of the user's own (the middle button) ends follow mode; a resize then leaves the view where the user put it.
+      const d = app.driver;
+      const pane = await d.findElement(By.css(".react-flow__pane"));
+      await d.actions().move({ origin: pane, x: 200, y: 0 }).press(1).move({ origin: pane, x: 260, y: 80, duration: 300 }).release(1).perform();
+      await find(d, 'button[title="フォローモードに戻す"]');
+      const transform = () => d.executeScript("return document.querySelector('.react-flow__viewport').style.transform");
+      const panned = await transform();
+      const width = () => d.executeScript("return document.querySelector('.tvo-canvas').clientWidth");
+      const wide = await width();
+      await d.manage().window().setRect({ width: 1280, height: 800 });
+      await waitFor(async () => (await width()) < wide, { message: "the canvas takes the smaller window" });
+      // A placement after a resize runs on the next frame: two frames later it would have moved.
+      await d.executeAsyncScript("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()))");
+      await screenshot(d, "meeting-readable-panned-resized-1280");
+      assert.equal(await transform(), panned, "the user's view is kept through a resize");
     } finally {
       if (app) await app.stop();
       dropKeptState(keep);
@@ -304,9 +264,9 @@ describe("the meeting map read at a glance", () => {
     try {
       const { driver } = app;
       await replayAtOnce(driver);
-      assertFramesHold(await assertReadable(driver, "rules-1280"));
+      assertFramesHold(await readableMap(driver, "rules-1280"));
       await driver.manage().window().setRect({ width: 1920, height: 1080 });
-      await assertReadable(driver, "rules-1920");
+      await readableMap(driver, "rules-1920");
     } finally {
       await app.stop();
     }
@@ -321,23 +281,36 @@ describe("the meeting map read at a glance", () => {
     const app = await openBoard({});
     try {
       const { driver } = app;
-      const run = evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(meeting(3000))}, { realtime: true }); }`);
+      // Started, not awaited: the checks below talk to the page while it runs.
+      await driver.executeScript(
+        `window.__replayDone = null; window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(meeting(3000))}, { realtime: true }).then(() => { window.__replayDone = "ok"; }, (e) => { window.__replayDone = String(e); });`,
+      );
       const began = Date.now();
       let checks = 0;
       for (let k = 1; Date.now() - began < TEXTS.length * 3000; k++) {
         await sleep(Math.max(0, began + k * 10_000 - Date.now()));
-        const view = await driver.executeScript(VIEW);
+        // The latest topic's nodes (its supernode once it has collapsed); a batch that just landed
+        // is framed by a move of 300 ms, which the check waits out.
+        let view = await driver.executeScript(MAP_VIEW);
         if (view.nodes.length === 0) continue;
-        const newest = view.nodes.filter((n) => !n.id.startsWith("super-")).sort((a, b) => b.createdAt - a.createdAt)[0];
-        const mates = view.nodes.filter((n) => n.topic === newest?.topic);
+        let mates = [];
+        const readable = () => mates.every((n) => n.whole && n.own && n.px >= 10);
+        await waitFor(
+          async () => {
+            view = await driver.executeScript(MAP_VIEW);
+            mates = framedNodes(view);
+            return readable();
+          },
+          { timeoutMs: 1500, message: "" },
+        ).catch(() => null);
         await screenshot(driver, `meeting-readable-pace-${k * 10}s`);
-        for (const n of mates) assert.ok(n.whole && n.own && n.px >= 10, `${k * 10} s: ${n.text} of the newest node's topic at ${n.px} px, ${JSON.stringify(n)}`);
+        for (const n of mates) assert.ok(n.whole && n.own && n.px >= 10, `${k * 10} s: ${n.text} of the latest topic at ${n.px} px, ${JSON.stringify(n)}`);
         checks++;
       }
-      assert.equal((await run).ok, true);
+      assert.equal(await waitFor(() => driver.executeScript("return window.__replayDone"), { timeoutMs: 15_000, message: "replay end" }), "ok");
       assert.ok(checks >= 4, `${checks} checks with nodes`);
       await waitAnalysis(driver);
-      await assertReadable(driver, "pace-end");
+      await readableMap(driver, "pace-end", { fewest: 1 });
     } finally {
       await app.stop();
       await ollama.close();
