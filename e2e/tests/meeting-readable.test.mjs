@@ -3,7 +3,8 @@
 // the board and a restart, the nodes the view frames are drawn with labels of 10 px or more and
 // lie wholly in the uncovered canvas; replayed at real pace, the newest node and its topic stay
 // so every 10 s; facts the engine returns stay nodes of their own; every node lies inside its
-// topic's frame; the PNG export draws the nodes cleanly, without handles.
+// topic's frame; the PNG export draws the nodes cleanly, without handles. The file runs in a
+// network namespace of its own, where the fake engine owns the engine's port.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -13,6 +14,7 @@ import { RENDER_ENV, decodePng, screenshot } from "../lib/screens.mjs";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { MAP_VIEW, framedNodes, readableMap } from "../lib/mapView.mjs";
+import { insideOwnNetwork, ownNetworkPossible, runInOwnNetwork } from "../lib/ownNetwork.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 
 // Four topics, 20 utterances, about 3 s apart when replayed at real pace.
@@ -186,7 +188,17 @@ async function assertCleanExport(app) {
   }
 }
 
-describe("the meeting map read at a glance", () => {
+if (!insideOwnNetwork) {
+  // The fake engine takes the engine's port: the file runs again in a network of its own.
+  test("the meeting map read at a glance, in a network of its own", { skip: !ownNetworkPossible() && "no user namespaces", timeout: 900_000 }, async () => {
+    const { code, out } = await runInOwnNetwork(new URL(import.meta.url).pathname);
+    console.log(out.split("\n").filter((l) => /^\s*(not )?ok |^# (pass|fail)|screenshot:/.test(l)).join("\n"));
+    assert.equal(code, 0, out.slice(-20_000));
+    assert.match(out, /# pass [1-9]/, "the tests ran inside");
+  });
+}
+
+describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => {
   test("with the fake engine: readable after the replay, a resize, reopening and a restart; facts kept; frames hold their nodes; a clean export", async () => {
     const ollama = await startFakeOllama(({ extraction }) => {
       if (!extraction) return "";
