@@ -119,9 +119,9 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
     const resumed = !last.followMode;
     const grew = nonLive !== last.count || [...ids].some((id) => !last.ids.has(id));
     if (!ended && !resumed && !grew && hasLive === last.hasLive) return;
-    // The end of the meeting and a return to follow mode place the view as the rule says; a
-    // batch only when what the rule frames is not already in view.
-    place(300, !ended && !resumed);
+    // The end of the meeting places the view as the rule says; a batch or a return to follow mode
+    // only when what the rule frames is not already in view readably.
+    place(300, !ended);
     // Runs on a change of the count, of the board, of its snapshot's presence, of the live node's, of the mode and of the meeting's end.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [nonLive, activeBoardId, loaded, hasLive, meetingOver, followMode]);
