@@ -61,7 +61,7 @@ export async function readableMap(driver, state, { fewest = 3, prefix = "meeting
     { timeoutMs: 5000, message: state },
   ).catch(() => false);
   await screenshot(driver, `${prefix}-${state}`);
-  assert.ok(ok, `${state}: at zoom ${view?.zoom} the framed nodes are not all readable in view: ${JSON.stringify(framed.filter((n) => !n.whole || !n.own || n.px < 10))} of ${framed.length}`);
+  assert.ok(ok, `${state}: at ${view?.transform} the framed nodes are not all readable in view: ${JSON.stringify(framed.filter((n) => !n.whole || !n.own || n.px < 10))} of ${framed.length}`);
   return view;
 }
 
