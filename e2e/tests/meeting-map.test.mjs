@@ -1,6 +1,6 @@
 // The meeting map on screen, on the real binary: after a replayed three-topic meeting, a long
 // text import, reopening the board and a restart, at 1280x800 and 1920x1080 with the log panel
-// open and closed, every node stands in the part of the canvas nothing covers; the topic frames
+// open and closed, the nodes the view frames read and stand in the part of the canvas nothing covers; the topic frames
 // stay apart; the PNG export holds the whole graph; the saved viewport shows the nodes again.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -11,6 +11,7 @@ import { RENDER_ENV, decodePng, ink, screenshot } from "../lib/screens.mjs";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { readableMap } from "../lib/mapView.mjs";
 
 const MEETING = [
   { t0Ms: 0, text: "では今日の議題、来月のリリース日程について話しましょう" },
@@ -66,31 +67,14 @@ const NODES_ON_SCREEN = `
       cover: own ? null : hit ? hit.className.baseVal ?? hit.className : null };
   });`;
 
-/** `fewest`: the nodes that must at least be drawn (a collapsed topic draws one for its members). */
+/** The nodes the view frames (the whole board, or its latest topic) read and lie in view, uncovered;
+ *  `fewest`: the nodes that must at least be framed (a collapsed topic draws one for its members). */
 async function assertAllOnScreen(driver, state, fewest) {
-  // The toolbars and the minimap come a frame after the board: a node under them counts as covered.
-  await find(driver, ".tvo-toolbar");
-  let nodes = [];
-  // A fit that follows a batch moves over 300 ms.
-  const ok = await waitFor(
-    async () => {
-      nodes = await driver.executeScript(NODES_ON_SCREEN);
-      return nodes.length >= fewest && nodes.every((n) => n.inside && n.own);
-    },
-    { timeoutMs: 4000, message: state },
-  ).catch(() => false);
-  const shot = await screenshot(driver, `meeting-map-${state}`);
-  assert.ok(ok, `${state}: nodes off screen or covered: ${JSON.stringify(nodes.filter((n) => !n.inside || !n.own))} of ${nodes.length}`);
+  const view = await readableMap(driver, state, { fewest, prefix: "meeting-map" });
+  const shot = await screenshot(driver, `meeting-map-${state}-ink`);
   const canvas = await (await driver.findElement(By.css(".tvo-canvas"))).getRect();
   assert.ok(ink(shot, canvas) > 0.004, `${state}: the canvas shows the nodes`);
-  return nodes;
-}
-
-/** Whether the canvas stands at the viewport `v` {x, y, zoom}. */
-async function assertAtViewport(driver, v, message) {
-  const t = await driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform");
-  const m = /translate\(([-\d.]+)px, *([-\d.]+)px\) scale\(([\d.]+)\)/.exec(t);
-  assert.ok(m && Math.abs(m[1] - v.x) < 0.01 && Math.abs(m[2] - v.y) < 0.01 && Math.abs(m[3] - v.zoom) < 0.001, `${message}: ${t} for ${JSON.stringify(v)}`);
+  return view.nodes;
 }
 
 const setSidebar = async (driver, open) => {
@@ -144,7 +128,7 @@ describe("the meeting map", () => {
       await driver.executeScript('document.querySelector(\'.tvo-sidebar button[title="ログを全文コピー"]\').focus()');
       const count = await driver.executeScript("return window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length");
       assert.ok(count >= 9, `${count} nodes`);
-      await assertAllOnScreen(driver, "replay-1280-open", 3);
+      await assertAllOnScreen(driver, "replay-1280-open", 2);
 
       const frames = await driver.executeScript(
         'return [...document.querySelectorAll(".tvo-topic-frame")].map((f) => { const r = f.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; })',
@@ -170,7 +154,7 @@ describe("the meeting map", () => {
         "const e = document.activeElement; return { title: e && e.getAttribute('title'), editors: document.querySelectorAll('.react-flow__node textarea').length }",
       );
       assert.deepEqual(focus, { title: "ログを全文コピー", editors: 0 }, "the merge left the keyboard alone");
-      await assertAllOnScreen(driver, "replay-settled", 3);
+      await assertAllOnScreen(driver, "replay-settled", 2);
       // The merged node is locked where it stood; the layout after the merge puts nothing on it.
       const boxes = await driver.executeScript(
         'return [...document.querySelectorAll(".react-flow__node")].map((el) => { const r = el.getBoundingClientRect(); return { id: el.dataset.id, x: r.left, y: r.top, w: r.width, h: r.height }; })',
@@ -179,27 +163,27 @@ describe("the meeting map", () => {
         for (const b of boxes.slice(i + 1))
           assert.ok(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y, `nodes meet after the merge: ${JSON.stringify([a, b])}`);
       await setSidebar(driver, false);
-      await assertAllOnScreen(driver, "replay-1280-closed", 3);
+      await assertAllOnScreen(driver, "replay-1280-closed", 2);
       await driver.manage().window().setRect({ width: 1920, height: 1080 });
-      await assertAllOnScreen(driver, "replay-1920-closed", 3);
+      await assertAllOnScreen(driver, "replay-1920-closed", 2);
       await setSidebar(driver, true);
-      await assertAllOnScreen(driver, "replay-1920-open", 3);
+      await assertAllOnScreen(driver, "replay-1920-open", 2);
 
       // Reopened from the home view, the board shows its nodes where they were.
       await (await find(driver, ".tvo-home-btn")).click();
       await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
       await (await find(driver, ".tvo-tab")).click();
       await find(driver, ".react-flow__pane");
-      await assertAllOnScreen(driver, "reopened-1920-open", 3);
+      await assertAllOnScreen(driver, "reopened-1920-open", 2);
+      // The board was placed and saved: its file holds a viewport of the canvas's own, not the origin.
       const saved = await waitFor(() => boardData(app)?.viewport, { timeoutMs: 8000, message: "saved viewport" });
       assert.notDeepEqual([saved.x, saved.y, saved.zoom], [0, 0, 1]);
-      await assertAtViewport(driver, saved, "reopened at the saved viewport");
       await sleep(1000);
       keep = keepState(app);
       await app.stop();
       app = null;
 
-      // After a restart the board opens at its saved viewport, which shows every node.
+      // After a restart the board opens readable again.
       app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
       await restartedChecks(app);
       await importChecks(app);
@@ -216,7 +200,7 @@ const SUBJECTS = ["予算", "採用", "品質", "営業", "広報", "法務", "�
 const ACTIONS = ["見直しを提案します", "期限を決めましょう", "しかし懸念が残ります", "あるいは外注も検討", "つまり来月に実施", "担当者を決めたい", "資料を共有します", "数値を確認しました", "優先度を上げるべき", "議論を続けましょう", "課題を整理します", "影響を調べます", "計画を更新します", "結論は保留です", "手順を統一したい"];
 const LONG_LOG = SUBJECTS.flatMap((s) => ACTIONS.map((a) => `${s}の${a}`)).join("\n");
 
-/** The first line's node on screen and its own, at the smallest zoom, with many nodes in view. */
+/** The first line's node on screen and its own, at the smallest readable zoom, with the lines after it in view. */
 async function assertStartShown(driver, state) {
   await find(driver, ".tvo-toolbar");
   let nodes = [];
@@ -230,8 +214,10 @@ async function assertStartShown(driver, state) {
   ).catch(() => false);
   const shot = await screenshot(driver, `meeting-map-${state}`);
   assert.ok(ok, `${state}: the first line's node ${JSON.stringify(first())}`);
-  assert.ok(nodes.filter((n) => n.inside && n.own).length >= 20, `${state}: nodes in view`);
-  assert.match(await driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform"), /scale\(0\.12\)/);
+  assert.ok(nodes.filter((n) => n.inside && n.own).length >= 6, `${state}: nodes in view`);
+  // As small as still reads: a 14 px label at 10 px or more.
+  const zoom = Number(/scale\(([\d.]+)\)/.exec(await driver.executeScript("return document.querySelector('.react-flow__viewport').style.transform"))[1]);
+  assert.ok(zoom >= 0.72 && zoom < 1, `${state}: zoom ${zoom}`);
   const canvas = await (await driver.findElement(By.css(".tvo-canvas"))).getRect();
   assert.ok(ink(shot, canvas) > 0.004, `${state}: the canvas shows the nodes`);
 }
@@ -259,8 +245,8 @@ async function importChecks(app) {
   await (await find(driver, 'button[title="テキストファイルを読み込んでグラフ化"]')).click();
   await (await find(driver, ".tvo-confirm-actions .tvo-pill-primary")).click();
   await find(driver, '.tvo-logs-entry[data-entry-id="imp-300"]', 30_000);
-  // 300 nodes do not fit a 1280x800 window at the smallest zoom: the map shows from its start,
-  // as small as the canvas goes, and what it shows is not covered.
+  // 300 nodes do not fit a 1280x800 window at a readable zoom: the map shows from its start, as
+  // small as still reads, and what it shows is not covered.
   await assertStartShown(driver, "import-1280-open");
   await setSidebar(driver, false);
   await assertStartShown(driver, "import-1280-closed");
@@ -290,7 +276,7 @@ async function importChecks(app) {
   await assertStartShown(driver, "import-reopened-1920-open");
 }
 
-/** The restarted app: the saved map shows whole; zoomed in, the PNG export still holds every node. */
+/** The restarted app: the map reads again; zoomed in, the PNG export still holds every node. */
 async function restartedChecks(app) {
   {
       const { driver } = app;
@@ -299,9 +285,7 @@ async function restartedChecks(app) {
         timeoutMs: 10_000,
         message: "the board after the restart",
       });
-      await assertAllOnScreen(driver, "restart-1920-open", 3);
-      const saved = boardData(app).viewport;
-      await assertAtViewport(driver, saved, "restarted at the saved viewport");
+      await assertAllOnScreen(driver, "restart-1920-open", 2);
       // Zoomed in on one node, the others lie off screen; the export still holds every one.
       // The drawn nodes in graph units: their places and unscaled sizes.
       const graph = await driver.executeScript(`

@@ -1,6 +1,7 @@
-// Bounding boxes of topic and drift frames from estimated node sizes: the canvas draws them,
-// and the layout keeps the topic frames apart.
+// Bounding boxes of topic and drift frames from the nodes' drawn sizes (estimated until drawn):
+// the canvas draws them, and the layout keeps the topic frames apart.
 import type { GraphNode } from "../model/types";
+import { drawnNodeSize } from "./nodeDrawnSize";
 
 export function estimatedBox(nodes: readonly GraphNode[]) {
   let x0 = Infinity;
@@ -8,9 +9,7 @@ export function estimatedBox(nodes: readonly GraphNode[]) {
   let x1 = -Infinity;
   let y1 = -Infinity;
   for (const n of nodes) {
-    const large = n.data.customLarge ?? n.data.trigger === "anchor";
-    const w = large ? 220 : 180;
-    const h = large ? 72 : 58;
+    const { width: w, height: h } = drawnNodeSize(n);
     x0 = Math.min(x0, n.position.x);
     y0 = Math.min(y0, n.position.y);
     x1 = Math.max(x1, n.position.x + w);

@@ -6,7 +6,10 @@ import type { GraphEdge, GraphNode } from "../model/types";
 import { assignLevels } from "./layoutLevels";
 import { separateTopicFrames } from "./layoutFrames";
 import { resolveOverlaps } from "./layoutOverlaps";
+import { isLargeNode, isWideCodePoint } from "./nodeText";
 import { placeForest, pruneTreeEdges, treeForest, type Point } from "./layoutTreeShape";
+
+export { isLargeNode };
 
 export interface NodeSize {
   width: number;
@@ -16,11 +19,6 @@ export interface NodeSize {
 const NORMAL = { wide: 13, narrow: 8, text: 204, line: 20, minW: 120, maxW: 240, minH: 66 };
 const LARGE = { wide: 17, narrow: 10, text: 244, line: 25, minW: 160, maxW: 280, minH: 84 };
 
-function isWideCodePoint(cp: number): boolean {
-  return (
-    (cp >= 0x3000 && cp <= 0x9fff) || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xff00 && cp <= 0xffef)
-  );
-}
 
 /** Estimated box of a node from its label; breaking is per character. */
 export function estimateNodeSize(label: string, large: boolean): NodeSize {
@@ -47,10 +45,6 @@ export function estimateNodeSize(label: string, large: boolean): NodeSize {
   return { width, height };
 }
 
-/** A node is large when the user enlarged it or it is a topic anchor. */
-export function isLargeNode(node: GraphNode): boolean {
-  return node.data.customLarge === true || node.data.trigger === "anchor";
-}
 
 export function nodeSize(node: GraphNode): NodeSize {
   return estimateNodeSize(node.data.label ?? "", isLargeNode(node));

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { isTopicFrameMember, topicFrameBox } from "./frameBoxes";
 import { layoutTree, nodeSize } from "./layout";
 import { mergeGroups } from "./mergeGroups";
+import { drawnLabelSize, drawnNodeSize } from "./nodeDrawnSize";
 import type { GraphEdge, GraphNode, GraphNodeData } from "../model/types";
 
 const NOW = 1_800_000_000_000;
@@ -62,5 +63,38 @@ describe("topic frames after layout", () => {
     const out = layoutTree(MEETING, [edge("t1-a", "t1-b"), edge("t1-b", "t3-c"), edge("t3-a", "t3-c")], { now: NOW });
     expect(out.edges.map((e) => e.id)).toContain("e-t1-b-t3-c");
     expect(out.edges.map((e) => e.id)).not.toContain("e-t3-a-t3-c");
+  });
+});
+
+describe("topic frames round their nodes", () => {
+  const inside = (n: GraphNode, f: ReturnType<typeof topicFrameBox>) => {
+    const s = drawnNodeSize(n);
+    return n.position.x >= f.left && n.position.y >= f.top && n.position.x + s.width <= f.left + f.width && n.position.y + s.height <= f.top + f.height;
+  };
+  // Wide labels (the widest a node draws), an emoji, and a node the canvas measured larger than any estimate.
+  const WIDE = "来期の広告宣伝費と採用計画の見直しについての確認事項";
+  const nodes = ["t1", "t2"].flatMap((t) => [
+    node(`${t}-a`, t, { trigger: "anchor", label: WIDE, emoji: "📅" }),
+    node(`${t}-b`, t, { label: WIDE }),
+    { ...node(`${t}-c`, t, { label: "短い" }), measured: { width: 300, height: 140 } },
+  ]);
+  const edges = ["t1", "t2"].flatMap((t) => [edge(`${t}-a`, `${t}-b`), edge(`${t}-a`, `${t}-c`)]);
+
+  it("at their drawn sizes, and stay apart", () => {
+    const out = layoutTree(nodes, edges, { now: NOW }).nodes;
+    for (const t of ["t1", "t2"]) {
+      const members = out.filter((n) => isTopicFrameMember(n, t));
+      const f = topicFrameBox(members);
+      expect(members.filter((n) => !inside(n, f)).map((n) => n.id)).toEqual([]);
+    }
+    expect(framesMeet(out, ["t1", "t2"])).toEqual([]);
+  });
+
+  it.each([
+    ["a short label", "予算", false, false, { width: 80, height: 51 }],
+    ["a wide label wraps at the view's width", WIDE, false, false, { width: 235, height: 71 }],
+    ["a large label with an emoji", WIDE, true, true, { width: 267, height: 107 }],
+  ])("estimates %s as the view draws it", (_name, label, large, emoji, size) => {
+    expect(drawnLabelSize(label, large, emoji)).toEqual(size);
   });
 });

@@ -2,6 +2,7 @@
 import { labelSimilarity } from "../text";
 import { LIVE_NODE_ID } from "../model/ids";
 import type { GraphNode } from "../model/types";
+import { keepsFacts } from "./labelFacts";
 
 const SIMILAR_ENOUGH = 0.7;
 const MIN_CONTAINED = 3;
@@ -21,7 +22,9 @@ export function sharesLongSubstring(a: string, b: string): boolean {
   return false;
 }
 
+/** The label names the existing node: alike by one of the rules, and stating no fact the node lacks. */
 export function labelsMatch(existing: string, label: string): boolean {
+  if (!keepsFacts(existing, label)) return false;
   return (
     existing === label ||
     labelSimilarity(existing, label) >= SIMILAR_ENOUGH ||

@@ -128,6 +128,8 @@ export interface BoardViewport {
   y: number;
   zoom: number;
   followMode: boolean;
+  /** The user put the viewport there (a pan or a zoom), not the program; absent in older files. */
+  chosenByUser?: boolean;
 }
 
 export type BoardKind = "board" | "transcript" | "celestial";

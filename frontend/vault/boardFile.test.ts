@@ -143,6 +143,15 @@ describe("writeBoardFile", () => {
     expect(read.meta.emoji).toBe("📅");
   });
 
+  it("keeps whether the user chose the saved viewport, and leaves the mark out when a file never had it", () => {
+    const board = { id: "board-2-y", name: "x", kind: "board" as const, emoji: "📅", createdAt: CREATED };
+    for (const chosenByUser of [true, false]) {
+      const snapshot = { ...graphSnapshot, boardViewport: { x: 1, y: 2, zoom: 0.3, followMode: true, chosenByUser } };
+      expect(readBoardFile(writeBoardFile(board, snapshot, NOW))!.snapshot.boardViewport).toEqual(snapshot.boardViewport);
+    }
+    expect(readBoardFile(writeBoardFile(board, graphSnapshot, NOW))!.snapshot.boardViewport).not.toHaveProperty("chosenByUser");
+  });
+
   it("leaves three empty lines before the data block of an empty board, and marks a celestial one", () => {
     const empty = writeBoardFile({ id: "board-3-z", name: "ボード 1", kind: "board", createdAt: CREATED }, emptySnapshot(), NOW);
     expect(empty).toContain("---\n\n\n\n```tessivo-data\n");

@@ -262,7 +262,9 @@ function normalNode(n: GraphNode): GraphNode {
 
 function viewportOf(v: unknown): BoardViewport | undefined {
   if (!isObject(v) || typeof v.x !== "number" || typeof v.y !== "number" || typeof v.zoom !== "number") return undefined;
-  return { x: v.x, y: v.y, zoom: v.zoom, followMode: typeof v.followMode === "boolean" ? v.followMode : true };
+  const out: BoardViewport = { x: v.x, y: v.y, zoom: v.zoom, followMode: typeof v.followMode === "boolean" ? v.followMode : true };
+  if (typeof v.chosenByUser === "boolean") out.chosenByUser = v.chosenByUser;
+  return out;
 }
 
 function minutesOf(v: unknown): MinutesState | undefined {

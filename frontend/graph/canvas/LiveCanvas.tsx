@@ -167,6 +167,14 @@ function CanvasInner(props: LiveCanvasProps) {
   const minimapShown = useRef(minimap);
   minimapShown.current = minimap;
   const { flow, moves, follow, bursts, onFlowInit, celebrating, addNodeBelowLast } = useCanvasSurface(props, containerRef, nodes, minimapShown);
+  // The zoom buttons do not end follow mode, but the zoom they leave is the user's.
+  const zoomByUser = useCallback(
+    (ms: number) => {
+      moves.mark(ms);
+      moves.chosenByUser.current = true;
+    },
+    [moves],
+  );
   const [showFrames] = useState(readTopicFramesFlag);
   // The board's saved viewport from the start, so its first frame is already in place.
   const [startViewport] = useState(() => {
@@ -245,7 +253,7 @@ function CanvasInner(props: LiveCanvasProps) {
           <Suspense fallback={null}>
             <HonneOverlay />
           </Suspense>
-          <ZoomControls markProgrammatic={moves.mark} />
+          <ZoomControls markProgrammatic={zoomByUser} />
         </>
       )}
       {bursts.bursts.map((b) => (

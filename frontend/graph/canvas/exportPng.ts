@@ -2,6 +2,16 @@
 // canvas's viewport layer at scale 1, whatever part of it the view shows, over the theme's
 // canvas colour; the minimap and the toolbars lie outside that layer and stay out.
 import type { Box } from "./visibleArea";
+import "./exportPng.css";
+
+/** What the image leaves out: the resize frame and grips of a selected node, the handles, the selection box. */
+const LEFT_OUT = ["react-flow__resize-control", "react-flow__handle", "react-flow__nodesselection", "react-flow__selection", "tvo-handle"];
+
+/** Whether the element belongs in the image. */
+export function drawnInExport(el: HTMLElement): boolean {
+  const list = el.classList;
+  return !list || !LEFT_OUT.some((c) => list.contains(c));
+}
 
 /** Room around the nodes for the topic frames, their chips and the edges' curves. */
 const MARGIN = 72;
@@ -40,12 +50,19 @@ export async function exportGraphPng(root: HTMLElement | null, bounds: Box | nul
   if (!layer || !flowEl) throw new Error("canvas not ready");
   const { toPng } = await import("html-to-image");
   const frame = exportFrame(bounds ?? { x: 0, y: 0, width: 1, height: 1 });
-  return toPng(layer, {
-    pixelRatio: exportPixelRatio(frame.width, frame.height),
-    backgroundColor: exportBackground(flowEl),
-    cacheBust: true,
-    width: frame.width,
-    height: frame.height,
-    style: { width: `${frame.width}px`, height: `${frame.height}px`, transform: frame.transform },
-  });
+  const flat = root ?? flowEl;
+  flat.classList.add("tvo-exporting");
+  try {
+    return await toPng(layer, {
+      pixelRatio: exportPixelRatio(frame.width, frame.height),
+      backgroundColor: exportBackground(flowEl),
+      cacheBust: true,
+      width: frame.width,
+      height: frame.height,
+      style: { width: `${frame.width}px`, height: `${frame.height}px`, transform: frame.transform },
+      filter: drawnInExport,
+    });
+  } finally {
+    flat.classList.remove("tvo-exporting");
+  }
 }

@@ -1,13 +1,15 @@
 // Where the viewport goes when a board opens: its saved viewport when that shows any of its
-// nodes, else a fit of its nodes, else the origin in the middle of the visible canvas.
+// nodes (readably, unless the user chose it), else the readable placement of its nodes, else the
+// origin in the middle of the visible canvas.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { Node, ReactFlowInstance } from "@xyflow/react";
 import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
 import type { BoardViewport } from "../../model/types";
 import { displayGraph } from "./canvasRules";
-import type { ProgrammaticMoves } from "./useProgrammaticMoves";
-import { boardFitItems, boundsOf, itemBox } from "./viewportFit";
+import { placeReadably } from "./placeReadably";
+import { MAX_ZOOM, type ProgrammaticMoves } from "./useProgrammaticMoves";
+import { boardFitItems, itemBox } from "./viewportFit";
 import { keepsSavedViewport } from "./savedViewport";
 
 export interface BoardPlacementArgs {
@@ -61,6 +63,7 @@ export function useBoardPlacement(a: BoardPlacementArgs): BoardPlacement {
     const area = moves.area();
     if (keepsSavedViewport(savedViewport, items.map(itemBox), area)) {
       a.setFollowMode(savedViewport.followMode ?? true);
+      moves.chosenByUser.current = savedViewport.chosenByUser ?? savedViewport.followMode === false;
       // A board opened with the canvas starts there already; moving it again would restyle
       // every node for a move that changes nothing.
       const v = flow.getViewport();
@@ -69,7 +72,8 @@ export function useBoardPlacement(a: BoardPlacementArgs): BoardPlacement {
       }
     } else {
       a.setFollowMode(true);
-      if (items.length > 0) moves.fit(boundsOf(items), { padding: 0.24, duration: 0 });
+      moves.chosenByUser.current = false;
+      if (items.length > 0) placeReadably(flow, moves, activeBoardId, { duration: 0, maxZoom: MAX_ZOOM, recording: false });
       else if (area) void flow.setViewport({ x: area.x + area.width / 2, y: area.y + area.height / 2, zoom: 1 });
     }
     placedBoard.current = loaded ? activeBoardId : null;

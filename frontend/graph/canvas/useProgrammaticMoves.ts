@@ -26,10 +26,15 @@ export interface ProgrammaticMoves {
   area: () => Box | null;
   /** The viewport a move of the canvas's own is still heading for, else null. */
   heading: () => Viewport | null;
+  /** Moves to `v` over `duration` ms as a move of the canvas's own. */
+  place: (v: Viewport, duration: number) => void;
+  /** Whether the viewport stands where the user put it (a pan, a zoom), not where the program did. */
+  chosenByUser: { current: boolean };
 }
 
 export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => Box | null): ProgrammaticMoves {
   const active = useRef(false);
+  const chosenByUser = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const mark = useCallback((ms: number) => {
@@ -46,6 +51,7 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
   const heading = useCallback(() => (target.current && performance.now() < target.current.until ? target.current.v : null), []);
   const go = useCallback(
     (v: Viewport, duration: number) => {
+      chosenByUser.current = false;
       target.current = duration > 0 ? { v, until: performance.now() + duration + 50 } : null;
       void flow.setViewport(v, duration > 0 ? { duration } : undefined);
     },
@@ -59,6 +65,7 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
       const box = area();
       if (box) go(centredViewport({ x, y }, box, z), duration);
       else {
+        chosenByUser.current = false;
         target.current = null;
         void flow.setCenter(x, y, { zoom: z, duration });
       }
@@ -75,6 +82,14 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
     [area, go],
   );
 
+  const place = useCallback(
+    (v: Viewport, duration: number) => {
+      mark(duration + 150);
+      go(v, duration);
+    },
+    [mark, go],
+  );
+
   useEffect(
     () => () => {
       if (timer.current) clearTimeout(timer.current);
@@ -82,5 +97,5 @@ export function useProgrammaticMoves(flow: ReactFlowInstance<Node>, area: () => 
     [],
   );
 
-  return { active, mark, centerOn, fit, area, heading };
+  return { active, mark, centerOn, fit, area, heading, place, chosenByUser };
 }

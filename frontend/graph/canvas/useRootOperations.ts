@@ -40,7 +40,7 @@ function drawnBounds(flow: ReactFlowInstance<Node>, boardId: string) {
 
 export function useRootOperations(a: RootOperationsArgs): void {
   const { flow, containerRef, followRef, placedBoard, activeBoardId, onFocusNodeReady, onExportPngReady, onViewportSnapshotReady } = a;
-  const { mark, centerOn, fit, heading } = a.moves;
+  const { mark, centerOn, fit, heading, chosenByUser } = a.moves;
   useEffect(() => {
     onFocusNodeReady?.((entryId: string) => {
       const hits = useGraphStore.getState().nodes.filter((n) => !n.data.isLive && (n.data.utteranceId === entryId || n.data.logId === entryId));
@@ -61,7 +61,7 @@ export function useRootOperations(a: RootOperationsArgs): void {
     onViewportSnapshotReady?.(() => {
       if (placedBoard.current !== activeBoardId) return undefined;
       const v = heading() ?? flow.getViewport();
-      return { x: v.x, y: v.y, zoom: v.zoom, followMode: followRef.current };
+      return { x: v.x, y: v.y, zoom: v.zoom, followMode: followRef.current, chosenByUser: chosenByUser.current };
     });
-  }, [onViewportSnapshotReady, flow, followRef, placedBoard, activeBoardId, heading]);
+  }, [onViewportSnapshotReady, flow, followRef, placedBoard, activeBoardId, heading, chosenByUser]);
 }

@@ -5,11 +5,10 @@ import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../graphStore";
 import { announceSurfaceMoving } from "../../ui/surfaceMoving";
 import type { GraphNode } from "../../model/types";
-import { displayGraph } from "./canvasRules";
-import { BATCH_PADDING, batchFrame } from "./batchFrame";
+import { placeReadably } from "./placeReadably";
+import { READABLE_ZOOM } from "./readablePlacement";
 import type { ProgrammaticMoves } from "./useProgrammaticMoves";
-import { boardFitItems, fitItemOf, itemBox } from "./viewportFit";
-import type { Box } from "./visibleArea";
+import { fitItemOf, itemBox } from "./viewportFit";
 
 export interface ViewportFollowArgs {
   flow: ReactFlowInstance<Node>;
@@ -54,11 +53,13 @@ export function useFollowMode(
       containerRef.current?.classList.add("tvo-canvas-moving");
       moving.current = true;
       announceSurfaceMoving(true);
-      if (!event || programmatic.current || !followRef.current) return;
+      if (!event || programmatic.current) return;
+      a.moves.chosenByUser.current = true;
+      if (!followRef.current) return;
       setFollowMode(false);
       onCanvasModeChange("hand");
     },
-    [containerRef, programmatic, onCanvasModeChange],
+    [containerRef, programmatic, onCanvasModeChange, a.moves.chosenByUser],
   );
   const onMoveEnd = useCallback(() => {
     containerRef.current?.classList.remove("tvo-canvas-moving");
@@ -79,43 +80,30 @@ export function useFollowMode(
   return { followMode, setFollowMode, followRef, onMoveStart, onMoveEnd, resumeFollow };
 }
 
-/** The non-live drawn boxes of the board (supernodes for collapsed topics), and those of `ids`. */
-function followBoxes(boardId: string, ids: ReadonlySet<string>): { all: Box[]; fresh: Box[] } {
-  const g = useGraphStore.getState();
-  const display = displayGraph(g.nodes, g.edges, useBoardStore.getState().snapshots[boardId]?.topics ?? []);
-  const all = boardFitItems(display).map(itemBox);
-  const fresh = display.nodes.filter((n) => ids.has(n.id)).map((n) => itemBox(fitItemOf(n)));
-  return { all, fresh };
-}
-
-/** A batch without a live node (a replay, an import, a model's reply after a stop) that leaves nodes off screen. */
-function frameBatch(moves: ProgrammaticMoves, flow: ReactFlowInstance<Node>, boardId: string, ids: ReadonlySet<string>, meetingOver: boolean): void {
-  const area = moves.area();
-  if (!area) return;
-  const bounds = batchFrame({ ...followBoxes(boardId, ids), view: flow.getViewport(), area, meetingOver });
-  if (!bounds) return;
-  moves.mark(450);
-  moves.fit(bounds, { padding: BATCH_PADDING, duration: 300, maxZoom: 1 });
-}
-
 const nonLiveIds = (nodes: readonly GraphNode[]) => new Set(nodes.filter((n) => !n.data.isLive).map((n) => n.id));
 
 /**
- * Brings the first node of an empty board into view, follows the live node while in follow
- * mode, and while there is none frames the board again when a batch (or a merge) leaves nodes
- * off screen. A board switch is no batch: the counts start again from the board opened.
+ * Brings the first node of an empty board into view and, while in follow mode, places the view by
+ * the readable rule whenever the graph grows, the live node moves, the meeting ends, follow mode
+ * comes back on or the canvas changes size. A board switch is no batch: the counts start again
+ * from the board opened.
  */
 export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): void {
-  const { flow, moves, nodes, nonLive, activeBoardId, meetingOver } = a;
-  const { centerOn } = moves;
+  const { flow, moves, nodes, nonLive, activeBoardId, meetingOver, containerRef } = a;
 
   const loaded = useBoardStore((s) => s.snapshots[activeBoardId] !== undefined);
   const hasLive = nodes.some((n) => n.data.isLive);
-  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive, meetingOver });
+  const seen = useRef({ board: activeBoardId, loaded, count: nonLive, ids: nonLiveIds(nodes), hasLive, meetingOver, followMode });
+  const follow = useRef(followMode);
+  follow.current = followMode;
+  const place = (duration: number, onlyWhenNeeded: boolean) =>
+    placeReadably(flow, moves, activeBoardId, { duration, maxZoom: 1, recording: !meetingOver, onlyWhenNeeded });
+  const placeRef = useRef(place);
+  placeRef.current = place;
   useEffect(() => {
     const last = seen.current;
     const ids = nonLiveIds(useGraphStore.getState().nodes);
-    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive, meetingOver };
+    seen.current = { board: activeBoardId, loaded, count: nonLive, ids, hasLive, meetingOver, followMode };
     // Until the board's snapshot is in, the graph can still be the board left behind: the nodes
     // it brings when it comes are the board's, not a batch.
     if (last.board !== activeBoardId || !last.loaded) return;
@@ -123,25 +111,49 @@ export function useViewportFollow(a: ViewportFollowArgs, followMode: boolean): v
       const n = useGraphStore.getState().nodes.find((x) => !x.data.isLive);
       if (!n) return;
       moves.mark(80);
-      moves.fit(itemBox(fitItemOf(n)), { padding: 0.6, duration: 0, minZoom: 0.6, maxZoom: 1 });
+      moves.fit(itemBox(fitItemOf(n)), { padding: 0.6, duration: 0, minZoom: READABLE_ZOOM, maxZoom: 1 });
       return;
     }
-    // With the live node gone (the speech ended), the last batches are framed as well, and
-    // once the meeting is over the board as it was left.
+    if (!followMode) return;
     const ended = meetingOver && !last.meetingOver;
-    if (!followMode || hasLive || (nonLive === last.count && !last.hasLive && !ended)) return;
-    const fresh = new Set([...ids].filter((id) => !last.ids.has(id)));
-    frameBatch(moves, flow, activeBoardId, fresh, meetingOver);
-    // Runs on a change of the count, of the board, of its snapshot's presence, of the live node's and of the meeting's end.
+    const resumed = !last.followMode;
+    const grew = nonLive !== last.count || [...ids].some((id) => !last.ids.has(id));
+    if (!ended && !resumed && !grew && hasLive === last.hasLive) return;
+    // The end of the meeting places the view as the rule says; a batch or a return to follow mode
+    // only when what the rule frames is not already in view readably.
+    place(300, !ended);
+    // Runs on a change of the count, of the board, of its snapshot's presence, of the live node's, of the mode and of the meeting's end.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [nonLive, activeBoardId, loaded, hasLive, meetingOver]);
+  }, [nonLive, activeBoardId, loaded, hasLive, meetingOver, followMode]);
 
   const live = nodes.find((n) => n.data.isLive);
   const liveY = live?.position.y;
   useEffect(() => {
     if (!followMode || !live || nonLive === 0) return;
-    centerOn(live.position.x + 90, live.position.y + 30, 200);
-    // Runs on the live node's vertical move, the count and the mode only.
+    place(200, true);
+    // Runs on the live node's vertical move only; the effect above handles the rest.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [liveY, nonLive, followMode]);
+  }, [liveY]);
+
+  // A new size of the canvas (the window, the log panel) places the view again at once.
+  useEffect(() => {
+    const el = containerRef.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    let size = { w: el.clientWidth, h: el.clientHeight };
+    let frame = 0;
+    const observer = new ResizeObserver(() => {
+      const now = { w: el.clientWidth, h: el.clientHeight };
+      if (now.w === size.w && now.h === size.h) return;
+      size = now;
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        if (follow.current && size.w > 0 && size.h > 0) placeRef.current(0, false);
+      });
+    });
+    observer.observe(el);
+    return () => {
+      observer.disconnect();
+      cancelAnimationFrame(frame);
+    };
+  }, [containerRef]);
 }

@@ -1,6 +1,6 @@
 // The rectangles the viewport fits to when a board opens or a node is focused.
 import type { DisplayGraph } from "./canvasRules";
-import { nodeSize as estimatedSize } from "../layout";
+import { drawnNodeSize } from "../nodeDrawnSize";
 import type { GraphNode } from "../../model/types";
 import type { Box } from "./visibleArea";
 
@@ -16,11 +16,8 @@ export interface FitItem {
 
 /** A node's box: as drawn once measured, else as the layout estimates it (the size it will take). */
 export function fitItemOf(n: GraphNode): FitItem {
-  const w = n.measured?.width ?? n.width;
-  const h = n.measured?.height ?? n.height;
-  if (w && h) return { position: n.position, w, h };
-  const e = estimatedSize(n);
-  return { position: n.position, w: w || e.width, h: h || e.height };
+  const s = drawnNodeSize(n);
+  return { position: n.position, w: s.width, h: s.height };
 }
 
 export function itemBox(i: FitItem): Box {

@@ -24,6 +24,7 @@ export function TopicFrames({
           <div
             key={t.id}
             className="tvo-topic-frame"
+            data-topic-id={t.id}
             style={{
               left,
               top,
