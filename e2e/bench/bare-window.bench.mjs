@@ -10,8 +10,9 @@
 //   BENCH_IDLE_S       seconds of each idle CPU reading (default 8)
 //   BENCH_SETTLE_MS    wait after a window has drawn before its idle reading (default 12000)
 //   BENCH_IMPORT_RUNS  runs of the 10,000-line import (default 1; it may take a minute)
-//   BENCH_ONLY         a comma list of the parts to take: paired, transcription, consolidation,
-//                      import (default: all)
+//   BENCH_ONLY         a comma list of the parts to take: paired, pointer, transcription,
+//                      consolidation, import (default: all)
+//   BENCH_POINTER_RUNS runs of each pointer figure (default: BENCH_RUNS)
 //   BENCH_OUT          the figures as JSON (default: tessivo-bench-bare-window.json in the temp folder)
 //
 // How each figure is taken:
@@ -28,7 +29,13 @@
 //    (e2e/bench/loop_probe): its longest dispatch, and the most main-thread CPU time in one;
 //  - consolidation: the graph store's consolidateDuplicates under Vitest's bench;
 //  - import: a 10,000-line text file through the log panel's import, the longest gap between
-//    painted frames from the confirmation until the graph is drawn and the window answers again.
+//    painted frames from the confirmation until the graph is drawn and the window answers again;
+//  - pointer: under each of WebKit's two drawing paths, the home view and the 300-node board
+//    (the bare window's static page and its 300 boxes): CPU while a real pointer (XTest motion
+//    events, e2e/lib/pointer.mjs) moves 300 times 20 ms apart, CPU from 1 s after its last move
+//    for 5 s, and the moves the page received; on the board also idle CPU and memory. "default"
+//    starts both programs without WEBKIT_DISABLE_DMABUF_RENDERER: the bare window then draws
+//    through DMA-BUF, and Tessivo takes the path it picks for the machine.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -39,6 +46,7 @@ import { fileURLToPath } from "node:url";
 import { Button, By, Origin } from "selenium-webdriver";
 import { boardFileText, graphState, writeBoards } from "./boardFiles.mjs";
 import { markedSpans, probeEnv, readProbe, summarise } from "./loopProbe.mjs";
+import { countedMoves, countMoves, moveRealPointer, pageBox } from "../lib/pointer.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
@@ -53,6 +61,7 @@ const idleSeconds = Number(process.env.BENCH_IDLE_S || 8);
 // Start-up work (the board's entrance, the background easing in) ends before an idle reading.
 const settleMs = Number(process.env.BENCH_SETTLE_MS || 12_000);
 const importRuns = Number(process.env.BENCH_IMPORT_RUNS || 1);
+const pointerRuns = Number(process.env.BENCH_POINTER_RUNS || runs);
 const only = process.env.BENCH_ONLY ? new Set(process.env.BENCH_ONLY.split(",").map((s) => s.trim())) : null;
 const taken = (part) => !only || only.has(part);
 const out = process.env.BENCH_OUT || path.join(os.tmpdir(), "tessivo-bench-bare-window.json");
@@ -126,10 +135,13 @@ function ticksOf(pids) {
 }
 
 /** CPU of the whole tree over `seconds`, in % of one core. */
-async function idleCpu(app, seconds) {
+const idleCpu = (app, seconds) => cpuWhile(app, () => sleep(seconds * 1000));
+
+/** CPU of the whole tree while `during` runs, in % of one core. */
+async function cpuWhile(app, during) {
   const before = ticksOf(descendants(app.driverPid));
   const t0 = performance.now();
-  await sleep(seconds * 1000);
+  await during();
   const after = ticksOf(descendants(app.driverPid));
   const wall = (performance.now() - t0) / 1000;
   let used = 0;
@@ -176,9 +188,9 @@ function bigBoard(a) {
 }
 
 /** Starts a program with a spawn-time file; `fill` prepares its home. */
-async function start(which, { fill, env = {}, args = [] } = {}) {
+async function start(which, { fill, env = {}, args = [], renderEnv = RENDER_ENV } = {}) {
   const spawnFile = path.join(wrapDir, `spawn-${process.hrtime.bigint()}`);
-  const common = { env: { ...RENDER_ENV, ...env, TESSIVO_BENCH_SPAWN_FILE: spawnFile } };
+  const common = { env: { ...renderEnv, ...env, TESSIVO_BENCH_SPAWN_FILE: spawnFile } };
   const app =
     which === "tessivo"
       ? await startTessivoAs(wrapped.tessivo, { ...common, prepare: async (a) => { seenOnboarding(a); fill?.(a); } })
@@ -345,6 +357,7 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
 
   // A figure that cannot be taken is reported as missing; the table is printed whatever happens.
   for (const [name, step] of [
+    ["pointer", pointerRows],
     ["transcription", async () => {
       transcription();
       await transcriptionThroughPage();
@@ -361,6 +374,62 @@ test("Tessivo against the bare window, interleaved", { timeout: 60 * 60_000 }, a
   }
   report();
 });
+
+// ---- the pointer -----------------------------------------------------------------------------
+
+/** The two drawing paths: the environment each program starts with. The e2e helpers' own
+ *  environment never sets the variable, so "default" leaves it out. */
+const RENDERERS = { shm: { WEBKIT_DISABLE_DMABUF_RENDERER: "1" }, default: {} };
+
+/** CPU while the pointer moves and from 1 s after it stops, and the moves the page saw. */
+async function pointerFigures(app, key) {
+  const { driver } = app;
+  await countMoves(driver);
+  const box = await pageBox(driver);
+  const t0 = performance.now();
+  const moving = await cpuWhile(app, () => moveRealPointer(box, { count: 300, intervalMs: 20 }));
+  const sentMs = performance.now() - t0;
+  await sleep(1000);
+  note(`${key}Moving`, app.side, moving);
+  note(`${key}After`, app.side, await idleCpu(app, 5));
+  // Moves still on their way when the pointer stopped have had a second to arrive.
+  note(`${key}Moves`, app.side, await countedMoves(driver));
+  note(`${key}SendMs`, app.side, sentMs);
+}
+
+async function pointerRows() {
+  for (let run = 0; run < pointerRuns; run++) {
+    for (const [renderer, renderEnv] of Object.entries(RENDERERS)) {
+      for (const view of ["home", "board"]) {
+        const key = `${renderer}${view === "home" ? "Home" : "Board"}`;
+        for (const side of ["bare", "tessivo"]) {
+          const app =
+            side === "bare"
+              ? await start("bare", { renderEnv, args: [view] })
+              : await start("tessivo", { renderEnv, fill: view === "board" ? bigBoard : undefined });
+          app.side = side;
+          try {
+            const ready =
+              side === "bare"
+                ? `return document.getElementById("${view === "home" ? "ready" : "pane"}") !== null`
+                : view === "home"
+                  ? "return document.querySelector('.tvo-hero-bubble') !== null"
+                  : "return document.querySelectorAll('.react-flow__node').length === 300";
+            await waitFor(() => app.driver.executeScript(ready), { timeoutMs: 60_000, message: `${side} ${view} drawn` });
+            await sleep(settleMs);
+            if (view === "board") {
+              note(`${renderer}IdleBoard`, side, await idleCpu(app, idleSeconds));
+              note(`${renderer}MemBoard`, side, residentMiB(app));
+            }
+            await pointerFigures(app, key);
+          } finally {
+            await app.stop();
+          }
+        }
+      }
+    }
+  }
+}
 
 // ---- transcription ---------------------------------------------------------------------------
 
@@ -535,6 +604,20 @@ function report() {
     ["10,000-line import: window frozen (longest frame gap), ms", "importFrozen", null],
     ["10,000-line import: confirmation to the graph drawn, ms", "importEndToEnd", null],
   ];
+  for (const [renderer, name] of [["shm", "shared memory"], ["default", "default"]]) {
+    for (const [view, where] of [["Home", "home view"], ["Board", "300-node board"]]) {
+      const k = `${renderer}${view}`;
+      rows.push(
+        [`pointer over the ${where}, ${name} path: CPU while moving, %`, `${k}Moving`, `${k}Moving`],
+        [`pointer over the ${where}, ${name} path: CPU from 1 s after it stops, %`, `${k}After`, `${k}After`],
+        [`pointer over the ${where}, ${name} path: moves the page received, of 300`, `${k}Moves`, `${k}Moves`],
+      );
+    }
+    rows.push(
+      [`idle CPU, 300-node board open, ${name} path, %`, `${renderer}IdleBoard`, `${renderer}IdleBoard`],
+      [`resident memory (all processes), 300-node board, ${name} path, MiB`, `${renderer}MemBoard`, `${renderer}MemBoard`],
+    );
+  }
   const table = rows.map(([label, key, bareKey]) => {
     const t = m(key, "tessivo");
     const b = bareKey ? m(bareKey, "bare") : null;

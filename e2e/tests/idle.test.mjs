@@ -40,6 +40,8 @@ describe("an idle window", () => {
       // The pointer brings the background's halo and the mascot's loops back...
       const [frames] = await Promise.all([rafCallsIn2s(driver), wiggle(driver)]);
       assert.ok(frames > 0, "the background draws while the pointer moves");
+      // The loops rest again within a second of the last move: looked at as the pointer stops.
+      await wiggle(driver);
       assert.equal(await isStill(driver), false);
       assert.ok((await endlessRunning(driver)).length > 0, "the mascot's idle loops play again");
 

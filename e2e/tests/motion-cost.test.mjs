@@ -1,15 +1,20 @@
-// What the look costs while nothing new is on screen, under Xvfb's software rendering: the
-// pointer moving over the home view, and a recording that hears sound but no words. Every
-// process of the program counts; the speech recognizer's own threads (run below the window's
-// priority) are told apart from the rest.
+// What the look does while nothing new is on screen, under Xvfb's software rendering: a real
+// pointer (X events) moving over the home view and over a 300-node board, and a recording that
+// hears sound but no words. The CPU figures are printed for reading; what they must stay under is
+// the bare-window benchmark's business (e2e/bench/bare-window.bench.mjs), beside a bare window in
+// the same run. Here: the moves reach the page, hover feedback still comes where the pointer rests,
+// and the window is back at rest once the pointer stops. Every process of the program counts; the
+// speech recognizer's own threads (run below the window's priority) are told apart from the rest.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { By, Origin } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
+import { boardFileText, graphState } from "../bench/boardFiles.mjs";
 import { cpuDuring } from "../lib/cpu.mjs";
+import { countedMoves, countMoves, moveRealPointer, pageBox } from "../lib/pointer.mjs";
 import { RENDER_ENV, grabWindow, rafCallsIn2s } from "../lib/screens.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
@@ -17,27 +22,86 @@ const buildDir = path.resolve(path.dirname(tessivoBinary), "../..");
 const tinyModelTool = path.join(buildDir, "native/tests/whisper/write_tiny_model");
 const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)`;
 
-/** The most of one core the window may take for its look. */
-const LOOK_BUDGET_PCT = 25;
-
 async function find(driver, css, timeoutMs = 10_000) {
   return waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 }
 
-/** Moves the pointer to and fro over the window for `ms`, in steps a hand would make. */
-async function movePointer(driver, ms) {
-  const stepMs = 50;
-  let actions = driver.actions({ async: true }).move({ x: 400, y: 300 });
-  for (let i = 0; i < ms / stepMs; i++) {
-    const phase = (i % 40) - 20;
-    actions = actions.move({ origin: Origin.POINTER, x: phase < 0 ? 12 : -12, y: i % 2 ? 5 : -5, duration: stepMs });
-  }
-  await actions.perform();
-}
-
 const load = () => fs.readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
-test("the look stays cheap while the pointer moves over the home view and while a recording hears no words", { skip, timeout: 240_000 }, async () => {
+/** Endless animations playing now. */
+const endlessRunning = (driver) =>
+  driver.executeScript(`return document.getAnimations()
+    .filter((a) => a.playState === "running" && a.effect && a.effect.getTiming().iterations === Infinity)
+    .map((a) => a.animationName || a.id || "animation")`);
+
+/** 300 real pointer moves over the page; the moves it saw and the CPU meanwhile, then the wait
+ *  until the window rests again (no endless animation, no animation frame asked for). */
+async function sweep(app, where) {
+  const { driver } = app;
+  await countMoves(driver);
+  const moving = await cpuDuring(app.home, async () => moveRealPointer(await pageBox(driver)));
+  const stopped = performance.now();
+  await waitFor(async () => (await endlessRunning(driver)).length === 0, { timeoutMs: 10_000, message: `${where}: loops at rest` });
+  const restMs = performance.now() - stopped;
+  await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 15_000, message: `${where}: no animation frame at rest` });
+  const moves = await countedMoves(driver);
+  console.log(`pointer over ${where}: ${moves} of 300 moves, ${JSON.stringify(moving)}, loops at rest ${Math.round(restMs)} ms after the last move, load ${load()}`);
+  assert.ok(moves > 0, `the page saw the pointer move over ${where}`);
+  return moves;
+}
+
+function bigBoard(a) {
+  fs.mkdirSync(a.dataDir, { recursive: true });
+  fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
+  const vault = path.join(a.dataDir, "vault");
+  fs.mkdirSync(vault, { recursive: true });
+  const created = Date.UTC(2026, 0, 5, 9);
+  fs.writeFileSync(
+    path.join(vault, "大きな会議.md"),
+    boardFileText({
+      id: `board-${created}-big00`,
+      title: "大きな会議",
+      createdAt: created,
+      updatedAt: created + 60_000,
+      state: graphState(300, 7),
+      viewport: { x: 40, y: 40, zoom: 0.6, followMode: false },
+    }),
+  );
+}
+
+test("a real pointer over a 300-node board reaches the page, draws the hover of the node it rests on, and the board rests once it stops", { timeout: 180_000 }, async () => {
+  const app = await startTessivo({ env: RENDER_ENV, prepare: bigBoard });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await waitFor(() => driver.executeScript("return document.querySelectorAll('.react-flow__node').length === 300"), {
+      timeoutMs: 60_000,
+      message: "300 nodes drawn",
+    });
+    await sweep(app, "a 300-node board");
+
+    // The pointer comes to rest on a node.
+    const target = await driver.executeScript(`
+      const el = [...document.querySelectorAll(".react-flow__node")].find((n) => {
+        const r = n.getBoundingClientRect();
+        const x = r.left + r.width / 2, y = r.top + r.height / 2;
+        return x > 400 && x < innerWidth - 300 && y > 150 && y < innerHeight - 150 && n.contains(document.elementFromPoint(x, y));
+      });
+      const r = el.getBoundingClientRect();
+      return { id: el.dataset.id, x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+    const page = await pageBox(driver, 0);
+    await moveRealPointer({ x: page.x + target.x, y: page.y + target.y, width: 0, height: 0 }, { count: 3, intervalMs: 20 });
+    // Its edges' end dots grow (radius 4.6 from 3.6) once the pointer has rested there.
+    await waitFor(() => driver.executeScript("return document.querySelectorAll('.react-flow__edge circle[r=\"4.6\"]').length > 0"), {
+      message: "the rested-on node's edges drawn hovered",
+    });
+    await grabWindow(driver, "board-pointer-rests");
+  } finally {
+    await app.stop();
+  }
+});
+
+test("a real pointer over the home view reaches the page and the view rests once it stops; a recording that hears no words adds nothing to the board", { skip, timeout: 240_000 }, async () => {
   const modelDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-mute-"));
   const made = spawnSync(tinyModelTool, [path.join(modelDir, "ggml-small.bin"), "--mute"], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
@@ -52,13 +116,8 @@ test("the look stays cheap while the pointer moves over the home view and while 
     await find(driver, ".tvo-hero-bubble", 20_000);
     await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 20_000, message: "start-up settled" });
 
-    await driver.executeScript("window.__moves = 0; addEventListener('pointermove', () => window.__moves++, { passive: true })");
-    const moving = await cpuDuring(app.home, () => movePointer(driver, 6000));
-    const moves = await driver.executeScript("return window.__moves");
-    console.log(`pointer over the home view: ${JSON.stringify(moving)}, ${moves} pointer moves, load ${load()}`);
-    assert.ok(moves >= 60, `the page saw the pointer move (${moves} moves)`);
-    assert.ok(moving.total <= LOOK_BUDGET_PCT, `all processes ${moving.total} % of a core while the pointer moves`);
-    await grabWindow(driver, "home-pointer-moving");
+    await sweep(app, "the home view");
+    await grabWindow(driver, "home-pointer-moved");
 
     await (await find(driver, ".tvo-hero-kind")).click();
     await find(driver, ".react-flow__pane");
@@ -69,7 +128,6 @@ test("the look stays cheap while the pointer moves over the home view and while 
     const recording = await cpuDuring(app.home, () => sleep(60_000));
     console.log(`recording with nothing new on screen: ${JSON.stringify(recording)}, load ${load()}`);
     assert.ok(recording.background > 0, "the recognizer ran during the reading");
-    assert.ok(recording.foreground <= LOOK_BUDGET_PCT, `${recording.foreground} % of a core beside the recognizer's threads while recording`);
     assert.equal((await driver.findElements(By.css(".react-flow__node"))).length, 0, "nothing was added to the graph");
     assert.ok(await driver.findElement(By.css("button[aria-label='録音を停止']")).isDisplayed(), "still recording");
     // The same recording with the look held still: what capture and feeding cost without it.
@@ -80,8 +138,7 @@ test("the look stays cheap while the pointer moves over the home view and while 
     const held = await cpuDuring(app.home, () => sleep(20_000));
     await driver.executeScript("document.getElementById('hold-still').remove()");
     console.log(`the same recording held still: ${JSON.stringify(held)}`);
-    const look = recording.foreground - held.foreground;
-    assert.ok(look <= LOOK_BUDGET_PCT, `the look took ${look.toFixed(1)} % of a core beside the recognizer while recording`);
+    console.log(`the look's share beside the recognizer while recording: ${(recording.foreground - held.foreground).toFixed(1)} % of a core`);
     await (await find(driver, "button[aria-label='録音を停止']")).click();
   } finally {
     await app.stop();

@@ -6,6 +6,7 @@ import { resetGraphStore, useGraphStore, type LogDrop } from "./graphStore";
 import { LogSidebar, type LogSidebarProps } from "./LogSidebar";
 import { copyAllText, putBack, SLIDE_IN_MAX } from "./LogSidebarModel";
 import type { GraphEdge, GraphNode, LogEntry } from "../model/types";
+import { HOVER_DWELL_MS } from "../ui/hoverDwell";
 
 const node = (id: string, extra: Partial<GraphNode["data"]> = {}): GraphNode => ({
   id,
@@ -86,14 +87,21 @@ describe("header", () => {
 });
 
 describe("entries", () => {
-  it("highlights by batch, reports the batch on hover and the entry on click", () => {
+  it("highlights by batch, reports the batch the pointer rests on and the entry on click", () => {
+    vi.useFakeTimers();
     const entries = [entry("u-1", "予算を確認する", { batchId: "batch-1", nodeIds: ["n1"] }), entry("u-2", "日程を決める")];
     const { props } = show({ entries, activeId: "batch-1" });
     expect(row("予算を確認する").classList.contains("is-active")).toBe(true);
     expect(row("日程を決める").classList.contains("is-active")).toBe(false);
+    // Swept across: the entries passed over light nothing up.
+    fireEvent.pointerEnter(row("日程を決める"));
+    fireEvent.pointerLeave(row("日程を決める"));
     fireEvent.pointerEnter(row("予算を確認する"));
+    act(() => vi.advanceTimersByTime(HOVER_DWELL_MS));
+    expect(props.onEntryHover).toHaveBeenCalledTimes(1);
     expect(props.onEntryHover).toHaveBeenLastCalledWith("batch-1");
     fireEvent.pointerLeave(row("予算を確認する"));
+    act(() => vi.advanceTimersByTime(HOVER_DWELL_MS));
     expect(props.onEntryHover).toHaveBeenLastCalledWith(null);
     fireEvent.click(row("日程を決める"));
     expect(props.onEntryClick).toHaveBeenCalledWith("u-2");

@@ -9,6 +9,7 @@ import { useCopyFeedback } from "./useCopyFeedback";
 import { useLogDrag } from "./useLogDrag";
 import { useLogScroll } from "./useLogScroll";
 import { useLogTakeOff } from "./useLogTakeOff";
+import { useHoverDwell } from "../ui/useHoverDwell";
 import type { BoardKind, LogEntry } from "../model/types";
 import "./LogSidebar.css";
 
@@ -116,14 +117,19 @@ export function LogSidebar(props: LogSidebarProps) {
   const sliding = useSlideIn(entries);
   const { listRef, endRef, windowed, range, setElement, onScroll } = useLogScroll(entries, interimText, activeId);
 
-  const onEnter = useCallback((entry: LogEntry) => {
-    setHoveredId(entry.id);
-    callbacks.current.onEntryHover(entryHighlightId(entry));
-  }, []);
+  // The entry's tools show at once; its nodes light up once the pointer rests on it.
+  const highlight = useHoverDwell<string>((id) => callbacks.current.onEntryHover(id));
+  const onEnter = useCallback(
+    (entry: LogEntry) => {
+      setHoveredId(entry.id);
+      highlight.set(entryHighlightId(entry));
+    },
+    [highlight],
+  );
   const onLeave = useCallback(() => {
     setHoveredId(null);
-    callbacks.current.onEntryHover(null);
-  }, []);
+    highlight.set(null);
+  }, [highlight]);
   const onClick = useCallback(
     (entry: LogEntry) => {
       if (swallowsClick()) return;

@@ -2,8 +2,9 @@
 // while the user is at work in the window or a recording runs, never while the page is hidden
 // or the system asks for less motion. An idle window then draws nothing.
 
-/** How long after the last input the loops keep playing. */
-export const AMBIENT_IDLE_MS = 6_000;
+/** How long after the last input the loops keep playing: a window the user has left alone is
+ *  back to drawing nothing within a second, whatever the board holds. */
+export const AMBIENT_IDLE_MS = 800;
 
 /** The class on the root element while the loops rest. */
 export const STILL_CLASS = "tvo-still";

@@ -1,5 +1,7 @@
-// Tessivo: --help and --version answer at once; everything else starts in run.
+// Tessivo: --help and --version answer at once; everything else picks the drawing path and
+// starts in run.
 #include "lib/command_line.h"
+#include "lib/renderer_choice.h"
 #include "lib/run.h"
 
 #include <cstdio>
@@ -11,5 +13,7 @@ int main(int argc, char** argv) {
                line.action == tessivo::CommandLine::Action::Print ? stdout : stderr);
     return line.status;
   }
+  // Before GTK and WebKit read the environment.
+  tessivo::apply_renderer_choice();
   return tessivo::run();
 }

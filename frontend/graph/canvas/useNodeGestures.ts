@@ -9,6 +9,7 @@ import type { GraphNode } from "../../model/types";
 import { connectByProximity } from "./canvasActions";
 import { findProximityTarget, type ProximityTarget } from "./canvasRules";
 import { isSupernodeId } from "./drawnGraph";
+import { useHoverDwell } from "../../ui/useHoverDwell";
 
 function graphNodeOf(n: Node): GraphNode | null {
   return isSupernodeId(n.id) ? null : (n as GraphNode);
@@ -45,19 +46,18 @@ export function useNodeDrag() {
 
 export function useNodePointer(activeBoardId: string, onNodeHover?: (id: string | null) => void, onNodeSelect?: (id: string) => void) {
   const [hoveredId, setHoveredId] = useState<string | null>(null);
+  const hover = useHoverDwell<GraphNode>((gn) => {
+    setHoveredId(gn?.id ?? null);
+    onNodeHover?.(gn ? (entryIdOf(gn) ?? null) : null);
+  });
   const onNodeMouseEnter = useCallback(
     (_: unknown, n: Node) => {
       const gn = graphNodeOf(n);
-      if (!gn) return;
-      setHoveredId(n.id);
-      onNodeHover?.(entryIdOf(gn) ?? null);
+      if (gn) hover.set(gn);
     },
-    [onNodeHover],
+    [hover],
   );
-  const onNodeMouseLeave = useCallback(() => {
-    setHoveredId(null);
-    onNodeHover?.(null);
-  }, [onNodeHover]);
+  const onNodeMouseLeave = useCallback(() => hover.set(null), [hover]);
   const onNodeClick = useCallback(
     (_: unknown, n: Node) => {
       const gn = graphNodeOf(n);

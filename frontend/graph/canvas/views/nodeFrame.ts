@@ -43,7 +43,7 @@ export function nodeFrame(data: GraphNodeData & { isActive?: boolean }, { select
   const isStatic = editing || selected || active;
 
   let border = look.borderColour;
-  let background = look.glassBackground ? "var(--fs-glass-bg)" : "var(--node-default-bg)";
+  let background = look.glassBackground ? "var(--tvo-node-glass)" : "var(--node-default-bg)";
   let color = look.chosen ? look.textColour : "var(--text-primary)";
   if (locked) {
     border = "var(--node-locked-border)";
