@@ -14,6 +14,22 @@ export const LAYERS = [
 ];
 
 const ALL = LAYERS.flat();
+
+/**
+ * Unit tests do not race the clock: they move a fake clock (vi.useFakeTimers, the project's
+ * `Clock`) or wait for what they look for, and time nothing; timings are benchmarks' (*.bench.ts).
+ */
+export const TEST_CLOCK_RULES = [
+  {
+    selector: "CallExpression[callee.name='setTimeout'][arguments.1.type='Literal'][arguments.1.value>0]",
+    message: "A test waits for an event or moves a fake clock, not for real time.",
+  },
+  { selector: "CallExpression[callee.name='sleep']", message: "A test waits for an event or moves a fake clock, not for real time." },
+  {
+    selector: "MemberExpression[object.name='performance'][property.name='now']",
+    message: "A test asserts no wall-clock time; timings are benchmarks (*.bench.ts), compared with a reference run.",
+  },
+];
 const MAX_DEPTH = 5;
 
 /** What a folder must not import: every folder on its own line and below it, and test helpers outside tests. */
@@ -57,15 +73,17 @@ export function layerRules() {
           "no-restricted-syntax": ["error", ...dynamicImportRule([...patterns, testOnly])],
         },
       });
-      if (patterns.length > 0) {
-        blocks.push({
-          files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`],
-          rules: {
-            "no-restricted-imports": ["error", { patterns }],
-            "no-restricted-syntax": ["error", ...dynamicImportRule(patterns)],
-          },
-        });
-      }
+      blocks.push({
+        files: [`${folder}/${"*/".repeat(depth - 1)}*.{test,bench}.{ts,tsx}`],
+        rules: {
+          ...(patterns.length > 0 ? { "no-restricted-imports": ["error", { patterns }] } : {}),
+          "no-restricted-syntax": ["error", ...dynamicImportRule(patterns)],
+        },
+      });
+      blocks.push({
+        files: [`${folder}/${"*/".repeat(depth - 1)}*.test.{ts,tsx}`],
+        rules: { "no-restricted-syntax": ["error", ...dynamicImportRule(patterns), ...TEST_CLOCK_RULES] },
+      });
     }
   }
   return blocks;

@@ -52,3 +52,22 @@ describe("the layer chain", () => {
     expect(refusals.get(key("dynamic", file, from))).toEqual(refused ? ["no-restricted-syntax"] : []);
   });
 });
+
+describe("unit tests and the clock", () => {
+  it.each([
+    ["a sleep on real time", "await new Promise((r) => setTimeout(r, 30));", true],
+    ["a wall-clock cap", "const t = performance.now();\nexpect(performance.now() - t).toBeLessThan(5000);", true],
+    ["a helper's sleep", "await sleep(200);", true],
+    ["a turn of the event loop", "await new Promise((r) => setTimeout(r, 0));", false],
+    ["a fake clock moved", "vi.advanceTimersByTime(5000);", false],
+  ])("%s in a test file is refused: %s", async (_, body, refused) => {
+    const eslint = new ESLint({ cwd: import.meta.dirname });
+    const source = `import { expect, vi } from "vitest";\ndeclare const sleep: (ms: number) => Promise<void>;\nexport async function t() {\n${body}\nvoid expect; void vi;\n}\n`;
+    const [test] = await eslint.lintText(source, { filePath: "graph/x.test.ts" });
+    const [plain] = await eslint.lintText(source, { filePath: "graph/x.ts" });
+    const clockRefusals = (r: ESLint.LintResult) => r.messages.filter((m) => m.ruleId === "no-restricted-syntax").length;
+    expect(clockRefusals(test) > 0).toBe(refused);
+    // Code outside tests may time itself (benchmarks, the page's own clocks).
+    expect(clockRefusals(plain)).toBe(0);
+  }, 60_000);
+});

@@ -143,10 +143,10 @@ test("a keyring that stops answering leaves file and store calls and board saves
     ["plugin:fs|read_text_file", { path: path.join(vault, "probe.txt") }],
     ["plugin:store|load", { path: "probe.json" }],
   ]) {
-    const t0 = Date.now();
     const r = await invoke(driver, name, args);
     assert.ok(r.ok, `${name}: ${JSON.stringify(r.error)}`);
-    assert.ok(Date.now() - t0 < 3000, `${name} answered in ${Date.now() - t0} ms`);
+    // Answered before the key's save gave up on the keyring, so not queued behind it.
+    assert.equal((await driver.findElements(By.css(".tvo-set-failure"))).length, 0, `${name} answered while the key waits for the keyring`);
   }
   assert.equal(fs.readFileSync(path.join(vault, "probe.txt"), "utf8"), "written");
   assert.notEqual(await (await find(driver, ".tvo-set-save")).getText(), "✓ 保存しました");

@@ -237,9 +237,9 @@ describe("native commands", () => {
       }
       // The queued command answered only after the transcription: the thread is held meanwhile.
       assert.ok(figures.queuedMs >= result.ms - 50, JSON.stringify(figures));
-      // The window's own calls were answered while the transcription still ran (the bound is
-      // loose for a shared machine; the samples are read off the main thread).
-      assert.ok(figures.pings >= 1 && figures.maxPingMs < 5000, JSON.stringify(figures));
+      // The window's own calls were answered while the transcription still ran, none of them held
+      // for as long as it took (the samples are read off the main thread).
+      assert.ok(figures.pings >= 1 && figures.maxPingMs < result.ms, JSON.stringify(figures));
       t.diagnostic(
         `${seconds} s audio: transcription ${result.ms.toFixed(0)} ms (command thread held), ` +
           `queued command answered after ${figures.queuedMs.toFixed(0)} ms; meanwhile ${figures.pings} ` +

@@ -284,17 +284,22 @@ test("a page that cannot answer holds the quit for about two seconds, not longer
     assert.ok(running(app), "the program runs");
     // The quit is asked for by a page that then stays busy for 8 s, far past the shell's wait.
     // The delay lets the script's own reply reach the driver before the page stops answering.
+    // Once free again, the page leaves a mark: a program that waited for the page would write it.
     const delayMs = 300;
+    const freeMark = path.join(app.home, "page-free-again.txt");
     await driver.executeScript(`setTimeout(() => {
       window.__TESSIVO_IPC__.invoke("plugin:automation|activate_tray_item", { id: "tessivo-tray", item: "quit" });
       const t = Date.now();
       while (Date.now() - t < 8000) {}
+      window.__TESSIVO_IPC__.invoke("plugin:fs|write_text_file", { path: ${JSON.stringify(freeMark)}, data: "free" });
     }, ${delayMs});`);
     const asked = Date.now() + delayMs;
     await ended(app);
     const waited = Date.now() - asked;
     console.log(`quit ended after ${waited} ms`);
-    assert.ok(waited >= 1500 && waited < 6000, `ended after ${waited} ms`);
+    // It gave the page its grace first, and ended while the page was still busy.
+    assert.ok(waited >= 1500, `ended after ${waited} ms`);
+    assert.equal(fs.existsSync(freeMark), false, "ended before the page was free again");
   } finally {
     await app.stop();
   }

@@ -3,6 +3,7 @@ import { labelSimilarity } from "../text/tokens";
 import { findDuplicateGroups } from "./consolidate";
 import { resetGraphStore, useGraphStore } from "./graphStore";
 import type { GraphEdge, GraphNode } from "../model/types";
+import { timeRatio } from "../test/timeRatio";
 
 function node(id: string, label: string, extra: Partial<GraphNode["data"]> = {}): GraphNode {
   return { id, type: "tessivoNode", position: { x: 0, y: 0 }, data: { label, trigger: null, ...extra } };
@@ -65,13 +66,17 @@ describe("duplicate groups", () => {
     // Labels of three two-kanji words; every pair compared this way takes tens of seconds.
     const kanji = [..."採用予算日程品質検索認証決済通知会議資料顧客営業開発設計運用監視障害対策改善計画目標売上費用契約"];
     const word = (k: number) => kanji[k % kanji.length] + kanji[Math.floor(k / kanji.length) % kanji.length];
-    const graph = Array.from({ length: 4_000 }, (_, i) =>
-      node(`n${i}`, `${word(i * 7 + 3)}の${word(i * 13 + 5)}と${word(i * 31 + 1)}`),
+    const graph = (count: number) =>
+      Array.from({ length: count }, (_, i) => node(`n${i}`, `${word(i * 7 + 3)}の${word(i * 13 + 5)}と${word(i * 31 + 1)}`));
+    const [small, large] = [graph(1_000), graph(4_000)];
+    const ratio = timeRatio(
+      () => void findDuplicateGroups(large, 0.62, labelSimilarity),
+      () => void findDuplicateGroups(small, 0.62, labelSimilarity),
+      3,
     );
-    const start = performance.now();
-    const groups = findDuplicateGroups(graph, 0.62, labelSimilarity);
-    expect(performance.now() - start).toBeLessThan(8_000);
-    expect(groups.length).toBeGreaterThan(0);
+    expect(findDuplicateGroups(large, 0.62, labelSimilarity).length).toBeGreaterThan(0);
+    // Four times the nodes: 16 times the pairs when every pair is compared.
+    expect(ratio).toBeLessThan(10);
   }, 30_000);
 });
 
@@ -128,9 +133,8 @@ describe("consolidateDuplicates", () => {
       node(`n${i}`, i % 50 === 0 ? repeated[(i / 50) % 4] : `議題${String(i).padStart(4, "0")}`),
     );
     useGraphStore.setState({ nodes: graph });
-    const start = performance.now();
+    // How its time grows with the graph is the next test's.
     expect(g().consolidateDuplicates()).toEqual({ clusters: 4, merged: 36 });
-    expect(performance.now() - start).toBeLessThan(10_000);
     expect(g().nodes).toHaveLength(2_000 - 36);
   }, 30_000);
 
@@ -146,19 +150,9 @@ describe("consolidateDuplicates", () => {
       resetGraphStore();
       useGraphStore.setState({ nodes: graph, edges: links });
     };
-    const once = (count: number) => {
-      load(count);
-      const start = performance.now();
-      g().consolidateDuplicates();
-      return performance.now() - start;
-    };
-    // Both sizes back to back, the lowest ratio of a pair: a burst of load on a shared machine
-    // then slows a pair alike, and one quiet pair is enough.
-    let ratio = Infinity;
-    for (let round = 0; round < 7; round++) {
-      const small = once(1_250);
-      ratio = Math.min(ratio, once(5_000) / small);
-    }
+    // Both sizes back to back, each loaded before its timed part.
+    const consolidate = (count: number) => ({ prepare: () => load(count), run: () => void g().consolidateDuplicates() });
+    const ratio = timeRatio(consolidate(5_000), consolidate(1_250), 7);
     const result = { clusters: 0, merged: 0 };
     load(5_000);
     Object.assign(result, g().consolidateDuplicates());

@@ -31,7 +31,7 @@ function host(reply: ExtractionResult | (() => Promise<ExtractionResult>), curre
     outlines: [],
     currentTopicId: () => current,
     markTopicReady: (t) => void h.ready.push(t),
-    upsertLogEntry: (e) => void h.entries.push(e),
+    upsertLogEntries: (es) => void h.entries.push(...es),
     countAiUse: () => void h.aiUses++,
     showAiError: (t) => void h.errors.push(t),
     countCreated: () => void h.createdCount++,

@@ -54,9 +54,7 @@ export async function processBatch(batch: readonly BufferedUtterance[], host: Ba
     for (let i = 0; i < created.length; i++) host.countCreated();
     if (topic !== null && topicNodeCount(useGraphStore.getState().nodes, topic) >= 2) host.markTopicReady(topic);
     if (created.length > 0) {
-      for (const u of batch) {
-        host.upsertLogEntry({ id: u.id, text: u.text, trigger: null, nodeIds: [...created], provisional: false, batchId });
-      }
+      host.upsertLogEntries(batch.map((u) => ({ id: u.id, text: u.text, trigger: null, nodeIds: [...created], provisional: false, batchId })));
     }
   } finally {
     host.endAnalysis();

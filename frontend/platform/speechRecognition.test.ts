@@ -27,7 +27,7 @@ function makeRig(options: { model?: boolean } = {}): Rig {
     setTimeout(() => {
       ipc.fire("tessivo://speech-result", { sessionId: 7, resultIndex: 1, transcript: "最後です", isFinal: true });
       ipc.fire("tessivo://speech-end", { sessionId: 7 });
-    }, 10);
+    });
     return null;
   });
   ipc.on("speech_recognizer_abort", () => null);

@@ -42,10 +42,9 @@ export async function replayTimedSegments(segments: unknown, options: ReplayOpti
   const began = Date.now();
   const realtime = options?.realtime !== false;
   for (const segment of list) {
-    if (realtime) {
-      const wait = began + segment.t0Ms - 100 - Date.now();
-      if (wait > 0) await sleep(wait);
-    }
+    // Each segment in a task of its own, as an engine's results arrive: a replay running late
+    // does not feed its backlog to the page in one go.
+    if (realtime) await sleep(Math.max(0, began + segment.t0Ms - 100 - Date.now()));
     await host.commitUtterance(`audio-${segment.t0Ms}`, segment.text);
   }
   await host.endReplay();

@@ -33,7 +33,7 @@ function engineOnNativeRecognition(modelInstalled: boolean, startFailure: unknow
   });
   ipc.on("speech_recognizer_feed", () => null);
   ipc.on("speech_recognizer_stop", (args) => {
-    setTimeout(() => ipc.fire("tessivo://speech-end", { sessionId: args.sessionId }), 5);
+    setTimeout(() => ipc.fire("tessivo://speech-end", { sessionId: args.sessionId }));
     return null;
   });
   ipc.on("speech_recognizer_abort", () => null);

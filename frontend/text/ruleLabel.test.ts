@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { timeRatio } from "../test/timeRatio";
 import { LABEL_RULES } from "./labelRules";
 import { FIXED_SENTENCE_RULES } from "./fixedSentenceRules";
 import { LABEL_RULE_WINDOW, ruleLabel } from "./ruleLabel";
@@ -198,9 +199,14 @@ describe("long lines", () => {
       "対策N+1".repeat(4_000),
       "10分".repeat(6_000),
     ];
-    const start = performance.now();
-    for (const line of lines) label(line);
-    // Before the window and the linear short-time template, one such line took minutes.
-    expect(performance.now() - start).toBeLessThan(5_000);
+    // Beside ordinary lines of the same lengths: before the window and the linear short-time
+    // template, one such line took minutes, thousands of times an ordinary one.
+    const ordinary = lines.map((l) => "予算の見直しが必要です。".repeat(Math.ceil(l.length / 12)).slice(0, l.length));
+    const ratio = timeRatio(
+      () => lines.forEach(label),
+      () => ordinary.forEach(label),
+      3,
+    );
+    expect(ratio).toBeLessThan(20);
   }, 30_000);
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { timeRatio } from "../test/timeRatio";
 import { ruleBasedNodes } from "./ruleBasedNodes";
 import { segmentUtterance, splitClauses } from "./segment";
 
@@ -89,9 +90,13 @@ describe("ruleBasedNodes", () => {
       "営業チームの人員は足りないので、採用を強化する予定です",
       "Kubernetes の経験がほぼないので最初は2サービスに限定しよう",
     ];
-    const start = performance.now();
-    for (let i = 0; i < 4_000; i++) ruleBasedNodes(`${sentences[i % sentences.length]}${i}`);
-    // About 0.25 s on this machine's class; the bound leaves room for a loaded test run.
-    expect(performance.now() - start).toBeLessThan(10_000);
+    const run = (count: number) => () => {
+      for (let i = 0; i < count; i++) ruleBasedNodes(`${sentences[i % sentences.length]}${i}`);
+    };
+    expect(ruleBasedNodes(sentences[0]).length).toBeGreaterThan(0);
+    // Four times the utterances, about four times the time: nothing is kept that grows with them.
+    const ratio = timeRatio(run(4_000), run(1_000), 3);
+    // Sixteen times when each utterance costs as many as came before.
+    expect(ratio).toBeLessThan(10);
   }, 30_000);
 });

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { emptySnapshot } from "../model/boards";
 import type { BoardSnapshot, GraphNode } from "../model/types";
 import { writeBoardFile } from "./boardFile";
-import { writeBoardFileInSlices } from "./boardFileInSlices";
+import { RecordTexts, writeBoardFileInSlices } from "./boardFileInSlices";
 
 const NOW = Date.UTC(2026, 11, 15, 9, 0, 0, 0);
 const node = (i: number, data: Partial<GraphNode["data"]> = {}): GraphNode => ({
@@ -28,9 +28,24 @@ describe("writeBoardFileInSlices", () => {
 
   it("writes exactly the text of writeBoardFile, pausing between slices", async () => {
     let pauses = 0;
-    const text = await writeBoardFileInSlices(record, big, NOW, async () => void pauses++, 1024);
+    const text = await writeBoardFileInSlices(record, big, { now: NOW, pause: async () => void pauses++, sliceChars: 1024 });
     expect(text).toBe(writeBoardFile(record, big, NOW));
     expect(pauses).toBeGreaterThan(10);
+  });
+
+  it("builds again only the records that changed since the last write, and writes them", async () => {
+    const texts = new RecordTexts();
+    await writeBoardFileInSlices(record, big, { now: NOW, pause: async () => {}, texts });
+    const entries = big.entries!.slice();
+    entries[10] = { ...entries[10], text: "書き換えた発言" };
+    entries.push({ id: "u-new", text: "新しい発言", trigger: null, nodeIds: [] });
+    const nodes = big.nodes.map((n, i) => (i === 5 ? { ...n, data: { ...n.data, label: "改名" } } : n));
+    const later = { ...big, entries, nodes };
+    let pauses = 0;
+    const text = await writeBoardFileInSlices(record, later, { now: NOW + 1, pause: async () => void pauses++, sliceChars: 1024, texts });
+    expect(text).toBe(writeBoardFile(record, later, NOW + 1));
+    // The whole board is dozens of slices (above); what changed is less than one.
+    expect(pauses).toBeLessThanOrEqual(1);
   });
 
   it.each([
@@ -40,6 +55,6 @@ describe("writeBoardFileInSlices", () => {
     ["fields without a JSON form", "board", { ...emptySnapshot(), rawSegments: [undefined, { id: "x", f: () => 1 }] as never, logIdToNodeId: { a: undefined } as never }],
   ])("writes %s as writeBoardFile does", async (_, kind, snapshot) => {
     const r = { ...record, kind: kind as "board" };
-    expect(await writeBoardFileInSlices(r, snapshot as BoardSnapshot, NOW, async () => {}, 8)).toBe(writeBoardFile(r, snapshot as BoardSnapshot, NOW));
+    expect(await writeBoardFileInSlices(r, snapshot as BoardSnapshot, { now: NOW, pause: async () => {}, sliceChars: 8 })).toBe(writeBoardFile(r, snapshot as BoardSnapshot, NOW));
   });
 });

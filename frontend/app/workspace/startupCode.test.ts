@@ -38,7 +38,8 @@ describe("the start-up reads", () => {
     let done = false;
     const found = finishStartupReads().then((f) => ((done = true), f));
     await vi.waitFor(() => expect(canvas.calls).toBeGreaterThan(0));
-    await new Promise((r) => setTimeout(r, 20));
+    // Whatever else the reads wait for has had its turns; the canvas code still has not come.
+    for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 0));
     expect(done).toBe(false);
     canvas.release();
     expect((await found).activeText).toContain("board");

@@ -1,6 +1,6 @@
 // The vault operations the workspace uses, in one place.
 export { readBoardFile, writeBoardFile } from "../../vault/boardFile";
-export { writeBoardFileInSlices } from "../../vault/boardFileInSlices";
+export { RecordTexts, writeBoardFileInSlices } from "../../vault/boardFileInSlices";
 export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
 export {
   boardFileHoldsOthersText,

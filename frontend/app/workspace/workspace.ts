@@ -69,6 +69,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   /** The last save failed: the next change and the quit write again. */
   let saveFailing = false;
   const notify = (text: string) => hooks.notify?.(text);
+  const recordTexts = new vault.RecordTexts(); // a write builds only the records changed since the last
 
   const boards = () => useBoardStore.getState();
   const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b) => b.id === id);
@@ -87,7 +88,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     if (!vaultPath) return false;
     const folder = vaultPath;
     // Built in slices so the window keeps answering; writes reach the files in the order made.
-    const write = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot), board.name);
+    const write = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot, { texts: recordTexts }), board.name);
     const done = writes.then(write, write);
     writes = done.catch(() => {});
     try {

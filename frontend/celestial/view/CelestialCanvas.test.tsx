@@ -1,5 +1,5 @@
 import { act, cleanup, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCelestialStore } from "../celestial";
 import { body } from "../testing";
 import type { CelestialState } from "../../model/celestialTypes";
@@ -22,7 +22,8 @@ function saved(prefix: string, sunLabel: string): CelestialState {
   };
 }
 
-const frames = () => act(() => new Promise<void>((r) => setTimeout(r, 80)));
+/** Waits until the view's frames have drawn what `check` looks for. */
+const drawnSoon = (check: () => unknown) => act(() => vi.waitFor(check));
 
 /** Each planet or sun element: its label, whether it shows, and its centre on screen. */
 function drawn(container: HTMLElement) {
@@ -62,25 +63,23 @@ describe("a restored celestial board", () => {
   it("is drawn when the view mounts after the restore, as on a start with the board active", async () => {
     useCelestialStore.getState().restoreFromSnapshot(saved("a", "火星探査"));
     const { container } = render(<CelestialCanvas />);
-    await frames();
-    expectDrawn(container, ["火星探査", "予算"]);
+    await drawnSoon(() => expectDrawn(container, ["火星探査", "予算"]));
   });
 
   it("replaces what the mounted view draws, also when the structure version stays 0", async () => {
     const { container } = render(<CelestialCanvas />);
-    await frames();
+    await drawnSoon(() => expect(container.querySelector(".tvo-cel-empty")).not.toBeNull());
     expect(drawn(container)).toEqual([]);
-    expect(container.querySelector(".tvo-cel-empty")).not.toBeNull();
 
     act(() => useCelestialStore.getState().restoreFromSnapshot(saved("a", "火星探査")));
-    await frames();
-    expectDrawn(container, ["火星探査", "予算"]);
+    await drawnSoon(() => expectDrawn(container, ["火星探査", "予算"]));
 
     act(() => useCelestialStore.getState().restoreFromSnapshot(saved("b", "社員旅行")));
     expect(useCelestialStore.getState().structureVersion).toBe(0);
-    await frames();
     // Past the first fit, the board's own camera places it: (0 × 0.8 + 400 + 310, 0 × 0.8 + 300 − 20).
-    const seen = expectDrawn(container, ["社員旅行", "予算"]);
-    expect(seen.find((b) => b.label === "社員旅行")!.centre!.map(Math.round)).toEqual([710, 280]);
+    await drawnSoon(() => {
+      const seen = expectDrawn(container, ["社員旅行", "予算"]);
+      expect(seen.find((b) => b.label === "社員旅行")!.centre!.map(Math.round)).toEqual([710, 280]);
+    });
   });
 });

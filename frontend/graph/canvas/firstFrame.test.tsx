@@ -1,11 +1,12 @@
 import { ReactFlowProvider } from "@xyflow/react";
 import { render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GraphNode, GraphNodeData } from "../../model/types";
 import { FIRST_BOARD_LAYER, drawGraph, nodeElement, takeOverFirstBoard } from "./firstFrame";
 import { GraphNodeView } from "./views/GraphNodeView";
 
 afterEach(() => {
+  vi.restoreAllMocks();
   document.body.replaceChildren();
   document.documentElement.className = "";
   document.documentElement.removeAttribute("style");
@@ -86,7 +87,8 @@ describe("the canvas taking over", () => {
   }
 
   it("of the drawn board takes it away and lets the entrance go on where it had come to", () => {
-    layer("b1", performance.now() - 200);
+    vi.spyOn(performance, "now").mockReturnValue(10_000);
+    layer("b1", 9_800);
     takeOverFirstBoard("b1");
     expect(document.getElementById(FIRST_BOARD_LAYER)).toBeNull();
     expect(document.documentElement.classList.contains("tvo-handover")).toBe(true);
@@ -96,7 +98,7 @@ describe("the canvas taking over", () => {
   });
 
   it("of another board only takes the drawn one away", () => {
-    layer("b1", performance.now());
+    layer("b1", 0);
     takeOverFirstBoard("b2");
     expect(document.getElementById(FIRST_BOARD_LAYER)).toBeNull();
     expect(document.documentElement.classList.contains("tvo-handover")).toBe(false);

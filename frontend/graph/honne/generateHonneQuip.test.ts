@@ -74,9 +74,8 @@ describe("the pipeline's quip step", () => {
     server.route("POST /api/chat", { kind: "text", status: 503, body: "" });
     const heard = vi.fn();
     const off = subscribeHonneQuips(heard);
-    honneQuipStep("いいと思います", [], "u-8");
-    await until(() => server.requests.length === 1);
-    await new Promise((r) => setTimeout(r, 30));
+    await honneQuipStep("いいと思います", [], "u-8");
+    expect(server.requests).toHaveLength(1);
     off();
     expect(heard).not.toHaveBeenCalled();
   });

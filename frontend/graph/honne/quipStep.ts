@@ -8,7 +8,7 @@ import { publishHonneQuip } from "./quipFeed";
 /** Quips arrive in the order their replies do; none waits for an earlier one. */
 export const honneQuipStep: QuipStep = (statement, earlier, utteranceId) => {
   const kind = pickHonneKind(getHonneStyle(), earlier.length >= 2);
-  void generateHonneQuip(statement, earlier, kind).then((text) => {
+  return generateHonneQuip(statement, earlier, kind).then((text) => {
     if (text === null) return;
     const now = Date.now();
     publishHonneQuip({ id: `honne-${utteranceId}-${now}`, text, kind, createdAt: now });

@@ -12,6 +12,7 @@ export interface ViewState {
   patch(p: Partial<PipelineView>): void;
   subscribe(listener: () => void): () => void;
   upsertLogEntry(entry: LogEntry): void;
+  upsertLogEntries(entries: readonly LogEntry[]): void;
   logPlain(id: string, text: string): void;
   /** The batch host: topics, log entries, counters, the model notice and the analysing flag. */
   host(topics: TopicTracker, params: () => PipelineParams, extract: BatchHost["extract"]): BatchHost;
@@ -42,15 +43,29 @@ export function createViewState(clock: Clock): ViewState {
     view = { ...view, ...p };
     for (const l of [...listeners]) l();
   };
-  const upsertLogEntry = (entry: LogEntry) => {
-    const clean: LogEntry = { ...entry };
-    if (clean.batchId === undefined) delete clean.batchId;
-    const i = view.entries.findIndex((e) => e.id === entry.id);
+  // A batch rewrites a hundred entries of a log of thousands: one copy of the list and one
+  // change for them all, not one each.
+  const upsertLogEntries = (written: readonly LogEntry[]) => {
+    if (written.length === 0) return;
     const entries = view.entries.slice();
-    if (i < 0) entries.push(clean);
-    else entries[i] = clean;
+    const at = new Map<string, number>();
+    const wanted = new Set(written.map((e) => e.id));
+    // From the end, where a batch's entries are; an id is in the log once (an upsert never adds it twice).
+    for (let i = entries.length - 1; i >= 0 && at.size < wanted.size; i--) {
+      if (wanted.has(entries[i].id) && !at.has(entries[i].id)) at.set(entries[i].id, i);
+    }
+    for (const entry of written) {
+      const clean: LogEntry = { ...entry };
+      if (clean.batchId === undefined) delete clean.batchId;
+      const i = at.get(entry.id);
+      if (i === undefined) {
+        at.set(entry.id, entries.length);
+        entries.push(clean);
+      } else entries[i] = clean;
+    }
     patch({ entries });
   };
+  const upsertLogEntry = (entry: LogEntry) => upsertLogEntries([entry]);
 
   return {
     get: () => view,
@@ -60,11 +75,12 @@ export function createViewState(clock: Clock): ViewState {
       return () => listeners.delete(listener);
     },
     upsertLogEntry,
+    upsertLogEntries,
     logPlain: (id, text) => upsertLogEntry({ id, text, trigger: null, nodeIds: [], provisional: false }),
     host: (topics, params, extract) => ({
       currentTopicId: () => topics.state.currentTopicId,
       markTopicReady: (topicId) => topics.markReady(topicId),
-      upsertLogEntry,
+      upsertLogEntries,
       countAiUse: () => patch({ aiUsedCount: view.aiUsedCount + 1 }),
       showAiError: (text) => {
         if (aiErrorTimer !== null) clock.clearTimeout(aiErrorTimer);

@@ -6,7 +6,8 @@ export const HONNE_ENABLED_KEY = "tessivo_honne_enabled";
 export const RECENT_STATEMENTS = 6;
 
 /** Called for each meaningful final while quips are on; runs in the background. */
-export type QuipStep = (statement: string, earlier: readonly string[], utteranceId: string) => void;
+/** Runs in the background; what it returns (a promise of the quip's end) is for tests to await. */
+export type QuipStep = (statement: string, earlier: readonly string[], utteranceId: string) => void | Promise<void>;
 
 export interface QuipFeed {
   feed(text: string, id: string): void;
@@ -23,7 +24,7 @@ export function createQuipFeed(step: QuipStep | undefined): QuipFeed {
       recent = [...recent, text].slice(-RECENT_STATEMENTS);
       if (!step) return;
       try {
-        step(text, earlier, id);
+        void step(text, earlier, id);
       } catch (e) {
         console.error("quip step failed", e);
       }

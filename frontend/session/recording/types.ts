@@ -38,7 +38,8 @@ export interface BatchHost {
   currentTopicId(): string | null;
   /** The batch's topic reached two nodes (the pipeline decides whether that still counts). */
   markTopicReady(topicId: string): void;
-  upsertLogEntry(entry: LogEntry): void;
+  /** Writes the batch's log entries, one change of the log for them all. */
+  upsertLogEntries(entries: readonly LogEntry[]): void;
   countAiUse(): void;
   showAiError(text: string): void;
   /** After a call to the local engine: whether it answered. */

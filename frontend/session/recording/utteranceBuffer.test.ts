@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Clock, Timer } from "./clock";
 import type { BufferedUtterance } from "./types";
 import { createUtteranceBuffer } from "./utteranceBuffer";
@@ -56,5 +56,32 @@ describe("the utterance buffer on an injected clock", () => {
       [18000, 7],
     ]);
     expect(buffer.replaceWaiting("k6000", "x")).toBe(false);
+  });
+
+  it("starts a flush's batches only once the flush in flight is placed, and resolves after its own", async () => {
+    const { clock } = manualClock();
+    const events: string[] = [];
+    const answers: (() => void)[] = [];
+    const run = (b: readonly BufferedUtterance[]) => {
+      events.push(`start ${b[0].text}`);
+      return new Promise<void>((resolve) => answers.push(() => (events.push(`end ${b[0].text}`), resolve())));
+    };
+    const buffer = createUtteranceBuffer({ clock, silenceMs: () => 3000, run });
+    buffer.push(u("1", "一つ目"));
+    const first = buffer.flush();
+    buffer.push(u("2", "二つ目"));
+    let secondDone = false;
+    const second = buffer.flush().then(() => void (secondDone = true));
+    const nothingNew = buffer.flush();
+    await Promise.resolve();
+    expect(events).toEqual(["start 一つ目"]);
+    answers.shift()!();
+    await first;
+    await vi.waitFor(() => expect(events).toEqual(["start 一つ目", "end 一つ目", "start 二つ目"]));
+    expect(secondDone).toBe(false);
+    answers.shift()!();
+    await Promise.all([second, nothingNew]);
+    expect(secondDone).toBe(true);
+    expect(events.at(-1)).toBe("end 二つ目");
   });
 });

@@ -34,6 +34,8 @@ export function createUtteranceBuffer({ clock, silenceMs, run }: BufferDeps): Ut
   let startedAt = 0;
   let flushTimer: Timer | null = null;
   let inFlight: Promise<void> = Promise.resolve();
+  /** Flushes whose batches are not all placed yet. */
+  let unplaced = 0;
 
   const cancelTimer = () => {
     if (flushTimer !== null) clock.clearTimeout(flushTimer);
@@ -45,7 +47,7 @@ export function createUtteranceBuffer({ clock, silenceMs, run }: BufferDeps): Ut
     const taken = waiting;
     waiting = [];
     startedAt = 0;
-    const sent = (async () => {
+    const send = async () => {
       for (const batch of topicRuns(taken)) {
         try {
           await run(batch);
@@ -53,8 +55,12 @@ export function createUtteranceBuffer({ clock, silenceMs, run }: BufferDeps): Ut
           console.error("batch failed", e);
         }
       }
-    })();
-    inFlight = Promise.all([inFlight, sent]).then(() => undefined);
+    };
+    // After the flush still in flight, if any: batches are placed in the order they were
+    // flushed, each seeing the graph the one before left.
+    const sent = unplaced === 0 ? send() : inFlight.then(send);
+    unplaced += 1;
+    inFlight = sent.then(() => void (unplaced -= 1));
     return sent;
   };
 

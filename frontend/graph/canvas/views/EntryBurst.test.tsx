@@ -4,11 +4,13 @@ import { EntryBurst } from "./EntryBurst";
 
 // Frames run by hand: each call of `frame()` runs the callbacks requested before it.
 let queued: FrameRequestCallback[] = [];
+let frameTime = 0;
 const frame = () =>
   act(() => {
     const run = queued;
     queued = [];
-    for (const f of run) f(performance.now());
+    frameTime += 16;
+    for (const f of run) f(frameTime);
   });
 
 /** A burst inside a node element that the flow shows or hides by its inline visibility. */
