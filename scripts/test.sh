@@ -4,7 +4,7 @@
 # WebKitWebDriver) and the installed program (cmake --install, and as root the Debian package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 bash scripts/build.sh
 
 passed=0
