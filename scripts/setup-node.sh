@@ -53,8 +53,7 @@ suitable() {
   local range
   for range in "${ranges[@]}"; do satisfies "$1" "$range" || return 1; done
 }
-needed="$(printf '%s; ' "${ranges[@]}")"
-needed="${needed%; }"
+needed="$(printf '%s\n' "${ranges[@]}" | sort -u | paste -sd';' | sed 's/;/; /g')"
 
 # The version of the `node` on PATH, without its "v"; empty when there is none.
 path_node_version() {
