@@ -82,7 +82,8 @@ rm -f "$deb"
 echo "package built in $((SECONDS - started)) s: $(du -h "$deb" | cut -f1)"
 lintian_clean() {
   local out
-  out="$(lintian --fail-on error,warning "$deb" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
+  # Tags go to standard output; standard error carries lintian's own notes (running as root).
+  out="$(lintian --fail-on error,warning "$deb")" && [ -z "$out" ] || { echo "$out"; return 1; }
 }
 check "lintian reports nothing on the package" lintian_clean
 check "the description is Debian's synopsis and lines within 80 columns, with no list joining" \
