@@ -15,9 +15,13 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "warn",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
-      // Data tables say so in a disable comment with the reason.
-      "max-lines": ["error", { max: 400 }],
     },
+  },
+  {
+    files: ["**/*.{ts,tsx}"],
+    // Tests are as long as their cases need; a longer source file says why in a disable comment.
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: { "max-lines": ["error", { max: 400 }] },
   },
   {
     files: ["**/*.{ts,tsx}"],

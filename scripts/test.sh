@@ -4,7 +4,7 @@
 # WebKitWebDriver) and the installed program (cmake --install, and as root the Debian package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 bash scripts/build.sh
 
 passed=0
@@ -16,6 +16,7 @@ suite() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
 }
 
+suite "setup scripts" node --test scripts/tests/
 suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" -LE bench'
 # clang-tidy alone, not beside the front-end suites: it keeps both cores busy, and Vitest's layer test
 # times ESLint.

@@ -7,7 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { evalAsync, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
-import { RENDER_ENV } from "../lib/screens.mjs";
+import { RENDER_ENV, ink, screenshot } from "../lib/screens.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 
 // The first two statements share "火星探査": their moons become a planet, the system's sun.
@@ -153,5 +153,133 @@ test("a celestial board fed by replayed statements grows bodies; after a restart
   } finally {
     await app.stop();
     dropKeptState(keep);
+  }
+});
+
+// Six statements in three topics, enough for log cards that would scroll the panel's list.
+const SIX = [
+  ...MEETING,
+  { t0Ms: 1500, text: "社員旅行の予算は一人三万円までです" },
+  { t0Ms: 2000, text: "新製品の発表会は来月の十日に決まりました" },
+  { t0Ms: 2500, text: "新製品の価格はまだ検討中です" },
+];
+
+// Where the view, its ancestors and everything in it lie, and what the page shows over the
+// closed or open log panel's place.
+const frameFacts = (driver) =>
+  driver.executeScript(`
+    const view = document.querySelector(".tvo-celestial");
+    const v = view.getBoundingClientRect();
+    const scrolled = [];
+    for (let e = view; e; e = e.parentElement) if (e.scrollLeft || e.scrollTop) scrolled.push(e.className || e.tagName);
+    for (const e of view.querySelectorAll("*")) {
+      if (e.closest(".tvo-cel-log-list")) continue;
+      if (e.scrollLeft || e.scrollTop) scrolled.push(e.className || e.tagName);
+    }
+    const page = document.scrollingElement;
+    if (page.scrollLeft || page.scrollTop) scrolled.push("page");
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left - v.left, top: r.top - v.top, right: r.right - v.left, bottom: r.bottom - v.top }; };
+    const map = view.querySelector(".tvo-cel-minimap");
+    const tab = view.querySelector(".tvo-cel-log-tab");
+    const t = tab.getBoundingClientRect();
+    // Points of the panel's open place that the tab does not cover.
+    const points = [[v.right - 110, v.top + 80], [v.right - 30, v.top + 80], [v.right - 110, v.bottom - 80], [v.right - 200, (v.top + v.bottom) / 2]];
+    const over = points.map(([x, y]) => {
+      const e = document.elementFromPoint(x, y);
+      return e?.closest(".tvo-cel-log") ? "log" : e?.closest(".tvo-celestial") ? "universe" : e?.className ?? null;
+    });
+    return {
+      view: { left: v.left, width: v.width, height: v.height, scrollWidth: view.scrollWidth, clientWidth: view.clientWidth },
+      scrolled,
+      canvases: [...view.querySelectorAll("canvas")].filter((c) => c !== map).map((c) => rect(c).left),
+      minimap: rect(map),
+      tab: { text: tab.textContent, right: t.right - v.left },
+      over,
+      panel: rect(view.querySelector(".tvo-cel-log-panel")),
+      cards: [...view.querySelectorAll(".tvo-cel-log-text")].map((e) => e.textContent),
+    };
+  `);
+
+test("a celestial board at 1400x900 after the tutorial and six statements stays in its frame; the log panel opens over it and closes out of sight", async () => {
+  const app = await startTessivo({
+    dev: true,
+    env: RENDER_ENV,
+    prepare: (a) => {
+      prepareSettings(a);
+      const file = path.join(a.dataDir, "tessivo.json");
+      fs.writeFileSync(file, JSON.stringify({ ...JSON.parse(fs.readFileSync(file, "utf8")), tessivo_celestial_tutorialdone: false }));
+    },
+  });
+  try {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width: 1400, height: 900 });
+    await waitFor(() => driver.executeScript("return window.innerWidth === 1400 && window.innerHeight === 900"), { message: "a 1400x900 window" });
+    const kind = await waitFor(
+      async () => {
+        for (const b of await driver.findElements(By.css(".tvo-hero-kind"))) if ((await b.getText()).includes("天体")) return b;
+        return null;
+      },
+      { timeoutMs: 10000, message: "celestial kind on the home view" },
+    );
+    await kind.click();
+    const explore = await waitFor(
+      async () => {
+        for (const b of await driver.findElements(By.css(".tvo-cel-tutorial button"))) if ((await b.getText()).includes("宇宙を探索する")) return b;
+        return null;
+      },
+      { message: "the tutorial" },
+    );
+    await explore.click();
+    await waitFor(async () => (await driver.findElements(By.css(".tvo-cel-tutorial"))).length === 0, { message: "tutorial closed" });
+    await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+    await driver.manage().setTimeouts({ script: 60000 });
+    const replay = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(SIX)}); }`);
+    assert.equal(replay.ok, true, replay.error);
+    await waitFor(async () => (await frameFacts(driver)).cards.length === SIX.length, { timeoutMs: 10000, message: "six log cards" });
+    // The panel's list has had its chance to scroll to the newest card (smoothly).
+    await sleep(1000);
+
+    const closed = await frameFacts(driver);
+    assert.deepEqual(closed.scrolled, [], "nothing scrolled");
+    assert.equal(closed.view.scrollWidth, closed.view.clientWidth, "the closed panel widens no scroll area");
+    assert.ok(closed.canvases.length >= 2 && closed.canvases.every((left) => Math.abs(left) < 0.5), JSON.stringify(closed.canvases));
+    assert.ok(Math.abs(closed.minimap.left - 12) < 0.5, JSON.stringify(closed.minimap));
+    assert.ok(closed.minimap.right <= closed.view.width && closed.minimap.top >= 0 && closed.minimap.bottom <= closed.view.height);
+    assert.match(closed.tab.text, /◀ ログ/);
+    assert.ok(Math.abs(closed.tab.right - closed.view.width) < 1, "the tab at the right edge");
+    assert.deepEqual(closed.over, ["universe", "universe", "universe", "universe"]);
+    const shotClosed = await screenshot(driver, "celestial-frame-closed");
+
+    await driver.findElement(By.css(".tvo-cel-log-tab")).click();
+    const open = await waitFor(
+      async () => {
+        const f = await frameFacts(driver);
+        return Math.abs(f.panel.right - f.view.width) < 0.5 ? f : null;
+      },
+      { message: "the panel slid in" },
+    );
+    assert.match(open.tab.text, /▶ ログ/);
+    assert.deepEqual(open.over, ["log", "log", "log", "log"]);
+    assert.deepEqual(open.cards, SIX.map((s) => s.text));
+    assert.deepEqual(open.scrolled, []);
+    const shotOpen = await screenshot(driver, "celestial-frame-open");
+    // The panel's place shows the cards' text when open and only the sky when closed.
+    const place = { x: shotOpen.width - 215, y: 60, width: 200, height: 400 };
+    assert.ok(ink(shotOpen, place) > 4 * ink(shotClosed, place) + 0.005, `ink open ${ink(shotOpen, place)}, closed ${ink(shotClosed, place)}`);
+
+    await driver.findElement(By.css(".tvo-cel-log-tab")).click();
+    const again = await waitFor(
+      async () => {
+        const f = await frameFacts(driver);
+        return f.panel.left >= f.view.width - 0.5 ? f : null;
+      },
+      { message: "the panel slid out" },
+    );
+    assert.deepEqual(again.over, ["universe", "universe", "universe", "universe"]);
+    assert.deepEqual(again.scrolled, []);
+    assert.equal(again.view.scrollWidth, again.view.clientWidth);
+    await screenshot(driver, "celestial-frame-closed-again");
+  } finally {
+    await app.stop();
   }
 });

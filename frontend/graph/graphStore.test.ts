@@ -99,8 +99,10 @@ describe("captureNode", () => {
   it.each([
     ["あ".repeat(40), "あ".repeat(40)],
     ["あ".repeat(41), "あ".repeat(39) + "…"],
-    ["😀".repeat(20) + "x", "😀".repeat(19) + "…"],
-  ])("cuts %j to at most 40 units", (label, expected) => {
+    // Counted as a reader counts: an emoji is one character however many units it takes.
+    ["😀".repeat(20) + "x", "😀".repeat(20) + "x"],
+    ["👨‍👩‍👧".repeat(41), "👨‍👩‍👧".repeat(39) + "…"],
+  ])("cuts %j to at most 40 characters", (label, expected) => {
     const id = g().captureNode(label, "b1");
     expect(g().nodes.find((n) => n.id === id)!.data.label).toBe(expected);
   });

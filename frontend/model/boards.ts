@@ -41,10 +41,14 @@ export function speakersOf(snapshot: BoardSnapshot | null | undefined): Speaker[
   return snapshot?.speakers ? [...snapshot.speakers] : DEFAULT_SPEAKERS.map((s) => ({ ...s }));
 }
 
-/** Appends "s<n>" / "Speaker <n+1>"; a list of five stays as it is. */
+/** Appends "s<n>" / "Speaker <n+1>" with the lowest n whose id is free, so ids stay unique after
+ *  a removal; a list of five stays as it is. */
 export function addSpeaker(list: readonly Speaker[]): Speaker[] {
   if (list.length >= MAX_SPEAKERS) return [...list];
-  return [...list, { id: `s${list.length}`, label: `Speaker ${list.length + 1}` }];
+  const used = new Set(list.map((s) => s.id));
+  let n = 0;
+  while (used.has(`s${n}`)) n++;
+  return [...list, { id: `s${n}`, label: `Speaker ${n + 1}` }];
 }
 
 export const SPEAKER_COLORS_LIGHT = ["#007aff", "#34c759", "#ff9f0a", "#af52de", "#ff3b30"] as const;

@@ -14,10 +14,18 @@ describe("cutText", () => {
     expect(cutText(text, max)).toBe(out);
   });
 
-  it("adds an ellipsis only to texts that do not fit", () => {
-    expect(cutWithEllipsis("abcd", 4)).toBe("abcd");
-    expect(cutWithEllipsis("abcde", 4)).toBe("abc…");
-    expect(cutWithEllipsis("ab😀cd", 4)).toBe("ab…");
+  // An ellipsis cut counts graphemes: an emoji of any length is one character, kept or cut whole.
+  it.each([
+    ["abcd", 4, "abcd"],
+    ["abcde", 4, "abc…"],
+    ["ab😀cd", 4, "ab😀…"],
+    ["ab😀c", 4, "ab😀c"],
+    ["🇯🇵🇯🇵🇯🇵", 3, "🇯🇵🇯🇵🇯🇵"],
+    ["🇯🇵🇯🇵🇯🇵🇯🇵", 3, "🇯🇵🇯🇵…"],
+    ["a👨‍👩‍👧‍👦bcd", 3, "a👨‍👩‍👧‍👦…"],
+    ["行き先✈️を決める", 5, "行き先✈️…"],
+  ])("%j with an ellipsis to %i characters is %j", (text, max, out) => {
+    expect(cutWithEllipsis(text, max)).toBe(out);
   });
 });
 

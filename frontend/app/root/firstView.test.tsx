@@ -16,7 +16,7 @@ import { firstHomeMarkup } from "./FirstHome";
 import { drawFirstHome, FIRST_HOME_TEMPLATE, hintsEmptyHome, readsLandOnEmptyHome } from "./firstView";
 
 // No local engine to reach in these tests.
-vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: () => Promise.resolve("skipped") }));
+vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: () => Promise.resolve("skipped"), shouldWarmUp: () => false }));
 
 let shell: FakeShell;
 let root: HTMLElement;

@@ -16,7 +16,8 @@ import { resetBoardStore } from "../../session/boardStore";
 import { AppRoot } from "../AppRoot";
 
 // No local engine to reach in these tests.
-vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: () => Promise.resolve("skipped") }));
+const warm = vi.hoisted(() => ({ on: false }));
+vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: () => Promise.resolve("skipped"), shouldWarmUp: () => warm.on }));
 
 let shell: FakeShell;
 
@@ -70,6 +71,23 @@ async function readToDraw(onboarded = true) {
 }
 
 describe("the board drawn at start-up", () => {
+  it.each([
+    [false, "running"],
+    [true, "loading"],
+  ])("with the model switch on: %s, its status dot reads %s", async (on, state) => {
+    warm.on = on;
+    putBoard("b1", "定例", graphBoard());
+    saveWorkspace({ openTabIds: ["b1"], activeBoardId: "b1" });
+    const board = (await readToDraw())!;
+    const template = document.createElement("template");
+    template.id = FIRST_BOARD_TEMPLATE;
+    template.innerHTML = firstBoardMarkup();
+    document.body.append(template);
+    expect(drawFirstBoard(board)).not.toBeNull();
+    expect(document.querySelector(`#${FIRST_BOARD_LAYER} .tvo-ai-dot`)!.className).toBe(`tvo-ai-dot ${state}`);
+    warm.on = false;
+  });
+
   const sticky = { ...plain("s", 400), data: { label: "", trigger: null, isSticker: true } };
   it.each<[string, () => void, boolean]>([
     ["a graph board at its saved place", () => putBoard("b1", "定例", graphBoard()), true],

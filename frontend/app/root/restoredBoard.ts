@@ -10,6 +10,7 @@ import { keepsSavedViewport } from "../../graph/canvas/savedViewport";
 import { FIRST_BOARD_LAYER, dropFirstBoard, drawGraph, element, isPlainNode } from "../../graph/canvas/firstFrame";
 import type { BoardViewport, GraphEdge, GraphNode } from "../../model/types";
 import { readSetting } from "../../settings/settingsStore";
+import { shouldWarmUp } from "../../ai/warmUp";
 import { readBoardFile } from "../../vault/boardFile";
 import { holdPresses, type HeldPress } from "./heldPress";
 import { showsGraphBoard, type StartupFailure, type StartupReads, type VaultFolderRead } from "../workspace/startupReads";
@@ -114,6 +115,8 @@ export function drawFirstBoard(board: BoardToDraw): DrawnBoard | null {
   layer.dataset.board = board.boardId;
   layer.append(template.content.cloneNode(true));
   fillTabs(layer, board.tabs);
+  // The frame is built with a warming dot; without a warm-up to come the engine reads running.
+  if (!shouldWarmUp()) layer.querySelector(".tvo-ai-dot")?.classList.replace("loading", "running");
   const { x, y, zoom } = board.viewport;
   const viewport = layer.querySelector<HTMLElement>(".react-flow__viewport");
   if (viewport) viewport.style.transform = `translate(${x}px, ${y}px) scale(${zoom})`;

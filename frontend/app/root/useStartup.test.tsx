@@ -10,13 +10,14 @@ const fake = vi.hoisted(() => ({
   applyStartup: vi.fn<(ws: unknown, hooks: StartupHooks, found: StartupFound) => StartupResult>(),
   switchVaultFolder: vi.fn<(ws: unknown, hooks: StartupHooks, path: string) => Promise<StartupResult>>(),
   warmUp: vi.fn<() => Promise<string>>(),
+  shouldWarmUp: vi.fn(() => true),
 }));
 vi.mock("../workspace/startup", () => ({
   finishStartupReads: fake.finishStartupReads,
   applyStartup: fake.applyStartup,
   switchVaultFolder: fake.switchVaultFolder,
 }));
-vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: fake.warmUp }));
+vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: fake.warmUp, shouldWarmUp: fake.shouldWarmUp }));
 vi.mock("../workspace/vaultPort", () => ({ getVaultPath: () => "/home/u/Notes" }));
 
 const { useStartup } = await import("./useStartup");
@@ -39,10 +40,29 @@ beforeEach(() => {
   fake.applyStartup.mockReset().mockReturnValue({ notice: null });
   fake.switchVaultFolder.mockReset().mockResolvedValue({ notice: null });
   fake.warmUp.mockReset().mockResolvedValue("reached");
+  fake.shouldWarmUp.mockReset().mockReturnValue(true);
 });
 afterEach(cleanup);
 
 describe("the start-up hook", () => {
+  it.each([
+    ["after the reads", undefined],
+    ["with the reads in ahead", found],
+  ])("with the model switch off never raises the warm-up flag, %s", async (_, ahead) => {
+    fake.shouldWarmUp.mockReturnValue(false);
+    fake.warmUp.mockResolvedValue("skipped");
+    const seen: boolean[] = [];
+    const ui = { setShowHome: vi.fn(), setNotice: vi.fn() };
+    const { result } = renderHook(() => {
+      const start = useStartup(ws, ui, ahead);
+      seen.push(start.warmingUp);
+      return start;
+    });
+    await act(async () => {});
+    expect(result.current.ready).toBe(true);
+    expect(seen).not.toContain(true);
+  });
+
   it.each([
     ["reached", true],
     ["unreachable", false],

@@ -1,7 +1,7 @@
 // The start-up sequence, run once, then the local model's warm-up whatever its outcome.
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { warmUpLocalModel } from "../../ai/warmUp";
+import { shouldWarmUp, warmUpLocalModel } from "../../ai/warmUp";
 import { applyStartup, chooseOtherVaultFolder, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
 import { getVaultPath } from "../workspace/vaultPort";
 import type { Workspace } from "../workspace/workspace";
@@ -37,7 +37,9 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   const [ready, setReady] = useState(ahead !== undefined);
   const [vaultFolder, setVaultFolder] = useState<string | null>(ahead && "path" in ahead.folder ? ahead.folder.path : null);
   const [onboardingShown, setOnboardingShown] = useState(false);
-  const [warmingUp, setWarmingUp] = useState(ahead !== undefined);
+  // Raised only for a warm-up that will be sent: with the model switch off the dot reads
+  // "running" from the first frame.
+  const [warmingUp, setWarmingUp] = useState(() => ahead !== undefined && shouldWarmUp());
   const [engineReached, setEngineReached] = useState<boolean | null>(null);
   const [modelMissing, setModelMissing] = useState(false);
   const [vaultFailure, setVaultFailure] = useState<string | null>(null);
@@ -72,8 +74,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       }
       if (notice) uiRef.current.setNotice(notice);
       setReady(true);
-      // The warm-up follows at once; its flag goes up in the same render.
-      setWarmingUp(true);
+      // The warm-up follows at once; its flag goes up in the same render when it will be sent.
+      setWarmingUp(shouldWarmUp());
     };
     const show = (found: StartupFound | null, failure: unknown) => flushSync(() => apply(found, failure));
     if (ahead) apply(ahead, null);

@@ -25,7 +25,8 @@ export function CelestialLogPanel() {
   useEffect(() => {
     const el = list.current;
     if (!el || !nearBottom.current) return;
-    el.lastElementChild?.scrollIntoView?.({ behavior: "smooth", block: "end" });
+    // The list's own scroll only: scrollIntoView would scroll every ancestor, the view too.
+    el.scrollTo?.({ top: el.scrollHeight, behavior: "smooth" });
   }, [entries.length]);
 
   return (

@@ -64,11 +64,10 @@ ModelFolders current_model_folders() {
     // The program is installed as <prefix>/bin/Tessivo.
     folders.shared = program_dir.parent_path() / "share" / "com.tessivo.app" / "models";
   }
-  if (auto home = env_path("HOME")) {
-    folders.home = *home / "Library/Application Support/com.tessivo.app/models";
-  }
   folders.env_dir = env_path(MODELS_DIR_ENV);
+#ifdef TESSIVO_SOURCE_DIR
   folders.dev_fallback = std::filesystem::path(TESSIVO_SOURCE_DIR) / "resources" / "models";
+#endif
   return folders;
 }
 
@@ -80,13 +79,12 @@ std::filesystem::path download_folder() {
 std::vector<std::filesystem::path> model_path_candidates(const ModelFolders& folders,
                                                          const std::string& file) {
   std::vector<std::filesystem::path> out;
-  for (const auto* folder :
-       {&folders.resource, &folders.app_data, &folders.shared, &folders.home, &folders.env_dir}) {
+  for (const auto* folder : {&folders.resource, &folders.app_data, &folders.shared,
+                             &folders.env_dir, &folders.dev_fallback}) {
     if (folder->has_value()) {
       out.push_back(**folder / file);
     }
   }
-  out.push_back(folders.dev_fallback / file);
   return out;
 }
 
@@ -106,7 +104,7 @@ std::filesystem::path resolve_model_path(const ModelFolders& folders, const std:
   auto found = first_existing_path(model_path_candidates(folders, file));
   // With no file anywhere, name the place where a download or a copied file goes: the user's
   // model folder, not the source tree's.
-  if (folders.app_data && found == folders.dev_fallback / file && !metadata_readable(found)) {
+  if (folders.app_data && !metadata_readable(found)) {
     return *folders.app_data / file;
   }
   return found;

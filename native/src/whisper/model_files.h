@@ -31,10 +31,10 @@ struct ModelFolders {
   std::optional<std::filesystem::path> app_data; // <application data folder>/models
   std::optional<std::filesystem::path>
       shared; // <install prefix>/share/com.tessivo.app/models, for models a package ships
-  std::optional<std::filesystem::path>
-      home; // $HOME/Library/Application Support/com.tessivo.app/models
   std::optional<std::filesystem::path> env_dir; // $TESSIVO_WHISPER_MODELS_DIR
-  std::filesystem::path dev_fallback;           // <source folder>/resources/models
+  /** <source folder>/resources/models, in a development build only: an installed program names
+   *  no folder of the machine it was built on. */
+  std::optional<std::filesystem::path> dev_fallback;
 };
 
 /** The folders of the running program and its environment. */
@@ -50,8 +50,8 @@ std::vector<std::filesystem::path> model_path_candidates(const ModelFolders& fol
 /** The first candidate whose metadata can be read, canonical when possible; else the last one. */
 std::filesystem::path first_existing_path(const std::vector<std::filesystem::path>& candidates);
 
-/** The first existing candidate; with none, the file in the application data folder (the
- *  development fallback only when that folder is unknown). */
+/** The first existing candidate; with none, the file in the application data folder (else the last
+ *  candidate). */
 std::filesystem::path resolve_model_path(const ModelFolders& folders, const std::string& model);
 std::filesystem::path resolve_model_path(const std::string& model);
 

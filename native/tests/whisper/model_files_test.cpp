@@ -43,7 +43,6 @@ struct Folders {
     folders.resource = root.path() / "resource/models";
     folders.app_data = root.path() / "data/models";
     folders.shared = root.path() / "prefix/share/models";
-    folders.home = root.path() / "home/models";
     folders.env_dir = root.path() / "env";
     folders.dev_fallback = root.path() / "dev/resources/models";
   }
@@ -52,19 +51,18 @@ struct Folders {
 TEST(ModelFiles, CandidatesComeInPriorityOrderAndAbsentFoldersAreSkipped) {
   Folders f;
   auto all = model_path_candidates(f.folders, "ggml-base.bin");
-  ASSERT_EQ(all.size(), 6u);
+  ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(all[0], *f.folders.resource / "ggml-base.bin");
   EXPECT_EQ(all[1], *f.folders.app_data / "ggml-base.bin");
   EXPECT_EQ(all[2], *f.folders.shared / "ggml-base.bin");
-  EXPECT_EQ(all[3], *f.folders.home / "ggml-base.bin");
-  EXPECT_EQ(all[4], *f.folders.env_dir / "ggml-base.bin");
-  EXPECT_EQ(all[5], f.folders.dev_fallback / "ggml-base.bin");
+  EXPECT_EQ(all[3], *f.folders.env_dir / "ggml-base.bin");
+  EXPECT_EQ(all[4], *f.folders.dev_fallback / "ggml-base.bin");
 
   f.folders.resource.reset();
   f.folders.shared.reset();
-  f.folders.env_dir.reset();
+  f.folders.dev_fallback.reset();
   auto some = model_path_candidates(f.folders, "ggml-base.bin");
-  EXPECT_EQ(some, (std::vector{all[1], all[3], all[5]}));
+  EXPECT_EQ(some, (std::vector{all[1], all[3]}));
 }
 
 TEST(ModelFiles, FirstExistingCandidateWins) {
@@ -74,12 +72,11 @@ TEST(ModelFiles, FirstExistingCandidateWins) {
     int winner;
   };
   const Case cases[] = {
-      {{0, 1, 2, 3, 4, 5}, 0}, // resource folder beats the data folder
-      {{1, 2, 3, 4, 5}, 1},    // the user's own download beats the one the package ships
-      {{2, 3, 4, 5}, 2},
-      {{3, 4, 5}, 3},
-      {{4, 5}, 4}, // the environment folder is used when nothing before it has the file
-      {{5}, 5},
+      {{0, 1, 2, 3, 4}, 0}, // resource folder beats the data folder
+      {{1, 2, 3, 4}, 1},    // the user's own download beats the one the package ships
+      {{2, 3, 4}, 2},
+      {{3, 4}, 3}, // the environment folder is used when nothing before it has the file
+      {{4}, 4},
       {{}, 1}, // nothing anywhere: the user's data folder, where a copied file would be found
   };
   for (const auto& c : cases) {
@@ -110,9 +107,9 @@ TEST(ModelFiles, FoundPathIsCanonicalWithLinksResolved) {
   std::filesystem::create_symlink(g.root.path() / "gone", *g.folders.env_dir / "ggml-small.bin");
   EXPECT_EQ(resolve_model_path(g.folders, "small"), *g.folders.app_data / "ggml-small.bin");
 
-  // Missing everywhere: the user's model folder, or the development folder when that is unknown.
+  // Missing everywhere: the user's model folder, or the last folder when that is unknown.
   g.folders.app_data.reset();
-  EXPECT_EQ(resolve_model_path(g.folders, "small"), g.folders.dev_fallback / "ggml-small.bin");
+  EXPECT_EQ(resolve_model_path(g.folders, "small"), *g.folders.dev_fallback / "ggml-small.bin");
 }
 
 TEST(ModelFiles, FoldersComeFromTheProgramAndTheEnvironment) {
@@ -124,11 +121,12 @@ TEST(ModelFiles, FoldersComeFromTheProgramAndTheEnvironment) {
   EXPECT_EQ(folders.resource, resource_dir() / "models");
   EXPECT_EQ(folders.app_data, dir.path() / "xdg/com.tessivo.app/models");
   EXPECT_EQ(folders.shared, resource_dir().parent_path() / "share/com.tessivo.app/models");
-  EXPECT_EQ(folders.home, dir.path() / "home/Library/Application Support/com.tessivo.app/models");
   EXPECT_EQ(folders.env_dir, dir.path() / "extra");
-  EXPECT_EQ(folders.dev_fallback.filename(), "models");
-  EXPECT_TRUE(
-      std::filesystem::exists(folders.dev_fallback.parent_path().parent_path() / "CMakeLists.txt"));
+  // The tests run from a development build, which keeps its source tree's model folder.
+  ASSERT_TRUE(folders.dev_fallback.has_value());
+  EXPECT_EQ(folders.dev_fallback->filename(), "models");
+  EXPECT_TRUE(std::filesystem::exists(folders.dev_fallback->parent_path().parent_path() /
+                                      "CMakeLists.txt"));
   EXPECT_EQ(download_folder(), dir.path() / "xdg/com.tessivo.app/models");
 }
 

@@ -70,7 +70,8 @@ TEST(ModelStatusCommand, ReportsTheFileFoundThroughTheModelsVariable) {
 
   // Gone again: noticed at the next call, reported at the user's model folder.
   std::filesystem::remove(dir.path() / "extra/ggml-base.bin");
-  if (std::filesystem::exists(current_model_folders().dev_fallback / "ggml-base.bin")) {
+  if (auto dev = current_model_folders().dev_fallback;
+      dev && std::filesystem::exists(*dev / "ggml-base.bin")) {
     GTEST_SKIP() << "a real base model sits in the development folder";
   }
   auto missing = get_whisper_model_status("base");

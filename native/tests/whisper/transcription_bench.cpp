@@ -46,9 +46,12 @@ int main() {
   testing::write_tiny_model(tiny);
   bench(tiny, "tiny generated", 5);
 
-  std::vector<std::filesystem::path> folders{current_model_folders().dev_fallback};
-  if (auto extra = current_model_folders().env_dir) {
-    folders.push_back(*extra);
+  std::vector<std::filesystem::path> folders;
+  for (const auto& folder :
+       {current_model_folders().dev_fallback, current_model_folders().env_dir}) {
+    if (folder) {
+      folders.push_back(*folder);
+    }
   }
   for (const auto& folder : folders) {
     for (const char* file : {"ggml-base.bin", "ggml-small.bin", "ggml-medium.bin"}) {

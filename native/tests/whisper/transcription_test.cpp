@@ -100,7 +100,7 @@ struct CommandEnv {
   bool real_model_nearby(const std::string& file) const {
     auto folders = current_model_folders();
     return std::filesystem::exists(*folders.resource / file) ||
-           std::filesystem::exists(folders.dev_fallback / file);
+           (folders.dev_fallback && std::filesystem::exists(*folders.dev_fallback / file));
   }
 };
 
