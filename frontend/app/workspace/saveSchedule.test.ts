@@ -38,9 +38,10 @@ describe("the save schedule", () => {
 
   it.each([100, 700])("writes at least every 5 s while changes come every %i ms", (gap) => {
     changes(gap, 30_000);
-    expect(files.length).toBeGreaterThanOrEqual(30_000 / FILE_CEILING_MS - 1);
+    expect(files.length).toBeGreaterThanOrEqual(6);
     const gaps = files.map((t, i) => t - (files[i - 1] ?? 0));
     expect(Math.max(...gaps)).toBeLessThanOrEqual(FILE_CEILING_MS + gap);
+    expect(Math.max(...gaps)).toBeLessThan(5_000 + gap);
   });
 
   it("writes nothing to the file while no vault folder is open, and cancelling says whether a write waited", () => {

@@ -1,12 +1,13 @@
 // When the active board is stored and written: its snapshot 200 ms after the last change; its
-// file 800 ms after the last change, yet no later than 5 s after the first change not yet
-// written, so a board that keeps changing still reaches its file; and, while saving fails,
+// file 800 ms after the last change, yet no later than 4.5 s after the first change not yet
+// written, so a board that keeps changing still reaches its file at least every 5 s; and, while saving fails,
 // again every few seconds until it lands.
 import type { Clock, Timer } from "../../session/recording/clock";
 
 export const SNAPSHOT_DELAY_MS = 200;
 export const FILE_DELAY_MS = 800;
-export const FILE_CEILING_MS = 5_000;
+/** Below 5 s, so that with the write's own time the file is still written at least every 5 s. */
+export const FILE_CEILING_MS = 4_500;
 export const RETRY_MS = 3_000;
 
 export interface SaveSteps {
