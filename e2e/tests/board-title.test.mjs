@@ -9,11 +9,16 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { IN_OWN_NETWORK, runInOwnNetwork } from "../lib/ownNetwork.mjs";
 import { LOUD_QUIET_MICROPHONE, speak } from "../lib/scriptedMic.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
 
 const tinyModelTool = path.join(path.resolve(path.dirname(tessivoBinary), "../.."), "native/tests/whisper/write_tiny_model");
 const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)`;
+
+if (!IN_OWN_NETWORK) runInOwnNetwork(import.meta.url, "a title suggested at stop", { skip });
+/** The file's tests, run inside the namespace only: they own the engine's port. */
+const inside = IN_OWN_NETWORK ? test : () => {};
 
 const find = (driver, css, timeoutMs = 10_000) => waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 const tabNames = (driver) => driver.executeScript("return [...document.querySelectorAll('.tvo-tab-name')].map((e) => e.textContent)");
@@ -29,7 +34,7 @@ async function recordOnNewBoard(driver, nth) {
   await find(driver, ".react-flow__pane");
   await (await find(driver, "button[aria-label='録音を開始']")).click();
   const stop = await find(driver, "button[aria-label='録音を停止']", 15_000);
-  await waitFor(() => driver.executeScript("return (window.__micTime?.() ?? 0) > 0.5"), { message: "the scripted microphone playing" });
+  await waitFor(() => driver.executeScript("return (window.__micTime?.() ?? 0) > 0.5"), { message: "the scripted microphone playing", timeoutMs: 60_000 });
   await speak(driver, true);
   await sleep(3000);
   await speak(driver, false);
@@ -37,7 +42,7 @@ async function recordOnNewBoard(driver, nth) {
   await stop.click();
 }
 
-test("a suggested title becomes one trimmed line; a blank one leaves the board its name", { skip, timeout: 150_000 }, async () => {
+inside("a suggested title becomes one trimmed line; a blank one leaves the board its name", { skip, timeout: 150_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
   const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), "予算の話"], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);

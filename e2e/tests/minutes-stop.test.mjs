@@ -9,6 +9,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { IN_OWN_NETWORK, runInOwnNetwork } from "../lib/ownNetwork.mjs";
 import { grabWindow } from "../lib/screens.mjs";
 import { LOUD_QUIET_MICROPHONE, speak } from "../lib/scriptedMic.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
@@ -16,6 +17,10 @@ import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../li
 const tinyModelTool = path.join(path.resolve(path.dirname(tessivoBinary), "../.."), "native/tests/whisper/write_tiny_model");
 const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)`;
 const WORD = "テスト";
+
+if (!IN_OWN_NETWORK) runInOwnNetwork(import.meta.url, "a minutes board stopped mid-utterance", { skip });
+/** The file's tests, run inside the namespace only: they own the engine's port. */
+const inside = IN_OWN_NETWORK ? test : () => {};
 
 const find = (driver, css, timeoutMs = 10_000) => waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 /** What the editor shows after the minutes: the finals not formatted yet. */
@@ -33,7 +38,7 @@ async function recordAndStopMidUtterance(driver) {
   await find(driver, ".tvo-minutes .cm-editor");
   await (await find(driver, "button[aria-label='録音を開始']")).click();
   const stop = await find(driver, "button[aria-label='録音を停止']", 15_000);
-  await waitFor(() => driver.executeScript("return (window.__micTime?.() ?? 0) > 0.5"), { message: "the scripted microphone playing" });
+  await waitFor(() => driver.executeScript("return (window.__micTime?.() ?? 0) > 0.5"), { message: "the scripted microphone playing", timeoutMs: 60_000 });
   for (let i = 0; i < 2; i++) {
     await speak(driver, true);
     await sleep(3000);
@@ -47,7 +52,7 @@ async function recordAndStopMidUtterance(driver) {
   await stop.click();
 }
 
-test("with the model off, the utterance under way at the stop reaches the editor", { skip, timeout: 120_000 }, async () => {
+inside("with the model off, the utterance under way at the stop reaches the editor", { skip, timeout: 120_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
   const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), WORD], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
@@ -71,7 +76,7 @@ test("with the model off, the utterance under way at the stop reaches the editor
   }
 });
 
-test("with a model on, the utterance under way at the stop is in the editor and in the polish proposal", { skip, timeout: 150_000 }, async () => {
+inside("with a model on, the utterance under way at the stop is in the editor and in the polish proposal", { skip, timeout: 150_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
   const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), WORD], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);

@@ -90,11 +90,12 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
 
   /** Saving cannot reach the vault folder: the notice says so, and saves are tried again until it is back. */
   function setAway(now: boolean) {
+    // Looked for again until it is back, also with no board shown.
+    if (now) schedule.retryLater();
     if (now === away) return;
     away = now;
     if (now) {
       hooks.setSaveFailure?.(vaultPath ? vaultAwayNotice(vaultPath) : null);
-      schedule.retryLater();
       return;
     }
     if (!saveFailing) hooks.setSaveFailure?.(null);
