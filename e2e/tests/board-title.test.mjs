@@ -1,6 +1,6 @@
-// The title the model suggests when a recording on a graph board stops, on the real binary with a
-// scripted microphone, a generated speaking model and a model on 127.0.0.1:11434: line breaks and
-// tabs in it become spaces; a blank one leaves the board its name.
+// The title the model suggests when a recording on a default-named graph board stops, on the real
+// binary with a model on 127.0.0.1:11434 (in a network namespace of its own): line breaks and tabs
+// in it become spaces; a blank one leaves the board its name.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -10,11 +10,13 @@ import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 import { IN_OWN_NETWORK, runInOwnNetwork } from "../lib/ownNetwork.mjs";
-import { LOUD_QUIET_MICROPHONE, speak } from "../lib/scriptedMic.mjs";
-import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
+import { graphBoardText, waitForCanvas } from "../lib/vaultBoards.mjs";
 
 const tinyModelTool = path.join(path.resolve(path.dirname(tessivoBinary), "../.."), "native/tests/whisper/write_tiny_model");
 const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)`;
+const FIRST = "board-1700000000000-aaaaa";
+const SECOND = "board-1700000000001-bbbbb";
 
 if (!IN_OWN_NETWORK) runInOwnNetwork(import.meta.url, "a title suggested at stop", { skip });
 /** The file's tests, run inside the namespace only: they own the engine's port. */
@@ -23,55 +25,53 @@ const inside = IN_OWN_NETWORK ? test : () => {};
 const find = (driver, css, timeoutMs = 10_000) => waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 const tabNames = (driver) => driver.executeScript("return [...document.querySelectorAll('.tvo-tab-name')].map((e) => e.textContent)");
 
-/** A new graph board, one utterance recorded on it and the recording stopped. */
-async function recordOnNewBoard(driver, nth) {
-  if (nth > 0) await (await find(driver, ".tvo-home-btn")).click();
-  const kinds = await waitFor(async () => {
-    const list = await driver.findElements(By.css(".tvo-hero-kind"));
-    return list.length >= 2 ? list : null;
-  }, { timeoutMs: 15_000, message: "home view" });
-  await kinds[0].click();
-  await find(driver, ".react-flow__pane");
+/** A short recording on the board shown, stopped from the toolbar. */
+async function recordAndStop(driver) {
   await (await find(driver, "button[aria-label='録音を開始']")).click();
   const stop = await find(driver, "button[aria-label='録音を停止']", 15_000);
-  await waitFor(() => driver.executeScript("return (window.__micTime?.() ?? 0) > 0.5"), { message: "the scripted microphone playing", timeoutMs: 60_000 });
-  await speak(driver, true);
-  await sleep(3000);
-  await speak(driver, false);
-  await sleep(1500);
+  await sleep(1000);
   await stop.click();
 }
 
 inside("a suggested title becomes one trimmed line; a blank one leaves the board its name", { skip, timeout: 150_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
-  const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), "予算の話"], { encoding: "utf8" });
+  const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), "はい"], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
   const titles = [" 来期の\n予算\t計画\r\n", " \n\t "];
   const asked = [];
-  const ollama = await startFakeOllama(({ extraction, system }) => {
-    if (extraction) return JSON.stringify({ nodes: [{ label: "予算の確認", position: "1", trigger: "anchor" }, { label: "配分の見直し", position: "1-1" }] });
-    if (system.includes("短いタイトルと絵文字")) {
-      asked.push(Date.now());
-      return JSON.stringify({ title: titles[asked.length - 1] ?? "", emoji: "📊" });
-    }
-    return "";
+  const ollama = await startFakeOllama(({ system, user }) => {
+    if (!system.includes("短いタイトルと絵文字")) return "";
+    asked.push(user);
+    return JSON.stringify({ title: titles[asked.length - 1] ?? "", emoji: "📊" });
   });
-  const app = await startTessivo({ env: { TESSIVO_WHISPER_MODELS_DIR: modelsDir }, prepare: withSettings({}), mockMedia: true });
+  const app = await startTessivo({
+    env: { TESSIVO_WHISPER_MODELS_DIR: modelsDir },
+    mockMedia: true,
+    prepare: (a) => {
+      const vault = path.join(a.dataDir, "vault");
+      fs.mkdirSync(vault, { recursive: true });
+      fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true, tessivo_ai_enabled: true }));
+      fs.writeFileSync(path.join(vault, "ボード-1.md"), graphBoardText(FIRST, "ボード 1", ["予算の確認", "配分の見直し"]));
+      fs.writeFileSync(path.join(vault, "ボード-2.md"), graphBoardText(SECOND, "ボード 2", ["採用の計画", "面接の日程"]));
+      fs.writeFileSync(path.join(vault, "index.json"), JSON.stringify({ openTabIds: [FIRST, SECOND], activeBoardId: FIRST }));
+    },
+  });
   try {
     const { driver } = app;
-    assert.equal(await driver.executeAsyncScript(LOUD_QUIET_MICROPHONE), "function");
-    await recordOnNewBoard(driver, 0);
+    await waitForCanvas(driver, 2);
+    await recordAndStop(driver);
     await waitFor(async () => (await tabNames(driver)).includes("来期の 予算 計画"), { timeoutMs: 20_000, message: "the suggested title as the tab's name" });
+    assert.match(asked[0], /予算の確認/);
 
-    await recordOnNewBoard(driver, 1);
+    await (await driver.findElements(By.css(".tvo-tab")))[1].click();
+    await waitFor(async () => (await driver.getPageSource()).includes("採用の計画"), { timeoutMs: 10_000, message: "the second board shown" });
+    await recordAndStop(driver);
     await waitFor(() => asked.length >= 2, { timeoutMs: 20_000, message: "the second title request" });
     await sleep(1500);
-    const names = await tabNames(driver);
-    assert.equal(names.length, 2, JSON.stringify(names));
-    assert.match(names[1], /^ボード \d+$/, `the blank title left the board its name: ${JSON.stringify(names)}`);
-    const file = fs.readdirSync(path.join(app.dataDir, "vault")).find((n) => n.startsWith("来期の-予算-計画"));
-    assert.ok(file, "the board file takes the one-line title");
-    assert.match(fs.readFileSync(path.join(app.dataDir, "vault", file), "utf8"), /^title: 来期の 予算 計画$/m);
+    assert.deepEqual(await tabNames(driver), ["来期の 予算 計画", "ボード 2"], "the blank title left the board its name");
+    const vault = path.join(app.dataDir, "vault");
+    await waitFor(() => fs.existsSync(path.join(vault, "来期の-予算-計画.md")), { timeoutMs: 10_000, message: "the file under the one-line title" });
+    assert.match(fs.readFileSync(path.join(vault, "来期の-予算-計画.md"), "utf8"), /^title: 来期の 予算 計画$/m);
   } finally {
     await app.stop();
     await ollama.close();

@@ -1,6 +1,7 @@
 // A minutes board stopped while the last utterance is still being spoken, on the real binary with
 // a scripted microphone and a generated speaking model: the final the recognizer hands out after
-// the stop is in the editor and in the final polish, with the model off and on.
+// the stop is in the editor and in the final polish, with the model off and on (a fake Ollama on
+// 127.0.0.1:11434, as the other minutes tests; page audio stays silent in a network namespace).
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -9,7 +10,6 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
-import { IN_OWN_NETWORK, runInOwnNetwork } from "../lib/ownNetwork.mjs";
 import { grabWindow } from "../lib/screens.mjs";
 import { LOUD_QUIET_MICROPHONE, speak } from "../lib/scriptedMic.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor, withSettings } from "../lib/tessivo.mjs";
@@ -18,9 +18,6 @@ const tinyModelTool = path.join(path.resolve(path.dirname(tessivoBinary), "../..
 const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with tests)`;
 const WORD = "テスト";
 
-if (!IN_OWN_NETWORK) runInOwnNetwork(import.meta.url, "a minutes board stopped mid-utterance", { skip });
-/** The file's tests, run inside the namespace only: they own the engine's port. */
-const inside = IN_OWN_NETWORK ? test : () => {};
 
 const find = (driver, css, timeoutMs = 10_000) => waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 /** What the editor shows after the minutes: the finals not formatted yet. */
@@ -52,7 +49,7 @@ async function recordAndStopMidUtterance(driver) {
   await stop.click();
 }
 
-inside("with the model off, the utterance under way at the stop reaches the editor", { skip, timeout: 120_000 }, async () => {
+test("with the model off, the utterance under way at the stop reaches the editor", { skip, timeout: 120_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
   const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), WORD], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
@@ -76,7 +73,7 @@ inside("with the model off, the utterance under way at the stop reaches the edit
   }
 });
 
-inside("with a model on, the utterance under way at the stop is in the editor and in the polish proposal", { skip, timeout: 150_000 }, async () => {
+test("with a model on, the utterance under way at the stop is in the editor and in the polish proposal", { skip, timeout: 150_000 }, async () => {
   const modelsDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessivo-e2e-models-"));
   const made = spawnSync(tinyModelTool, [path.join(modelsDir, "ggml-small.bin"), WORD], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
