@@ -10,74 +10,19 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
-import { ink, screenshot } from "../lib/screens.mjs";
 import { button, closeWindow, queueDialogAnswers, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { addNode, drawn, fillVault as fillVaultWith, graphBoardText, nodesInFile, waitForCanvas } from "../lib/vaultBoards.mjs";
 
 const ID = "board-1700000000000-aaaaa";
 const LINE = "別のアプリで書き足した一行 ✍";
 
-function boardText(labels) {
-  const nodes = labels.map((label, i) => ({ id: `n${i}`, type: "custom", position: { x: 0, y: i * 120 }, data: { label, trigger: null } }));
-  return [
-    "---",
-    "tessivo-kind: board",
-    `tessivo-id: ${ID}`,
-    "title: 定例",
-    "created: 2026-01-01T00:00:00.000Z",
-    "updated: 2026-01-02T00:00:00.000Z",
-    "---",
-    "",
-    "```mermaid",
-    "graph TD",
-    ...nodes.map((n) => `  ${n.id}["⬜ ${n.data.label}"]`),
-    "```",
-    "",
-    "```tessivo-data",
-    JSON.stringify({ nodes, edges: [], entries: [], logIdToNodeId: {}, rawSegments: [], hasStartedRecording: false }),
-    "```",
-    "",
-  ].join("\n");
-}
+const boardText = (labels) => graphBoardText(ID, "定例", labels);
 
-/** A vault holding the one board, opened at start-up (an index of the older layout names it active). */
-function fillVault(vault) {
-  return (app) => {
-    fs.mkdirSync(app.dataDir, { recursive: true });
-    fs.writeFileSync(path.join(app.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-    fs.mkdirSync(vault(app), { recursive: true });
-    fs.writeFileSync(path.join(vault(app), "定例.md"), boardText(["予算"]));
-    fs.writeFileSync(path.join(vault(app), "index.json"), JSON.stringify({ openTabIds: [ID], activeBoardId: ID }));
-  };
-}
+/** A vault holding the one board, opened at start-up. */
+const fillVault = (vault) => fillVaultWith(vault, { "定例.md": boardText(["予算"]) }, ID);
 
-const nodeCount = async (driver) => (await driver.findElements(By.css(".react-flow__node"))).length;
 const notices = async (driver) =>
   Promise.all((await driver.findElements(By.css(".tvo-notice"))).map((e) => e.getText().catch(() => "")));
-
-async function waitForCanvas(driver, nodes) {
-  await waitFor(async () => (await nodeCount(driver)) >= nodes, { timeoutMs: 20_000, message: "the board on the canvas" });
-}
-
-/** Adds a node with N (pressed again until one more shows: under load a key can come first). */
-async function addNode(driver) {
-  const before = await nodeCount(driver);
-  await waitFor(
-    async () => {
-      await driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
-      await driver.actions().sendKeys("n").perform();
-      await sleep(300);
-      return (await nodeCount(driver)) > before;
-    },
-    { timeoutMs: 15_000, message: "a node added with N" },
-  );
-  return Date.now();
-}
-
-const nodesInFile = (file) => {
-  const text = fs.readFileSync(file, "utf8");
-  const json = text.slice(text.indexOf("```tessivo-data\n") + 16, text.indexOf("\n```", text.indexOf("```tessivo-data\n")));
-  return JSON.parse(json).nodes.length;
-};
 
 test("a line another program adds to an open board survives a focus, a start-up and the next edit, with a notice", async () => {
   const vaultOf = (app) => path.join(app.dataDir, "vault");
@@ -149,23 +94,6 @@ function fill(folder) {
   } finally {
     fs.closeSync(fd);
   }
-}
-
-/** A screenshot, and what it shows of `css`: the element inside the window, its text drawn. */
-async function drawn(driver, css, name) {
-  const box = await driver.findElement(By.css(css)).getRect();
-  // Its entrance may still run under load: shot again until the text is in.
-  let shot = null;
-  for (let i = 0; i < 10 && !(shot && ink(shot, box) > 0.02); i++) {
-    await sleep(300);
-    shot = await screenshot(driver, name);
-  }
-  const cx = box.x + box.width / 2;
-  const cy = box.y + box.height / 2;
-  assert.ok(cx > 0 && cx < shot.width && cy > 0 && cy < shot.height, `${css} lies in the window`);
-  const hit = await driver.executeScript(`return !!document.querySelector(${JSON.stringify(css)})?.contains(document.elementFromPoint(${cx}, ${cy}))`);
-  assert.ok(hit, `${css} is on top at its centre`);
-  assert.ok(ink(shot, box) > 0.02, `${css} shows its text`);
 }
 
 /** From now on, the page notes the time its failed-save notice first shows. */

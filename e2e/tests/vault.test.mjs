@@ -7,19 +7,14 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
+import { boardFrontMatter } from "../lib/vaultBoards.mjs";
 
 const BROKEN_ID = "board-1700000000000-aaaaa";
 const LEGACY_ID = "board-1700000000001-bbbbb";
 
 function boardText(id, title, data = "{}", body = "") {
   return [
-    "---",
-    "tessivo-kind: board",
-    `tessivo-id: ${id}`,
-    `title: ${title}`,
-    "created: 2026-01-01T00:00:00.000Z",
-    "updated: 2026-01-02T00:00:00.000Z",
-    "---",
+    ...boardFrontMatter(id, title),
     "",
     body,
     "",

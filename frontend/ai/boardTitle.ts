@@ -16,11 +16,17 @@ export function boardTitleUserText(labels: readonly string[]): string {
   return "ノード一覧:\n" + labels.map((label, i) => `${i + 1}. ${label}`).join("\n");
 }
 
-/** The title (at most 30 units) and emoji of a reply ("💬" when it gives none), or null. */
+/** A board name is one line: line breaks and tabs become spaces. */
+const LINE_BREAKS_AND_TABS = /[\t\n\v\f\r\u0085\u2028\u2029]/g;
+
+/** The title (one line, trimmed, at most 30 units) and emoji of a reply ("💬" when it gives
+ *  none), or null when it gives no title or a blank one. */
 export function readBoardTitle(reply: string): BoardTitle | null {
   const parsed = tryParseJson(stripCodeFences(reply));
-  if (!isRecord(parsed) || typeof parsed.title !== "string" || parsed.title === "") return null;
-  return { title: cutText(parsed.title, 30), emoji: leadingEmoji(parsed.emoji) ?? "💬" };
+  if (!isRecord(parsed) || typeof parsed.title !== "string") return null;
+  const title = cutText(parsed.title.replace(LINE_BREAKS_AND_TABS, " ").trim(), 30).trimEnd();
+  if (title === "") return null;
+  return { title, emoji: leadingEmoji(parsed.emoji) ?? "💬" };
 }
 
 /** Null with fewer than two labels, with the switch off, or when the call or its reading fails. */

@@ -67,6 +67,9 @@ describe("board titles", () => {
     ['{"title":"予算","emoji":"予"}', { title: "予算", emoji: "💬" }],
     ['{"title":"予算","emoji":"👩‍💻"}', { title: "予算", emoji: "👩" }],
     ['{"title":""}', null],
+    ['{"title":" \\n\\t　"}', null],
+    ['{"title":"来期の\\n予算\\t計画\\r\\n"}', { title: "来期の 予算 計画", emoji: "💬" }],
+    [JSON.stringify({ title: "\n" + "あ".repeat(29) + "\tい" }), { title: "あ".repeat(29), emoji: "💬" }],
     ['{"emoji":"📊"}', null],
     ["タイトル: 予算", null],
   ])("%s", (reply, expected) => {

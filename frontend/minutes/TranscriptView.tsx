@@ -16,6 +16,8 @@ import "./minutes.css";
 export interface TranscriptViewProps {
   boardId: string;
   isRecording: boolean;
+  /** Stopped, and the engine may still hand out the last final: the formatting waits for it. */
+  awaitingFinal?: boolean;
   interimText?: string;
   recordingPhase?: RecordingPhase;
   audioLevelRef?: RefObject<number>;
@@ -52,7 +54,7 @@ function MinutesBoard(p: TranscriptViewProps) {
     }),
     [boardId],
   );
-  const { formatterState, formatterBanner, pendingPolish } = useMinutesFormatter(boardId, isRecording, callbacks);
+  const { formatterState, formatterBanner, pendingPolish } = useMinutesFormatter(boardId, isRecording || p.awaitingFinal === true, callbacks);
 
   const interim = p.interimText ?? "";
   useEffect(() => {

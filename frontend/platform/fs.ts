@@ -26,14 +26,17 @@ export interface StampedText {
 export const readTextFileStamped = (path: string) => invoke<StampedText>("plugin:fs|read_text_file_stamped", { path });
 
 /** What a guarded write did: "changed" means another program changed the file since `stamp`
- *  (nothing written; its text is in the reply). */
+ *  (nothing written; its text is in the reply); "gone" that the file with `stamp` is not there
+ *  any more (deleted or renamed by another program; nothing written). */
 export type GuardedWrite =
   | { status: "written" | "same"; stamp: string | null }
+  | { status: "gone"; stamp: null }
   | { status: "changed"; stamp: string; text: string; utf8: boolean };
 
 /**
  * Writes atomically unless the file no longer has `stamp` (null: no file expected); a file
- * gone meanwhile is written. Before the file is written over, `copyTo` receives its bytes.
+ * gone meanwhile is not made again. A folder of the path that is missing is an error. Before
+ * the file is written over, `copyTo` receives its bytes.
  * `data` null only checks the file. One call: the shell reads, compares and writes on its
  * file thread.
  */

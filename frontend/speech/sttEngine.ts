@@ -24,7 +24,8 @@ export interface SttEngineDeps {
 
 export interface SttEngine {
   start(): Promise<void>;
-  stop(): void;
+  /** Answered once the engine has handed out its last final. */
+  stop(): Promise<void>;
   bumpAndResetBuffer(): void;
   readonly audioLevelRef: LevelCell;
   getRuntimeEngine(): SttEngineName;
@@ -86,8 +87,7 @@ export function createSttEngine(deps: SttEngineDeps): SttEngine {
       }
     },
     stop() {
-      if (runtimeEngine === "whisper-local") whisper.stop();
-      else webSpeech.stop();
+      return runtimeEngine === "whisper-local" ? whisper.stop() : webSpeech.stop();
     },
     bumpAndResetBuffer() {
       if (runtimeEngine === "whisper-local") whisper.bumpAndResetBuffer();

@@ -7,7 +7,8 @@ import type { FinalRecord, InterimRecord, LevelCell, SttCallbacks } from "./type
 
 export interface SttEngineHandle {
   start: () => Promise<void>;
-  stop: () => void;
+  /** Answered once the engine has handed out its last final. */
+  stop: () => Promise<void>;
   runtimeEngine: SttEngineName;
   audioLevelRef: LevelCell;
   bumpAndResetBuffer: () => void;
@@ -23,7 +24,12 @@ export function useSttEngine(
   latest.current = { onResult, onInterim, onError, isTranscriptMode };
   const [engine] = useState(() => createSttEngine({ callbacks: () => latest.current }));
   // Capture ends with the view that owns it.
-  useEffect(() => () => engine.stop(), [engine]);
+  useEffect(
+    () => () => {
+      void engine.stop();
+    },
+    [engine],
+  );
   const runtimeEngine = useSyncExternalStore(engine.subscribe, engine.getRuntimeEngine, engine.getRuntimeEngine);
   return useMemo(
     () => ({

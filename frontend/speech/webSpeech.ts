@@ -11,6 +11,7 @@ import type { SttConfig } from "./sttConfig";
 import { createRecognizedPieces, type RecognizedPieces } from "./recognizedPieces";
 import type { SttCallbacks } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
+import { createWaiters } from "./waiters";
 
 export { MIC_DENIED_TEXT, MIC_MISSING_TEXT };
 export const NO_RECOGNITION_TEXT = "このブラウザは音声認識をサポートしていません";
@@ -60,7 +61,8 @@ export interface WebSpeechHost {
 
 export interface WebSpeech {
   start(config?: SttConfig): Promise<void>;
-  stop(): void;
+  /** Answered once the stopped recognizer has handed out its last final (its end). */
+  stop(): Promise<void>;
   /** Forgets and stops the running recognition without handing anything out. */
   halt(): void;
 }
@@ -146,6 +148,8 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   // A stopped recognizer still hands out what it heard before the stop (the native one
   // transcribes the last utterance after it); it is not restarted, and its end closes it.
   let draining: RecognitionLike | null = null;
+  /** Stops waiting for the draining recognizer's end. */
+  const drain = createWaiters();
   const cb = () => host.callbacks();
   const pieces = createRecognizedPieces(cb, host.utterance);
   // The Shift+D panel's thresholds reach the running recognizer at once.
@@ -192,7 +196,8 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     rec.onend = () => {
       if (rec === draining) {
         draining = null;
-        return closeLate(pieces);
+        closeLate(pieces);
+        return drain.release();
       }
       if (rec !== recognizer) return;
       pieces.endRun();
@@ -215,18 +220,23 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
     }
   };
 
-  const stop = () => {
+  const stop = (): Promise<void> => {
     // With a recognizer running, the last interim piece waits for its own final, or its end.
     if (!recognizer) pieces.takeInterimPiece();
     pieces.flush();
+    // A recognizer stopped before and not ended yet is no longer waited for.
+    if (draining) drain.release();
     draining = recognizer;
+    const drained = draining ? drain.wait() : Promise.resolve();
     forgetRecognizer();
+    return drained;
   };
 
   const halt = () => {
     draining = null;
     forgetRecognizer();
     pieces.clear();
+    drain.release();
   };
 
   return { start, stop, halt };

@@ -113,11 +113,14 @@ it("the final the native recognizer hands out after a stop reaches the pipeline"
   await rig.engine.start();
   await vi.advanceTimersByTimeAsync(10);
   rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の", isFinal: false });
-  rig.engine.stop();
+  // The stop answers once the session has ended, with the last final handed out.
+  const finalsWhenStopped = rig.engine.stop().then(() => [...rig.finals]);
+  await vi.advanceTimersByTimeAsync(2);
   // The native side transcribes the utterance that the stop ended, then ends the session.
   rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の一言です", isFinal: true });
   await vi.advanceTimersByTimeAsync(100);
   expect(rig.finals).toEqual(["最後の一言です"]);
+  expect(await finalsWhenStopped).toEqual(["最後の一言です"]);
   expect(rig.starts()).toBe(1);
 });
 

@@ -12,6 +12,7 @@ import { micFailureText } from "./micErrors";
 import { loadSttConfig, type SttConfig } from "./sttConfig";
 import type { LevelCell, SttCallbacks, WhisperSegment } from "./types";
 import type { UtteranceCell } from "./utteranceIds";
+import { createWaiters } from "./waiters";
 
 export const SILENCE_CHECK_MS = 300;
 /** No call is made for less than 1 s of audio. */
@@ -30,7 +31,8 @@ export interface WhisperLocalHost {
 
 export interface WhisperLocal {
   start(config: SttConfig): Promise<void>;
-  stop(): void;
+  /** Answered once the last final is handed out. */
+  stop(): Promise<void>;
   /** Tears the capture down without a last final (another engine takes over). */
   halt(): void;
   bumpAndResetBuffer(): void;
@@ -155,8 +157,14 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
         finishUtterance(window.end);
         if (owed && speechActive) void transcribeBuffered(true);
       }
+      if (!transcribing) settle();
     }
   };
+
+  /** Stops that wait for the last final: answered once no transcription runs. */
+  const drain = createWaiters();
+  const settle = () => drain.release();
+  const drained = () => (transcribing ? drain.wait() : Promise.resolve());
 
   const clearTimers = () => {
     if (interimTimer !== null) clearInterval(interimTimer);
@@ -202,7 +210,8 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     }, SILENCE_CHECK_MS);
   };
 
-  const stop = () => {
+  /** Answered once the last final is handed out. */
+  const stop = (): Promise<void> => {
     // The words since the last whole frame go into the last transcription too.
     capture?.drain();
     startToken += 1;
@@ -213,6 +222,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     } else {
       resetCapture();
     }
+    return drained();
   };
 
   const halt = () => {
@@ -220,6 +230,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     teardown();
     session += 1;
     resetCapture();
+    settle();
   };
 
   const bumpAndResetBuffer = () => {

@@ -248,8 +248,10 @@ function stampedRead(fs: FakeFs, path: string) {
 
 function guardedWrite(fs: FakeFs, a: Args) {
   const path = str(a, "path");
+  if (!fs.exists(parentOf(clean(path)))) throw `failed to write file ${path}: No such file or directory`;
   const now = fs.exists(path) ? fs.read(path) : null;
   if (now && stampOf(now) !== a.stamp) return { status: "changed", ...stampedRead(fs, path) };
+  if (!now && typeof a.stamp === "string") return { status: "gone", stamp: null };
   if (a.data === null || a.data === undefined) return { status: "same", stamp: now && stampOf(now) };
   const data = enc.encode(str(a, "data"));
   if (now && Buffer.from(now).equals(Buffer.from(data))) return { status: "same", stamp: stampOf(now) };

@@ -80,7 +80,11 @@ describe("saving over a board file", () => {
     expect(conflict).toMatchObject({ kind: "conflict" });
     const copy = conflict.kind === "conflict" ? conflict.copy : "";
     expect(copy).toMatch(/^notes \(conflict \d{4}-\d\d-\d\d \d{6}\)\.md$/);
-    expect(bytes(copy).equals(again)).toBe(true);
+    // The copy is a board of its own: every byte kept but its id.
+    const copyId = /^tessivo-id: (.*)$/m.exec(bytes(copy).toString())?.[1];
+    expect(copyId).toMatch(/^board-\d+-[a-z0-9]+$/);
+    expect(copyId).not.toBe(ID);
+    expect(Buffer.from(bytes(copy).toString().replace(copyId!, ID)).equals(again)).toBe(true);
     expect(readBoardFile(bytes("notes.md").toString())!.snapshot.entries.map((e) => e.text)).toEqual(["予算", "ここでの編集"]);
   });
 

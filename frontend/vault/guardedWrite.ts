@@ -2,9 +2,11 @@
 // tool): each file's state as this run last read or wrote it, and writes that never go over a
 // change made since without keeping it. One bridge call per save: the shell reads, compares
 // and writes.
-import { exists, mkdir, readTextFileStamped, writeTextFileUnlessChanged } from "../platform/fs";
+import { makeBoardId } from "../model/ids";
+import { exists, mkdir, readFile, readTextFileStamped, writeFile, writeTextFileUnlessChanged } from "../platform/fs";
 import { join } from "../platform/path";
 import { sameBoardState, writtenAsTessivoWrites } from "./boardFile";
+import { withBoardId } from "./conflictCopy";
 import { fileNameOf, folderOf, isoTime, joinRel, trashFileName } from "./naming";
 
 export const TRASH_FOLDER = ".trash";
@@ -24,8 +26,11 @@ export type SaveOutcome =
   | { kind: "written" | "same" }
   /** Written; the file's earlier bytes, which held text Tessivo does not write, are at `copy`. */
   | { kind: "kept"; copy: string }
-  /** Both changed: Tessivo's version written, the other program's kept byte for byte at `copy`. */
+  /** Both changed: Tessivo's version written, the other program's kept at `copy` as a board of
+   *  its own (byte for byte but for its new id). */
   | { kind: "conflict"; copy: string }
+  /** Nothing written: the file this run last saw is gone (deleted or renamed outside). */
+  | { kind: "gone" }
   /** Nothing written: the board had no change and the file changed outside; its text is `text`,
    *  `sameBoard` when it still holds the same board (only text around its data changed). */
   | { kind: "outside"; text: string; sameBoard: boolean };
@@ -80,6 +85,11 @@ export function forgetKnown(path: string): void {
   known.delete(path);
 }
 
+/** The next write of `path` expects no file there: a board whose file was deleted is written again. */
+export function expectNoFile(path: string): void {
+  note(path, null, null, true);
+}
+
 /** A free name inside ".trash" for a copy of `fileName` made at `now`; a taken one gets the next millisecond. */
 export async function freeTrashPath(vault: string, fileName: string, now: number): Promise<string> {
   await mkdir(join(vault, TRASH_FOLDER), { recursive: true });
@@ -120,6 +130,7 @@ async function writeInTurn(vault: string, rel: string, path: string, text: strin
   const copy = !file.ours && !unchanged ? await freeTrashPath(vault, fileNameOf(rel), now) : undefined;
   // A board with no change is not sent: the call only checks that the file is as last seen.
   const reply = await writeTextFileUnlessChanged(path, unchanged ? null : text, file.stamp, copy);
+  if (reply.status === "gone") return { kind: "gone" };
   if (reply.status !== "changed") {
     if (unchanged) file.stamp = reply.stamp;
     else note(path, reply.stamp, text, "written");
@@ -130,12 +141,25 @@ async function writeInTurn(vault: string, rel: string, path: string, text: strin
   if (unchanged) return { kind: "outside", text: reply.text, sameBoard: sameBoardState(file.text!, reply.text) };
   const conflict = await freeConflictPath(vault, rel, now);
   const again = await writeTextFileUnlessChanged(path, text, reply.stamp, conflict);
+  if (again.status === "gone") return { kind: "gone" };
   if (again.status === "changed") {
     note(path, again.stamp, again.text, again.utf8);
     throw new Error(`${rel} は他のプログラムが書き換え続けています`);
   }
   note(path, again.stamp, text, "written");
+  await giveCopyItsOwnId(conflict, now);
   return { kind: "conflict", copy: relOf(vault, conflict) };
+}
+
+/** The other program's version beside the board is another board: with the board's own id it
+ *  would hide behind the board in the list. A copy that cannot be changed stays as it is. */
+async function giveCopyItsOwnId(path: string, now: number): Promise<void> {
+  try {
+    const bytes = withBoardId(await readFile(path), makeBoardId(now));
+    if (bytes) await writeFile(path, bytes);
+  } catch {
+    // The copy keeps the board's id; its bytes are still all there.
+  }
 }
 
 /** Checks the file against what this run last saw, writing nothing: "same", or "outside" with
@@ -149,6 +173,7 @@ async function checkInTurn(path: string): Promise<SaveOutcome> {
   const file = known.get(path);
   if (!file) return { kind: "same" };
   const reply = await writeTextFileUnlessChanged(path, null, file.stamp);
+  if (reply.status === "gone") return { kind: "gone" };
   if (reply.status !== "changed") {
     file.stamp = reply.stamp;
     return { kind: "same" };

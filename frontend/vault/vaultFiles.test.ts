@@ -14,6 +14,7 @@ import {
   resetVaultFilesForTesting,
   saveBoardFile,
   scanVault,
+  VaultAwayError,
 } from "./vaultFiles";
 
 const VAULT = "/vault";
@@ -177,6 +178,21 @@ describe("saveBoardFile", () => {
     expect(files()).toEqual(["plan.md"]);
   });
 
+  it("follows a file another program renamed: it keeps that name until the board's own name changes", async () => {
+    await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Plan"), "Plan");
+    nodeFs.renameSync(disk("plan.md"), disk("2026-12 計画メモ.md"));
+    // Before a scan has seen the new name, a save writes nothing under the old one.
+    const edited = writeBoardFile({ id: "board-1-a", name: "Plan", kind: "board", createdAt: Date.UTC(2026, 0, 1) }, { ...emptySnapshot(), hasStartedRecording: true });
+    expect(await saveBoardFile(VAULT, "board-1-a", edited, "Plan")).toEqual({ kind: "gone" });
+    expect(files()).toEqual(["2026-12 計画メモ.md"]);
+    await scanVault(VAULT);
+    await saveBoardFile(VAULT, "board-1-a", edited, "Plan");
+    expect(files()).toEqual(["2026-12 計画メモ.md"]);
+    expect(read("2026-12 計画メモ.md")).toBe(edited);
+    await saveBoardFile(VAULT, "board-1-a", text("board-1-a", "Retro"), "Retro");
+    expect(files()).toEqual(["retro.md"]);
+  });
+
   it("never leaves two files of one board when a save renames during a scan", async () => {
     put("weekly.md", boardText("board-1-a", "Weekly"));
     put("other.md", boardText("board-2-b", "Other"));
@@ -240,8 +256,16 @@ describe("scanVault", () => {
     expect(boardPathOf("board-1-a")).toBe("new.md");
   });
 
-  it("gives no boards for a vault it cannot list", async () => {
-    expect(await scanVault("/missing")).toEqual([]);
+  it("takes a vault folder that is not there for out of reach, not empty, and keeps the paths it knew", async () => {
+    put("weekly.md", boardText("board-1-a", "Weekly"));
+    await scanVault(VAULT);
+    nodeFs.renameSync(disk(""), `${disk("")}-away`);
+    try {
+      await expect(scanVault(VAULT)).rejects.toBeInstanceOf(VaultAwayError);
+      expect(boardPathOf("board-1-a")).toBe("weekly.md");
+    } finally {
+      nodeFs.renameSync(`${disk("")}-away`, disk(""));
+    }
   });
 });
 

@@ -9,6 +9,7 @@ import { parseFrontMatter, parseTime } from "./boardFile";
 import {
   TRASH_FOLDER,
   checkBoardText,
+  expectNoFile,
   forgetKnown,
   freeTrashPath,
   holdsOthersText,
@@ -68,14 +69,35 @@ export const scanBoardFiles = (vault: string) =>
 
 /** Board id → file path relative to the vault. */
 let boardPaths = new Map<string, string>();
+/** Board id → the file-name base of the board's name when its path was last found or chosen: a
+ *  file renamed by another program keeps its name until the board's own name changes. */
+let pathBases = new Map<string, string>();
 let scansRunning = 0;
 /** Path changes made while a scan runs; applied over its result so they are not lost. */
 const changedDuringScan = new Map<string, string | null>();
 
-function recordPath(id: string, rel: string | null): void {
+function recordPath(id: string, rel: string | null, base?: string): void {
   if (rel === null) boardPaths.delete(id);
   else boardPaths.set(id, rel);
+  if (base !== undefined) pathBases.set(id, base);
+  else if (rel === null) pathBases.delete(id);
   if (scansRunning > 0) changedDuringScan.set(id, rel);
+}
+
+/** The vault folder is where it was (false: moved away, unmounted, or being replaced). */
+export async function vaultFolderPresent(vault: string): Promise<boolean> {
+  try {
+    return await exists(vault);
+  } catch {
+    return false;
+  }
+}
+
+/** The vault folder is not there: nothing in it can be read, written or taken as gone. */
+export class VaultAwayError extends Error {
+  constructor(readonly vault: string) {
+    super(`${vault}: No such file or directory`);
+  }
 }
 
 /** The board's file relative to the vault, or null. */
@@ -133,6 +155,8 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
   try {
     // A vault that cannot be listed is not empty: the failure goes up, so no board is taken for gone.
     const files = await (options.listing ?? scanBoardFiles(vault));
+    // The shell lists a vault that is not there as empty; its boards are out of reach, not gone.
+    if (files.length === 0 && !(await vaultFolderPresent(vault))) throw new VaultAwayError(vault);
     const names = new Map<string, Set<string>>();
     for (const f of files) {
       let set = names.get(f.folder);
@@ -180,18 +204,25 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
     }
 
     const fresh = new Map<string, string>();
-    for (const b of byId.values()) fresh.set(b.id, b.relPath);
+    const bases = new Map<string, string>();
+    for (const b of byId.values()) {
+      fresh.set(b.id, b.relPath);
+      bases.set(b.id, slugifyTitle(b.name));
+    }
     for (const [id, rel] of changedDuringScan) {
       if (rel === null) {
         fresh.delete(id);
         byId.delete(id);
       } else {
         fresh.set(id, rel);
+        const base = pathBases.get(id);
+        if (base !== undefined) bases.set(id, base);
         const b = byId.get(id);
         if (b) b.relPath = rel;
       }
     }
     boardPaths = fresh;
+    pathBases = bases;
     return [...byId.values()].sort((a, b) => b.updatedAt - a.updatedAt);
   } finally {
     scansRunning--;
@@ -199,17 +230,27 @@ export async function scanVault(vault: string, options: ScanOptions = {}): Promi
   }
 }
 
-/** The board's file text; null when its path is unknown, the file is gone (path forgotten) or unreadable. */
+/** The board's file text; null when its path is unknown, the file is gone (path forgotten) or
+ *  unreadable. Rejects with `VaultAwayError` when the vault folder itself is gone: its files
+ *  are not gone, only out of reach. */
 export async function readBoardFileText(vault: string, id: string): Promise<string | null> {
   const rel = boardPaths.get(id);
   if (!rel) return null;
+  let text: string | null;
   try {
-    const text = await readKnownText(join(vault, rel));
-    if (text === null) recordPath(id, null);
-    return text;
+    text = await readKnownText(join(vault, rel));
   } catch {
-    return null;
+    text = null;
   }
+  if (text === null && !(await vaultFolderPresent(vault))) throw new VaultAwayError(vault);
+  if (text === null) recordPath(id, null);
+  return text;
+}
+
+/** A board whose file another program deleted is written again at `rel`, where it was. */
+export function restoreBoardPath(vault: string, id: string, rel: string): void {
+  recordPath(id, rel);
+  expectNoFile(join(vault, rel));
 }
 
 /** Whether another program changed the board's file since this run last read or wrote it. */
@@ -240,16 +281,18 @@ async function renamedPath(vault: string, id: string, rel: string, base: string)
     await rename(join(vault, rel), join(vault, next));
     moveKnown(join(vault, rel), join(vault, next));
   } catch {
+    if (!(await vaultFolderPresent(vault))) throw new VaultAwayError(vault);
     if (await exists(join(vault, rel)).catch(() => true)) return rel;
     forgetKnown(join(vault, rel));
   }
-  recordPath(id, next);
+  recordPath(id, next, base);
   return next;
 }
 
 /**
  * Writes a board's file. A board never written goes to the vault root; a board whose
- * name changed is first renamed to its new name within its folder, then written.
+ * name changed is first renamed to its new name within its folder, then written. A file
+ * another program renamed keeps its new name (gives "gone" until a scan finds it there).
  * A file that already holds this board is left untouched, so viewing a board never moves
  * its "updated" time; a file another program changed is never written over silently (see
  * `writeBoardText`). Rejects when the file could not be written; the previous file then
@@ -259,13 +302,18 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
   const base = slugifyTitle(name);
   let rel = boardPaths.get(id);
   if (rel === undefined) {
+    // A folder that is not there takes no new file: the page waits for it.
+    if (!(await vaultFolderPresent(vault))) throw new VaultAwayError(vault);
     rel = await newBoardRelPath(vault, "", base);
     const outcome = await writeBoardText(vault, rel, text);
-    recordPath(id, rel);
+    recordPath(id, rel, base);
     return outcome;
   }
-  if (!fileNameFitsBase(fileNameOf(rel), base)) rel = await renamedPath(vault, id, rel, base);
-  return writeBoardText(vault, rel, text);
+  const nameChanged = pathBases.get(id) !== base;
+  if (nameChanged && !fileNameFitsBase(fileNameOf(rel), base)) rel = await renamedPath(vault, id, rel, base);
+  const outcome = await writeBoardText(vault, rel, text);
+  if (outcome.kind !== "gone" && boardPaths.get(id) === rel) pathBases.set(id, base);
+  return outcome;
 }
 
 /** Moves the board's file into ".trash"; errors are ignored. */
@@ -314,6 +362,7 @@ export async function purgeTrash(vault: string, maxAgeMs: number = TRASH_MAX_AGE
 /** Forgets every path, as a new page would (tests). */
 export function resetVaultFilesForTesting(): void {
   boardPaths = new Map();
+  pathBases = new Map();
   resetKnownFilesForTesting();
   changedDuringScan.clear();
   scansRunning = 0;

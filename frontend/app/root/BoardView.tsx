@@ -53,6 +53,7 @@ export function BoardView(p: BoardViewProps) {
         <TranscriptView
           boardId={p.boardId}
           isRecording={isRecording}
+          awaitingFinal={session.pipeline.finalAfterStop}
           recordingPhase={session.phase}
           interimText={session.pipeline.interimText}
           audioLevelRef={session.pipeline.audioLevelRef}

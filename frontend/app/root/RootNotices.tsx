@@ -3,6 +3,8 @@
 import { loadAiConfig } from "../../ai/aiConfig";
 import { ollamaDownloadUrl } from "../../ai/hosts";
 import { openUrl } from "../../platform/opener";
+import type { GoneFile } from "../workspace/goneFiles";
+import { CLOSE_GONE_LABEL, fileGoneNotice, REWRITE_GONE_LABEL } from "../workspace/saveNotices";
 import { STARTING_CLASS, STARTING_TEXT } from "./startingScreen";
 import type { EngineNoticeKind } from "./useEngineNotice";
 
@@ -66,5 +68,42 @@ export function SaveFailureNotice({ text }: { text: string }) {
     <div className="tvo-notice tvo-save-failure" role="alert">
       <span>{text}</span>
     </div>
+  );
+}
+
+/** An open board whose file another program deleted: written again, or closed. */
+export function FileGoneNotice({ gone, onRewrite, onClose }: { gone: GoneFile; onRewrite: (id: string) => void; onClose: (id: string) => void }) {
+  return (
+    <div className="tvo-notice tvo-file-gone" role="alert">
+      <span>{fileGoneNotice(gone.file)}</span>
+      <span className="tvo-notice-actions">
+        <button type="button" className="tvo-notice-action primary" onClick={() => onRewrite(gone.id)}>
+          {REWRITE_GONE_LABEL}
+        </button>
+        <button type="button" className="tvo-notice-action" onClick={() => onClose(gone.id)}>
+          {CLOSE_GONE_LABEL}
+        </button>
+      </span>
+    </div>
+  );
+}
+
+interface NoticeSources {
+  ws: { rewriteGone(id: string): Promise<void>; closeGone(id: string): Promise<void> };
+  saveFailure: string | null;
+  fileGone: GoneFile | null;
+  notice: string | null;
+  setNotice(text: string | null): void;
+}
+
+/** The workspace's notices, stacked below the tab bar. */
+export function WorkspaceNotices({ root }: { root: NoticeSources }) {
+  const { ws } = root;
+  return (
+    <>
+      {root.saveFailure && <SaveFailureNotice text={root.saveFailure} />}
+      {root.fileGone && <FileGoneNotice gone={root.fileGone} onRewrite={(id) => void ws.rewriteGone(id)} onClose={(id) => void ws.closeGone(id)} />}
+      {root.notice && <Notice text={root.notice} onClose={() => root.setNotice(null)} />}
+    </>
   );
 }

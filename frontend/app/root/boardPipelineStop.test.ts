@@ -111,6 +111,29 @@ describe("stop sequence", () => {
   });
 });
 
+describe("the last final after a stop on a minutes board", () => {
+  it.each([
+    ["the engine hands out its last final", 1500, 1500],
+    ["the engine never answers", null, 10_000],
+  ])("is awaited until %s", async (_case, answersAt, doneAt) => {
+    const r = rig({ kind: "transcript", name: "議事録 1" });
+    let answer = () => {};
+    r.engine.stop.mockImplementation(() => new Promise<void>((resolve) => (answer = resolve)));
+    await r.p.handleStart();
+    r.p.handleStop();
+    expect(r.p.getView().finalAfterStop).toBe(true);
+    if (answersAt !== null) {
+      await at(answersAt - 1);
+      expect(r.p.getView().finalAfterStop).toBe(true);
+      answer();
+    }
+    await at(doneAt - 1);
+    if (answersAt === null) expect(r.p.getView().finalAfterStop).toBe(true);
+    await at(doneAt);
+    expect(r.p.getView().finalAfterStop).toBe(false);
+  });
+});
+
 describe("replay of timed segments", () => {
   const segments = [
     { t0Ms: 50, text: "では予算の話をしましょう" },

@@ -3,6 +3,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
 import { useConfirm } from "../../ui/useConfirm";
+import type { GoneFile } from "../workspace/goneFiles";
 import type { BoardPreview } from "../workspace/previews";
 import type { StartupFound } from "../workspace/startup";
 import { currentSnapshot } from "../workspace/snapshotBridge";
@@ -26,10 +27,11 @@ export function useRoot(found?: StartupFound) {
   const [showHome, setShowHome] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
   const [saveFailure, setSaveFailure] = useState<string | null>(null);
+  const [fileGone, setFileGone] = useState<GoneFile | null>(null);
   const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
   const [sideOpen, setSideOpen] = useState(true);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
-  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure })).current;
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure, setFileGone })).current;
 
   const boards = useBoardStore((s) => s.boards);
   const openTabIds = useBoardStore((s) => s.openTabIds);
@@ -73,7 +75,7 @@ export function useRoot(found?: StartupFound) {
 
   return {
     goHome, ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
-    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, canvasMode, setCanvasMode, sideOpen, setSideOpen,
+    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, fileGone, canvasMode, setCanvasMode, sideOpen, setSideOpen,
     engineNotice, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
     pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
   };

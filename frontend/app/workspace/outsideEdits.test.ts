@@ -9,7 +9,7 @@ import { resetSettingsForTesting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
 import { resetVaultFilesForTesting } from "../../vault/vaultFiles";
-import { NO_VAULT_FOR_NEW_BOARD } from "./saveNotices";
+import { NO_VAULT_FOR_NEW_BOARD, vaultAwayNotice } from "./saveNotices";
 import { registerSnapshotSources } from "./snapshotBridge";
 import { runStartup } from "./startup";
 import { createWorkspace, type Workspace } from "./workspace";
@@ -20,6 +20,7 @@ let vault: string;
 let ws: Workspace;
 let notices: string[];
 let failure: string | null;
+let gone: { id: string; file: string } | null;
 
 const g = () => useGraphStore.getState();
 const file = () => `${vault}/定例.md`;
@@ -43,12 +44,14 @@ beforeEach(async () => {
   vault = `${shell.appData}/vault`;
   notices = [];
   failure = null;
+  gone = null;
   registerSnapshotSources({ getEntries: () => [], setEntries: () => {}, clearSession: () => {}, getViewport: null });
   ws = createWorkspace({
     setShowHome: () => {},
     setPreviews: () => {},
     notify: (t) => notices.push(t),
     setSaveFailure: (t) => (failure = t),
+    setFileGone: (x) => (gone = x),
   });
   shell.fs.mkdir(vault, true);
   shell.writeText(file(), textOf("予算"));
@@ -85,7 +88,13 @@ describe("a board file changed by another program", () => {
     expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "ここでの編集"]);
     const copy = /「(定例 \(conflict [^)]+\)\.md)」/.exec(notices.at(-1) ?? "")?.[1];
     expect(copy, notices.at(-1)).toBeDefined();
-    expect(shell.readText(`${vault}/${copy}`)).toBe(theirs);
+    expect(notices.at(-1)).toContain("別のボード");
+    // Its own board: listed beside the board, under a new id.
+    const copyId = readBoardFile(shell.readText(`${vault}/${copy}`))!.meta.id;
+    expect(copyId).not.toBe(ID);
+    expect(shell.readText(`${vault}/${copy}`)).toBe(theirs.replace(ID, copyId));
+    await ws.vaultPass(60_000);
+    expect(useBoardStore.getState().boards.map((b) => b.id).sort()).toEqual([ID, copyId].sort());
   });
 });
 
@@ -112,5 +121,102 @@ describe("a vault folder that could not be opened", () => {
     expect(useBoardStore.getState().boards).toHaveLength(before);
     expect(notices.at(-1)).toBe(NO_VAULT_FOR_NEW_BOARD);
     expect(shell.fs.list(vault).map((e) => e.name).filter((n) => n.endsWith(".md"))).toEqual(["定例.md"]);
+  });
+});
+
+/** A focus of the window: the vault pass and the shown board's check, as the root runs them. */
+async function focus(at: number) {
+  await Promise.all([ws.vaultPass(at), ws.checkActiveFile()]);
+  // A check that found the file gone runs a pass of its own.
+  await ws.vaultPass(at + 10_000);
+}
+const filesHolding = (id: string) => shell.fs.list(vault).filter((e) => e.name.endsWith(".md") && shell.readText(`${vault}/${e.name}`).includes(`tessivo-id: ${id}`)).map((e) => e.name);
+
+describe("a board file deleted or renamed by another program", () => {
+  it("deleted: the board stays open with its state and the notice, writes nothing, and is written again on request", async () => {
+    edit("消される前");
+    await ws.flushPending();
+    shell.fs.remove(file(), false);
+    await focus(100_000);
+    expect(useBoardStore.getState().activeBoardId).toBe(ID);
+    expect(useBoardStore.getState().openTabIds).toEqual([ID]);
+    expect(labels({ nodes: g().nodes } as BoardSnapshot)).toEqual(["予算", "消される前"]);
+    expect(gone).toEqual({ id: ID, file: "定例.md" });
+    edit("削除のあと");
+    await ws.flushPending();
+    expect(shell.fs.exists(file())).toBe(false);
+    await ws.rewriteGone(ID);
+    expect(gone).toBeNull();
+    expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "消される前", "削除のあと"]);
+  });
+
+  it("deleted: a board not open leaves the list, the open one stays with its tab", async () => {
+    const other = writeBoardFile({ id: "board-2-bbbbb", name: "予定", kind: "board", createdAt: 1_700_000_000_000 }, emptySnapshot(), 1_600_000_000_000);
+    shell.writeText(`${vault}/予定.md`, other);
+    await ws.vaultPass(90_000);
+    expect(useBoardStore.getState().boards).toHaveLength(2);
+    shell.fs.remove(file(), false);
+    shell.fs.remove(`${vault}/予定.md`, false);
+    await focus(100_000);
+    expect(useBoardStore.getState().boards.map((b) => b.id)).toEqual([ID]);
+    expect(useBoardStore.getState().openTabIds).toEqual([ID]);
+    expect(gone).toEqual({ id: ID, file: "定例.md" });
+  });
+
+  it("deleted: closing the board takes it out of the window and the list, writing nothing", async () => {
+    shell.fs.remove(file(), false);
+    await focus(100_000);
+    await ws.closeGone(ID);
+    expect(useBoardStore.getState().boards).toEqual([]);
+    expect(gone).toBeNull();
+    expect(shell.fs.list(vault).filter((e) => e.name.endsWith(".md"))).toEqual([]);
+  });
+
+  it("renamed: the board follows the new name, and an edit leaves one file with its id", async () => {
+    shell.fs.rename(file(), `${vault}/会議メモ.md`);
+    await focus(100_000);
+    edit("改名のあと");
+    await ws.flushPending();
+    expect(filesHolding(ID)).toEqual(["会議メモ.md"]);
+    expect(labels(readBoardFile(shell.readText(`${vault}/会議メモ.md`))?.snapshot)).toEqual(["予算", "改名のあと"]);
+    expect(gone).toBeNull();
+  });
+
+  it("renamed while an edit waits: the edit lands in the new file, never under the old name", async () => {
+    edit("改名の前に");
+    shell.fs.rename(file(), `${vault}/会議メモ.md`);
+    await ws.flushPending();
+    await ws.vaultPass(100_000);
+    await vi.waitFor(() => expect(labels(readBoardFile(shell.readText(`${vault}/会議メモ.md`))?.snapshot)).toEqual(["予算", "改名の前に"]));
+    expect(filesHolding(ID)).toEqual(["会議メモ.md"]);
+  });
+});
+
+describe("a vault folder that goes away", () => {
+  const away = () => shell.fs.rename(vault, `${vault}-away`);
+  const back = () => shell.fs.rename(`${vault}-away`, vault);
+
+  it("keeps the board, its tab and the list, says so, and lands the edit once the folder is back", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    try {
+      away();
+      edit("留守中の追加");
+      await vi.advanceTimersByTimeAsync(900);
+      expect(failure).toBe(vaultAwayNotice(vault));
+      expect(ws.saveFailing).toBe(true);
+      await ws.vaultPass(Date.now());
+      expect(useBoardStore.getState().boards.map((b) => b.id)).toEqual([ID]);
+      expect(useBoardStore.getState().openTabIds).toEqual([ID]);
+      expect(labels({ nodes: g().nodes } as BoardSnapshot)).toEqual(["予算", "留守中の追加"]);
+      back();
+      // No focus, no change: the retry lands it.
+      await vi.advanceTimersByTimeAsync(3_100);
+      expect(labels(readBoardFile(shell.readText(file()))?.snapshot)).toEqual(["予算", "留守中の追加"]);
+      expect(failure).toBeNull();
+      expect(ws.saveFailing).toBe(false);
+      expect(filesHolding(ID)).toEqual(["定例.md"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

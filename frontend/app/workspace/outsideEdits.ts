@@ -47,10 +47,13 @@ export function takeSaveOutcome(vault: string, id: string, outcome: SaveOutcome,
   if (outcome.kind === "outside") takeOutsideText(vault, id, outcome.text, outcome.sameBoard, notify);
 }
 
-/** The shown board has no change waiting: its file is only compared with what was last seen. */
-export async function checkShownFile(vault: string, id: string, notify: Notify): Promise<void> {
+/** The shown board has no change waiting: its file is only compared with what was last seen;
+ *  a file gone is handed to `onGone`. */
+export async function checkShownFile(vault: string, id: string, notify: Notify, onGone: (id: string) => void): Promise<void> {
   try {
-    takeSaveOutcome(vault, id, await checkBoardFile(vault, id), notify);
+    const outcome = await checkBoardFile(vault, id);
+    if (outcome.kind === "gone") onGone(id);
+    else takeSaveOutcome(vault, id, outcome, notify);
   } catch {
     // The next focus or save compares again.
   }

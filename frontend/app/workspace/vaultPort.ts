@@ -9,11 +9,14 @@ export {
   moveToTrash,
   purgeTrash,
   readBoardFileText,
+  restoreBoardPath,
   saveBoardFile,
   scanBoardFiles,
   scanVault,
   type SaveOutcome,
   type ScannedBoard,
+  VaultAwayError,
+  vaultFolderPresent,
 } from "../../vault/vaultFiles";
 export {
   chooseVaultFolder,

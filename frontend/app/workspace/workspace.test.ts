@@ -328,19 +328,6 @@ describe("following the vault", () => {
     expect(scans() - before).toBe(2);
   });
 
-  it("the active board's file deleted outside: the next tab is shown; with none left, the home view", async () => {
-    shell.fs.remove(`${vault}/alpha.md`, false);
-    await ws.vaultPass(20_000);
-    expect(b().boards.map((x) => x.id)).toEqual(["board-2-bbbbb"]);
-    expect(b().activeBoardId).toBe("board-2-bbbbb");
-    expect(g().nodes.map((n) => n.data.label)).toEqual(["b1"]);
-    shell.fs.remove(`${vault}/beta.md`, false);
-    await ws.vaultPass(21_000);
-    expect(b().activeBoardId).toBe("");
-    expect(g().nodes).toEqual([]);
-    expect(showHome.at(-1)).toBe(true);
-  });
-
   it("a board made in this run and not yet written survives a pass", async () => {
     const board = (await ws.createBoard("board"))!;
     await ws.vaultPass(30_000);

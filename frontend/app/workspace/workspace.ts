@@ -6,12 +6,16 @@ import { useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import type { BoardKind, BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
+import { systemClock, type Clock } from "../../session/recording/clock";
 import type { ScannedBoard } from "../../vault/vaultFiles";
+import { createGoneFiles, type GoneFile } from "./goneFiles";
 import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
-import { mergeScan } from "./scanMerge";
-import { NO_VAULT_FOR_NEW_BOARD, saveFailedNotice } from "./saveNotices";
+import { createSaveSchedule } from "./saveSchedule";
+import { createTabOperations } from "./tabOperations";
+import { NO_VAULT_FOR_NEW_BOARD, saveFailedNotice, vaultAwayNotice } from "./saveNotices";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
+import { createVaultPass } from "./vaultPass";
 import * as vault from "./vaultPort";
 
 export interface WorkspaceHooks {
@@ -21,16 +25,16 @@ export interface WorkspaceHooks {
   notify?: (text: string) => void;
   /** The failed save's notice, kept until a save succeeds (null). */
   setSaveFailure?: (text: string | null) => void;
+  /** An open board whose file another program deleted, with what the user can do (null: none). */
+  setFileGone?: (gone: GoneFile | null) => void;
 }
 
-export const SNAPSHOT_DELAY_MS = 200;
-export const FILE_DELAY_MS = 800;
-export const VAULT_PASS_GAP_MS = 500;
+export { FILE_CEILING_MS, FILE_DELAY_MS, RETRY_MS, SNAPSHOT_DELAY_MS } from "./saveSchedule";
+export { VAULT_PASS_GAP_MS } from "./vaultPass";
 
-type Timer = ReturnType<typeof setTimeout>;
-
-/** A board's state as its file gave it; `unreadable` when the file holds no readable state. */
-type FileSnapshot = { snapshot: BoardSnapshot | null; unreadable: boolean };
+/** A board's state as its file gave it; `unreadable` when the file holds no readable state,
+ *  `away` when the vault folder was out of reach. */
+type FileSnapshot = { snapshot: BoardSnapshot | null; unreadable: boolean; away?: boolean };
 
 /** A board's state in its file's text (null: no file). */
 function snapshotOfText(text: string | null): FileSnapshot {
@@ -45,37 +49,75 @@ function snapshotOfText(text: string | null): FileSnapshot {
   return { snapshot: null, unreadable: true };
 }
 
-// eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save timers every step reads
-export function createWorkspace(hooks: WorkspaceHooks) {
+// eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save steps every operation reads
+export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemClock) {
   let vaultPath: string | null = null;
   /** While another board is being read, nothing is saved. */
   let loading = 0;
-  /** A board shown empty because its file could not be read: not written until the graph changes. */
-  let blocked: { id: string; nodes: unknown; edges: unknown } | null = null;
+  /** A board shown empty because its file could not be read: not written until the graph
+   *  changes, or (`untilRead`, the vault was away) until its file is read. */
+  let blocked: { id: string; nodes: unknown; edges: unknown; untilRead?: boolean } | null = null;
   /** Boards made in this run whose file is not written yet; a vault pass keeps them. */
   const unwritten = new Set<string>();
   /** Boards written since the running pass began (one pass at a time): its scan may miss their files. */
   const writtenDuringPass = new Set<string>();
   /** Names not yet in the board's file; a vault pass keeps them. */
   const pendingNames = new Map<string, string>();
-  let snapshotTimer: Timer | null = null;
-  let fileTimer: Timer | null = null;
-  let passRunning = false;
-  let lastPassAt = -Infinity;
   /** The last board file write made, so the next one starts after it. */
   let writes: Promise<unknown> = Promise.resolve();
   /** Previews of the boards' files as the last scan found them. */
   let filePreviews: Record<string, BoardPreview> = {};
-  /** The last save failed: the next change and the quit write again. */
+  /** The last save failed: the next change, the retry and the quit write again. */
   let saveFailing = false;
+  /** The vault folder is not there (moved away, unmounted): saves wait for it. */
+  let away = false;
   const notify = (text: string) => hooks.notify?.(text);
   const recordTexts = new vault.RecordTexts(); // a write builds only the records changed since the last
 
   const boards = () => useBoardStore.getState();
   const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b) => b.id === id);
+  const gone = createGoneFiles((g) => hooks.setFileGone?.(g), () => boards().activeBoardId);
+
+  const schedule = createSaveSchedule(clock, {
+    snapshot() {
+      if (loading > 0) return;
+      const b = boards();
+      if (b.activeBoardId && isBlocked(b.activeBoardId)) return;
+      b.saveSnapshot(b.activeBoardId, currentSnapshot());
+    },
+    file: () => void writeActiveNow(),
+    retry: () => void (writeActiveNow() ?? pass.run(clock.now())),
+  });
+
+  /** Saving cannot reach the vault folder: the notice says so, and saves are tried again until it is back. */
+  function setAway(now: boolean) {
+    // Looked for again until it is back, also with no board shown.
+    if (now) schedule.retryLater();
+    if (now === away) return;
+    away = now;
+    if (now) {
+      hooks.setSaveFailure?.(vaultPath ? vaultAwayNotice(vaultPath) : null);
+      return;
+    }
+    if (!saveFailing) hooks.setSaveFailure?.(null);
+    // A board shown while the folder was away is read again now.
+    const id = boards().activeBoardId;
+    if (blocked?.untilRead && blocked.id === id) void showBoard(id, null);
+    else void writeActiveNow();
+  }
+
+  async function failed(board: BoardMeta, folder: string, e: unknown) {
+    saveFailing = true;
+    schedule.retryLater();
+    if (e instanceof vault.VaultAwayError || !(await vault.vaultFolderPresent(folder))) {
+      away = true;
+      hooks.setSaveFailure?.(vaultAwayNotice(folder));
+    } else hooks.setSaveFailure?.(saveFailedNotice(vault.boardPathOf(board.id) ?? board.name, e));
+  }
 
   function isBlocked(id: string): boolean {
     if (!blocked || blocked.id !== id) return false;
+    if (blocked.untilRead) return true;
     const g = useGraphStore.getState();
     if (g.nodes !== blocked.nodes || g.edges !== blocked.edges) {
       blocked = null;
@@ -85,7 +127,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   }
 
   async function writeFile(board: BoardMeta, snapshot: BoardSnapshot): Promise<boolean> {
-    if (!vaultPath) return false;
+    // A board whose file another program deleted waits for the user's choice.
+    if (!vaultPath || gone.has(board.id)) return false;
     const folder = vaultPath;
     // Built in slices so the window keeps answering; writes reach the files in the order made.
     const write = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot, { texts: recordTexts }), board.name);
@@ -93,16 +136,21 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     writes = done.catch(() => {});
     try {
       const outcome = await trackWrite(done);
+      saveFailing = away = false;
+      schedule.stopRetrying();
+      hooks.setSaveFailure?.(null);
+      if (outcome.kind === "gone") {
+        // Deleted or renamed outside: nothing was written; the scan tells which.
+        void pass.fileGone(board.id);
+        return false;
+      }
       unwritten.delete(board.id);
       writtenDuringPass.add(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
-      saveFailing = false;
-      hooks.setSaveFailure?.(null);
       takeSaveOutcome(folder, board.id, outcome, notify);
       return true;
     } catch (e) {
-      saveFailing = true;
-      hooks.setSaveFailure?.(saveFailedNotice(vault.boardPathOf(board.id) ?? board.name, e));
+      await failed(board, folder, e);
       return false;
     }
   }
@@ -127,39 +175,30 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   }
 
   function cancelTimers() {
-    if (snapshotTimer) clearTimeout(snapshotTimer);
-    if (fileTimer) clearTimeout(fileTimer);
-    snapshotTimer = fileTimer = null;
+    schedule.cancel();
   }
 
-  /** A watched value changed: restart both timers. */
+  /** A watched value changed: the snapshot and file steps wait for the changes to settle. */
   function scheduleSave() {
-    cancelTimers();
-    snapshotTimer = setTimeout(() => {
-      snapshotTimer = null;
-      if (loading > 0) return;
-      const b = boards();
-      if (b.activeBoardId && isBlocked(b.activeBoardId)) return;
-      b.saveSnapshot(b.activeBoardId, currentSnapshot());
-    }, SNAPSHOT_DELAY_MS);
-    if (!vaultPath) return;
-    fileTimer = setTimeout(() => {
-      fileTimer = null;
-      void writeActiveNow();
-    }, FILE_DELAY_MS);
+    schedule.changed(vaultPath !== null);
   }
 
   /** Writes the active board's pending change at once, before another board is shown. */
   function flushPending(): Promise<void> | null {
-    const pending = fileTimer !== null || saveFailing;
-    cancelTimers();
+    const pending = schedule.cancel() || saveFailing || away;
     if (!pending) return null;
     return writeActiveNow();
   }
 
   async function readSnapshot(id: string): Promise<FileSnapshot> {
     if (!vaultPath) return { snapshot: null, unreadable: false };
-    return snapshotOfText(await vault.readBoardFileText(vaultPath, id));
+    try {
+      return snapshotOfText(await vault.readBoardFileText(vaultPath, id));
+    } catch (e) {
+      if (!(e instanceof vault.VaultAwayError)) throw e;
+      setAway(true);
+      return { snapshot: null, unreadable: true, away: true };
+    }
   }
 
   function showFileSnapshot(id: string, result: FileSnapshot, blockIfUnreadable: boolean) {
@@ -170,8 +209,8 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     applySnapshot(result.snapshot);
     if (result.unreadable || (!result.snapshot && blockIfUnreadable)) {
       const g = useGraphStore.getState();
-      blocked = { id, nodes: g.nodes, edges: g.edges };
-    }
+      blocked = { id, nodes: g.nodes, edges: g.edges, untilRead: result.away };
+    } else if (blocked?.id === id) blocked = null;
   }
 
   /** Shows a board: its snapshot, else its file, else empty. Nothing is saved meanwhile. */
@@ -197,58 +236,6 @@ export function createWorkspace(hooks: WorkspaceHooks) {
   /** Shows the active board from its file's text, read already (start-up reads it ahead). */
   function showBoardFromText(id: string, text: string | null) {
     showFileSnapshot(id, vaultPath ? snapshotOfText(text) : { snapshot: null, unreadable: false }, false);
-  }
-
-  async function openBoard(id: string) {
-    hooks.setShowHome(false);
-    if (boards().activeBoardId === id) return;
-    void flushPending();
-    useGraphStore.getState().clearUndoHistory();
-    const snap = boards().switchBoard(id, currentSnapshot());
-    await showBoard(id, snap);
-  }
-
-  async function closeTab(id: string) {
-    const wasActive = boards().activeBoardId === id;
-    if (wasActive) void flushPending();
-    const before = boards().activeBoardId;
-    const res = boards().closeBoard(id, currentSnapshot());
-    if (!res.newActiveBoardId) {
-      useGraphStore.getState().clearUndoHistory();
-      applySnapshot(null);
-      hooks.setShowHome(true);
-      return;
-    }
-    if (res.newActiveBoardId !== before) {
-      useGraphStore.getState().clearUndoHistory();
-      hooks.setShowHome(false);
-      await showBoard(res.newActiveBoardId, res.snapshot);
-    } else hooks.setShowHome(false);
-  }
-
-  async function closeOthers(id: string) {
-    void flushPending();
-    const start = boards().activeBoardId;
-    if (start) boards().saveSnapshot(start, currentSnapshot());
-    // Tabs that are not shown first, so the live state is only ever stored under its own id.
-    for (const other of boards().openTabIds.filter((t) => t !== id && t !== start)) boards().closeBoard(other, currentSnapshot());
-    if (start && start !== id) boards().closeBoard(start, currentSnapshot());
-    hooks.setShowHome(false);
-    if (boards().activeBoardId !== start) {
-      useGraphStore.getState().clearUndoHistory();
-      const now = boards().activeBoardId;
-      await showBoard(now, boards().snapshots[now] ?? null);
-    }
-  }
-
-  function closeAll() {
-    void flushPending();
-    const start = boards().activeBoardId;
-    const order = [...boards().openTabIds.filter((t) => t !== start), ...(boards().openTabIds.includes(start) ? [start] : [])];
-    for (const t of order) boards().closeBoard(t, currentSnapshot());
-    useGraphStore.getState().clearUndoHistory();
-    applySnapshot(null);
-    hooks.setShowHome(true);
   }
 
   async function deleteBoard(id: string) {
@@ -327,40 +314,50 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     hooks.setPreviews(computePreviews(s.boards, s.snapshots, s.activeBoardId, null, filePreviews));
   }
 
-  /** Follows changes made to the vault outside the program. */
-  async function vaultPass(now: number = Date.now()) {
-    if (!vaultPath || passRunning || now - lastPassAt < VAULT_PASS_GAP_MS) return;
-    lastPassAt = now;
-    passRunning = true;
-    try {
-      writtenDuringPass.clear();
-      const scannedPath = vaultPath;
-      const scanned = await vault.scanVault(scannedPath);
-      // The folder was switched meanwhile: this listing is of the old one.
-      if (vaultPath !== scannedPath) return;
+  const pass = createVaultPass(
+    {
+      vaultPath: () => vaultPath,
       // A board first written while the scan ran is missing from it, not gone.
-      const merged = mergeScan(boards(), scanned, (id) => unwritten.has(id) || writtenDuringPass.has(id), pendingNames);
-      if (!merged) {
-        noteScan(scanned);
-        return;
-      }
-      const { allBoards, openTabIds, snapshots, activeBoardId, activeRemoved } = merged;
-      useBoardStore.setState({ boards: allBoards, openTabIds, snapshots, activeBoardId });
-      noteScan(scanned);
-      if (activeRemoved) {
+      ours: (id) => unwritten.has(id) || writtenDuringPass.has(id),
+      pendingNames,
+      gone,
+      begin: () => writtenDuringPass.clear(),
+      noteScan,
+      setAway,
+      async showInstead(id, snapshot) {
         cancelTimers();
         useGraphStore.getState().clearUndoHistory();
-        if (activeBoardId) await showBoard(activeBoardId, snapshots[activeBoardId] ?? null, { blockIfUnreadable: true });
+        if (id) await showBoard(id, snapshot, { blockIfUnreadable: true });
         else {
           applySnapshot(null);
           hooks.setShowHome(true);
         }
-      }
-    } catch {
-      // The next focus tries again.
-    } finally {
-      passRunning = false;
+      },
+      followed(ids) {
+        if (ids.includes(boards().activeBoardId)) void writeActiveNow();
+      },
+    },
+    clock,
+  );
+
+  /** The user's answer to an outside delete: the board written again where its file was. */
+  async function rewriteGone(id: string) {
+    const rel = gone.pathOf(id);
+    gone.unmark(id);
+    if (vaultPath && rel) vault.restoreBoardPath(vaultPath, id, rel);
+    if (boards().activeBoardId === id) {
+      await writeActiveNow();
+      return;
     }
+    const board = recordOf(id);
+    const snap = boards().snapshots[id];
+    if (board && snap) await writeFile(board, snap);
+  }
+
+  /** The other answer: the board leaves the window and the list (it has no file any more). */
+  async function closeGone(id: string) {
+    gone.unmark(id);
+    await deleteBoard(id);
   }
 
   return {
@@ -373,27 +370,28 @@ export function createWorkspace(hooks: WorkspaceHooks) {
     get isLoading() {
       return loading > 0;
     },
+    /** A save failed or the vault folder is away: a quit offers another folder. */
     get saveFailing() {
-      return saveFailing;
+      return saveFailing || away;
     },
     scheduleSave,
     flushPending,
     /** The window came back: a waiting change is written; else the shown board's file is compared with what was last seen. */
-    checkActiveFile: () => flushPending() ?? (vaultPath && !loading ? checkShownFile(vaultPath, boards().activeBoardId, notify) : null),
+    checkActiveFile: () =>
+      flushPending() ?? (vaultPath && !loading ? checkShownFile(vaultPath, boards().activeBoardId, notify, (id) => void pass.fileGone(id)) : null),
     cancelTimers,
     showBoard,
     showBoardFromText,
     readSnapshot,
-    openBoard,
-    closeTab,
-    closeOthers,
-    closeAll,
+    ...createTabOperations({ flushPending, showBoard, setShowHome: hooks.setShowHome }),
     deleteBoard,
     createBoard,
     duplicateBoard,
     renameBoard,
     noteScan,
-    vaultPass,
+    vaultPass: (now?: number) => pass.run(now),
+    rewriteGone,
+    closeGone,
   };
 }
 

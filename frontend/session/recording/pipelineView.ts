@@ -31,6 +31,7 @@ export const INITIAL_VIEW: PipelineView = {
   isAnalyzing: false,
   importing: false,
   importProgress: null,
+  finalAfterStop: false,
 };
 
 export function createViewState(clock: Clock): ViewState {

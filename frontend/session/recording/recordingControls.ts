@@ -12,6 +12,8 @@ export const RESET_CONFIRM_MESSAGE = "このボードのセッションをリセ
 export const TOPIC_COLLAPSE_AFTER_STOP_MS = 800;
 export const STOP_SUMMARY_AFTER_STOP_MS = 900;
 export const TITLE_AFTER_STOP_MS = 2500;
+/** How long a minutes board waits after a stop for the engine's last final. */
+export const FINAL_AFTER_STOP_MAX_MS = 10_000;
 export const NO_ENGINE_TEXT = "音声エンジンを読み込めませんでした";
 
 export type TitleSuggester = (labels: readonly string[]) => Promise<BoardTitle | null>;
@@ -52,7 +54,7 @@ export function engineError(r: Recording, text: string): void {
 }
 
 export async function start(r: Recording): Promise<void> {
-  setRecordingState(r, "recording", { errorMsg: null });
+  setRecordingState(r, "recording", { errorMsg: null, finalAfterStop: false });
   r.startedAt = r.clock.now();
   resetTracking(r);
   const engine = r.deps.engine();
@@ -85,12 +87,27 @@ function requestTitle(r: Recording, suggestTitle: TitleSuggester, boardId: strin
     .catch(() => {});
 }
 
+/** A minutes board's formatting waits for the engine's last final after a stop (the words spoken
+ *  up to the stop), for at most `FINAL_AFTER_STOP_MAX_MS`. */
+function awaitLastFinal(r: Recording, drained: Promise<void> | void): void {
+  r.view.patch({ finalAfterStop: true });
+  let done = false;
+  const end = () => {
+    if (done) return;
+    done = true;
+    if (r.view.get().recordingState !== "recording") r.view.patch({ finalAfterStop: false });
+  };
+  r.afterStop.later(FINAL_AFTER_STOP_MAX_MS, end);
+  void Promise.resolve(drained).then(end, end);
+}
+
 export function stop(r: Recording, suggestTitle: TitleSuggester, options: StopOptions = {}): void {
-  r.deps.engine()?.stop();
+  const drained = r.deps.engine()?.stop();
   setRecordingState(r, "idle", { interimText: "" });
   const sink = sinkOf(r);
   sink.clearLive();
   r.longestInterim.clear();
+  if (sink.wholeFinals) awaitLastFinal(r, drained);
   if (!sink.usesGraph) return;
   void r.buffer.flushNow();
   r.afterStop.later(TOPIC_COLLAPSE_AFTER_STOP_MS, () => r.topics.collapseOnStop());

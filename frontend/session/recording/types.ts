@@ -53,7 +53,8 @@ export interface BatchHost {
 
 export interface SpeechEngineControls {
   start(): Promise<unknown>;
-  stop(): void;
+  /** Answered (when it answers) once the engine has handed out its last final. */
+  stop(): Promise<void> | void;
   /** The local model treats the audio so far as done and opens a new utterance. */
   bumpAndResetBuffer(): void;
 }
@@ -97,4 +98,6 @@ export interface PipelineView {
   importing: boolean;
   /** Lines analysed so far while a text import runs. */
   importProgress: { done: number; total: number } | null;
+  /** A minutes board's recording stopped and the engine may still hand out its last final. */
+  finalAfterStop: boolean;
 }

@@ -75,10 +75,36 @@ TEST_F(GuardedWrite, WritesOnlyOverTheFileLastSeen) {
   // A file made meanwhile where none was expected is theirs too.
   EXPECT_EQ(write("mine 4", nullptr)["status"], "changed");
 
-  // A file removed meanwhile loses nothing by being written again.
+  // A file removed (or renamed) meanwhile is not made again under its old name, nor taken as
+  // unchanged by a check; a write that expects no file makes it.
   fs::remove(file);
-  EXPECT_EQ(write("mine 5", changed["stamp"])["status"], "written");
+  EXPECT_EQ(write("mine 5", changed["stamp"]), (Json{{"status", "gone"}, {"stamp", nullptr}}));
+  EXPECT_EQ(run("write_text_file_unless_changed",
+                {{"path", file}, {"stamp", changed["stamp"]}})["status"],
+            "gone");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(write("mine 5", nullptr)["status"], "written");
   EXPECT_EQ(read_text(file), "mine 5");
+}
+
+TEST_F(GuardedWrite, AFolderGoneFromThePathIsAnErrorNotAWrite) {
+  fs::create_directories(tmp.path() / "home/vault");
+  file = tmp / "home/vault/board.md";
+  const Json r = write("mine", nullptr);
+  fs::rename(tmp.path() / "home/vault", tmp.path() / "home/away");
+  for (const Json& data : {Json("mine 2"), Json(nullptr)}) {
+    auto failed = run_fs_command("write_text_file_unless_changed",
+                                 {{"path", file}, {"data", data}, {"stamp", r["stamp"]}}, scope);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->ok());
+    EXPECT_NE(failed->error().find("No such file or directory"), std::string::npos)
+        << failed->error();
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() / "home/vault"));
+  // Back where it was: the write lands over the file it left with.
+  fs::rename(tmp.path() / "home/away", tmp.path() / "home/vault");
+  EXPECT_EQ(write("mine 2", r["stamp"])["status"], "written");
+  EXPECT_EQ(read_text(file), "mine 2");
 }
 
 TEST_F(GuardedWrite, TheCopyHoldsTheOldBytesBeforeTheFileIsWrittenOver) {

@@ -128,16 +128,26 @@ Result<Json> write_text_file_unless_changed(const Json& args, const ScopeChecker
     return expected.failure();
   }
   const auto& a = at.value();
+  // A folder on the way that is gone (a vault moved away or unmounted) holds nothing to compare
+  // with and takes no file: the page keeps its text and tries again.
+  if (a.error != 0) {
+    return make_error(os_error(check_only ? "check file" : "write file", a.path, a.error));
+  }
   auto found = read_found(a);
   if (!found) {
     return found.failure();
   }
   const Found& now = found.value();
-  // A file gone meanwhile has nothing to lose; one that appeared or changed is the user's.
+  // A file that appeared or changed is the user's.
   if (now.present && now.stamp != expected.value()) {
     Json reply = text_reply(now);
     reply["status"] = "changed";
     return reply;
+  }
+  // A file seen before and gone now was deleted or renamed by another program: writing it would
+  // bring back a name the user moved it from. Only a write expecting no file makes it again.
+  if (!now.present && !expected.value().empty()) {
+    return Json{{"status", "gone"}, {"stamp", nullptr}};
   }
   if (check_only || (now.present && now.bytes == data.value())) {
     return Json{{"status", "same"}, {"stamp", now.present ? Json(now.stamp) : Json(nullptr)}};

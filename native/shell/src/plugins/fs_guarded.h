@@ -17,11 +17,12 @@ namespace tessivo::shell::detail {
 Result<Json> read_text_file_stamped(const Json& args, const ScopeChecker& scope);
 
 /** "write_text_file_unless_changed" {path, data, stamp, copyTo?}: writes `data` atomically when
- *  the file still has `stamp` (null: no file expected) or is gone. Answers {status, stamp}:
- *  "same" when the file already holds `data` or `data` is null (nothing written; the stamp is
- *  null for a file gone), "written", or "changed" with the file's own {text, utf8} when another
- *  program changed it (nothing written). Before writing over a file, `copyTo` (when given)
- *  receives its bytes unchanged. */
+ *  the file still has `stamp` (null: no file expected). Answers {status, stamp}: "same" when the
+ *  file already holds `data` or `data` is null (nothing written), "written", "gone" when a file
+ *  with `stamp` was expected and there is none (nothing written), or "changed" with the file's
+ *  own {text, utf8} when another program changed it (nothing written). A folder on the way that
+ *  is missing is an error. Before writing over a file, `copyTo` (when given) receives its bytes
+ *  unchanged. */
 Result<Json> write_text_file_unless_changed(const Json& args, const ScopeChecker& scope);
 
 } // namespace tessivo::shell::detail
