@@ -15,7 +15,7 @@ import { useQuitChoice } from "./useQuitChoice";
 import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
-import { useEngineNotice } from "./useEngineNotice";
+import { useEngineNotice, useEngineRecheckOnFocus } from "./useEngineNotice";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
 
@@ -42,6 +42,7 @@ export function useRoot(found?: StartupFound) {
   const dialogs = useDialogs();
   const start = useStartup(ws, { setShowHome, setNotice }, found);
   const engineNotice = useEngineNotice(start.engineReached, start.modelMissing);
+  useEngineRecheckOnFocus();
   const session = useRecordingSession({
     boardKind,
     askConfirm,

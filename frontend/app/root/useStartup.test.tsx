@@ -1,6 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { reportEngine } from "../../ai/engineState";
 import type { StartupFound, StartupHooks, StartupResult } from "../workspace/startup";
 import type { Workspace } from "../workspace/workspace";
 
@@ -16,7 +17,7 @@ vi.mock("../workspace/startup", () => ({
   applyStartup: fake.applyStartup,
   switchVaultFolder: fake.switchVaultFolder,
 }));
-vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: fake.warmUp }));
+vi.mock("../../ai/warmUp", () => ({ warmUpLocalModel: fake.warmUp, shouldWarmUp: () => false }));
 vi.mock("../workspace/vaultPort", () => ({ getVaultPath: () => "/home/u/Notes" }));
 
 const { useStartup } = await import("./useStartup");
@@ -35,6 +36,7 @@ function mount(wrapper?: (p: { children: ReactNode }) => ReactNode) {
 }
 
 beforeEach(() => {
+  reportEngine(null);
   fake.finishStartupReads.mockReset().mockResolvedValue(found);
   fake.applyStartup.mockReset().mockReturnValue({ notice: null });
   fake.switchVaultFolder.mockReset().mockResolvedValue({ notice: null });
