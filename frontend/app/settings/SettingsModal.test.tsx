@@ -16,10 +16,10 @@ const vault = vi.hoisted(() => ({
   setVaultPath: vi.fn<(p: string) => void>(),
 }));
 vi.mock("../../vault/vaultFolder", () => vault);
-vi.mock("../../ai/catalog", async (orig) => {
-  const real = await orig<typeof import("../../ai/catalog")>();
 // The shared engine state asks the real port otherwise.
 vi.mock("../../ai/engineState", () => ({ recheckEngine: vi.fn(async () => {}) }));
+vi.mock("../../ai/catalog", async (orig) => {
+  const real = await orig<typeof import("../../ai/catalog")>();
   return { ...real, fetchModelCatalog: async () => real.BUILTIN_CATALOG };
 });
 
