@@ -7,7 +7,7 @@ import { RootDialogs } from "./root/RootDialogs";
 import type { HeldPress } from "./root/heldPress";
 import { RootHome } from "./root/RootHome";
 import { RootTabBar } from "./root/RootTabBar";
-import { EngineBanner, Notice, SaveFailureNotice, StartingScreen } from "./root/RootNotices";
+import { EngineBanner, NoticeStack, StartingScreen } from "./root/RootNotices";
 import { RootPip } from "./root/RootPip";
 import { useDrawnViewHandover } from "./root/useDrawnViewHandover";
 import { useRoot } from "./root/useRoot";
@@ -56,8 +56,7 @@ export function AppRoot({ found, pressed }: { found?: StartupFound; pressed?: ()
           onOpenSettings={openSettings}
           onTogglePip={togglePip}
         />
-        {root.saveFailure && <SaveFailureNotice text={root.saveFailure} />}
-        {root.notice && <Notice text={root.notice} onClose={() => root.setNotice(null)} />}
+        <NoticeStack saveFailure={root.saveFailure} notice={root.notice} onClose={() => root.setNotice(null)} />
         <main className="tvo-main">
           {homeShown ? (
             <RootHome

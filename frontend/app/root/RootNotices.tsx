@@ -68,3 +68,14 @@ export function SaveFailureNotice({ text }: { text: string }) {
     </div>
   );
 }
+
+/** The save failure and the last notice, one under the other; the same text is said once. */
+export function NoticeStack({ saveFailure, notice, onClose }: { saveFailure: string | null; notice: string | null; onClose: () => void }) {
+  if (!saveFailure && !notice) return null;
+  return (
+    <div className="tvo-notices">
+      {saveFailure && <SaveFailureNotice text={saveFailure} />}
+      {notice && notice !== saveFailure && <Notice text={notice} onClose={onClose} />}
+    </div>
+  );
+}
