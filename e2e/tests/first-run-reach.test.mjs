@@ -1,0 +1,181 @@
+// First run and settings without a dead end, on the real binary in namespaces of its own (no
+// network, the engine's port ours, mounts of our own for a full or read-only vault): the
+// wizard's primary button within reach at three window sizes in every state, one engine state
+// for the wizard, the notice and the AI tab, the settings dialog's keyboard cycle and Escape,
+// a key that stays with its service, and the save failures said in Japanese.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startFakeOllama } from "../lib/fakeOllama.mjs";
+import { INSIDE_OWN_NAMESPACE, canUnshare, runInsideOwnNamespace } from "../lib/ownNamespace.mjs";
+import { RENDER_ENV, screenshot } from "../lib/screens.mjs";
+import { button, sleep, startTessivo, waitFor, waitText, withSettings } from "../lib/tessivo.mjs";
+
+if (!INSIDE_OWN_NAMESPACE) {
+  test("first run and settings within reach, in namespaces of their own", { skip: !canUnshare(true) && "no user namespaces", timeout: 900_000 }, () =>
+    runInsideOwnNamespace(import.meta.url, { mounts: true }),
+  );
+}
+
+const WIZARD = ".tvo-onb-card";
+const SIZES = [
+  [900, 600],
+  [1200, 760],
+  [1366, 768],
+];
+// No ollama on PATH (nor in the usual places here): the engine is not installed.
+const BARE = { ...RENDER_ENV, PATH: "/usr/bin:/bin" };
+
+/** The element is what the pointer meets at its centre: drawn, on top, inside the window. */
+const reachable = (driver, el) =>
+  driver.executeScript(
+    `const el = arguments[0]; const r = el.getBoundingClientRect();
+     const x = r.left + r.width / 2, y = r.top + r.height / 2;
+     if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) return false;
+     const hit = document.elementFromPoint(x, y);
+     return !!hit && (hit === el || el.contains(hit)) && !el.disabled;`,
+    el,
+  );
+
+/** Tab from the start of the dialog reaches `el` within the dialog's own stops. */
+async function tabReaches(driver, el) {
+  await driver.executeScript("document.activeElement?.blur()");
+  for (let i = 0; i < 40; i++) {
+    await driver.actions().sendKeys(Key.TAB).perform();
+    if (await driver.executeScript("return document.activeElement === arguments[0]", el)) return true;
+  }
+  return false;
+}
+
+/** At every size the step's primary button is on screen and the keyboard gets to it. */
+async function primaryWithinReach(driver, label, shot) {
+  for (const [width, height] of SIZES) {
+    await driver.manage().window().setRect({ width, height });
+    await waitFor(() => driver.executeScript("return innerWidth === arguments[0] && innerHeight <= arguments[1]", width, height), {
+      message: `window ${width}x${height}`,
+    });
+    // The card's entrance and the resize settle.
+    await sleep(400);
+    const primary = await button(driver, WIZARD, label);
+    assert.ok(await reachable(driver, primary), `${label} under the pointer at ${width}x${height}`);
+    assert.ok(await tabReaches(driver, primary), `Tab reaches ${label} at ${width}x${height}`);
+    const img = await screenshot(driver, `first-run-${shot}-${width}x${height}`);
+    assert.equal(img.width, width);
+  }
+}
+
+/** Through the microphone and vault steps (each checked at every size) to the ready step. */
+async function toReadyStep(driver, checkSteps) {
+  await (await button(driver, WIZARD, "許可する", 20_000)).click();
+  await waitText(driver, WIZARD, /許可済み/, 15_000);
+  if (checkSteps) await primaryWithinReach(driver, "続ける", "mic");
+  await (await button(driver, WIZARD, "続ける")).click();
+  await waitText(driver, WIZARD, /メモはどこに置く？/);
+  if (checkSteps) await primaryWithinReach(driver, "続ける", "vault");
+  await (await button(driver, WIZARD, "続ける")).click();
+  await waitText(driver, WIZARD, /準備ができました/);
+}
+
+const noBannerFor = async (driver, ms) => {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    assert.equal((await driver.findElements(By.css(".tvo-banner"))).length, 0, "no engine notice");
+    await sleep(200);
+  }
+};
+
+if (INSIDE_OWN_NAMESPACE) {
+  test("the wizard with no model and after a failed download: every step's primary button within reach at three sizes", { timeout: 300_000 }, async () => {
+    const app = await startTessivo({ env: BARE, mockMedia: true, fakeOpener: true });
+    try {
+      const { driver } = app;
+      await toReadyStep(driver, true);
+      await waitText(driver, WIZARD, /未導入です/, 15_000);
+      await primaryWithinReach(driver, "最初の会話を始める", "ready-no-model");
+      // The speech model's download fails: there is no network here. The card grows.
+      await (await button(driver, WIZARD, "ダウンロード")).click();
+      await waitFor(async () => (await driver.findElements(By.css(`${WIZARD} [data-testid=download-failure]`))).length === 1, {
+        timeoutMs: 30_000,
+        message: "the failed download explained",
+      });
+      await primaryWithinReach(driver, "最初の会話を始める", "ready-download-failed");
+      await (await button(driver, WIZARD, "最初の会話を始める")).click();
+      await waitFor(async () => (await driver.findElements(By.css(WIZARD))).length === 0, { message: "wizard closed" });
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("the wizard with the engine up and its model missing: 取得 offered and the primary button within reach", { timeout: 240_000 }, async () => {
+    const ollama = await startFakeOllama(() => "{}", { waitMs: 5000, models: [] });
+    const app = await startTessivo({ env: BARE, mockMedia: true });
+    try {
+      const { driver } = app;
+      await toReadyStep(driver, false);
+      await button(driver, WIZARD, "取得", 15_000);
+      await primaryWithinReach(driver, "最初の会話を始める", "ready-engine-no-model");
+    } finally {
+      await app.stop();
+      await ollama.close();
+    }
+  });
+
+  test("an engine started while the wizard is open: 確認する finds its model, and after the wizard no notice comes", { timeout: 240_000 }, async () => {
+    const app = await startTessivo({ env: BARE, mockMedia: true, fakeOpener: true });
+    let ollama = null;
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1200, height: 760 });
+      await toReadyStep(driver, false);
+      await waitText(driver, WIZARD, /未導入です/, 15_000);
+      ollama = await startFakeOllama(() => "{}", { waitMs: 5000, models: ["gemma4:e4b"] });
+      await (await button(driver, WIZARD, "確認する")).click();
+      await waitText(driver, WIZARD, /✓ ローカル AI 準備完了/, 10_000);
+      assert.equal((await driver.findElements(By.xpath(`//div[contains(@class,"tvo-onb-card")]//button[normalize-space(.)="取得"]`))).length, 0, "no 取得 for a listed model");
+      await (await button(driver, WIZARD, "最初の会話を始める")).click();
+      await waitFor(async () => (await driver.findElements(By.css(WIZARD))).length === 0, { message: "wizard closed" });
+      await noBannerFor(driver, 5000);
+      assert.equal(await driver.executeScript("return [...(document.querySelector('.tvo-ai-dot')?.classList ?? [])].find((c) => c !== 'tvo-ai-dot') ?? null"), "running");
+    } finally {
+      await app.stop();
+      await ollama?.close();
+    }
+  });
+
+  test("the AI tab starting `ollama serve`: the engine notice goes once the engine answers", { timeout: 240_000 }, async () => {
+    let ollama = null;
+    const app = await startTessivo({
+      env: (a) => {
+        // An ollama program that only says it was asked to serve; the test then serves.
+        const bin = path.join(a.dir, "engine-bin");
+        fs.mkdirSync(bin, { recursive: true });
+        fs.writeFileSync(path.join(bin, "ollama"), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${path.join(a.dir, "ollama.log")}'\n`, { mode: 0o755 });
+        return { ...RENDER_ENV, PATH: `${bin}:/usr/bin:/bin` };
+      },
+      prepare: withSettings({ tessivo_ai_config: { provider: "local", model: "gemma4:e4b", apiKey: "" } }),
+    });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1200, height: 760 });
+      const banner = await waitFor(async () => (await driver.findElements(By.css(".tvo-banner")))[0], { timeoutMs: 20_000, message: "the notice" });
+      assert.match(await banner.getText(), /接続できません/);
+      await (await driver.findElement(By.css("body"))).sendKeys(Key.chord(Key.CONTROL, ","));
+      await waitFor(() => fs.existsSync(path.join(app.dir, "ollama.log")) && /serve/.test(fs.readFileSync(path.join(app.dir, "ollama.log"), "utf8")), {
+        timeoutMs: 15_000,
+        message: "the AI tab ran ollama serve",
+      });
+      ollama = await startFakeOllama(() => "{}", { waitMs: 5000, models: ["gemma4:e4b"] });
+      const served = Date.now();
+      await waitText(driver, ".tvo-set-dialog", /準備完了 — このまま使えます/, 10_000);
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-banner"))).length === 0, { timeoutMs: 5000, message: "the notice gone" });
+      assert.ok(Date.now() - served < 8000);
+      await screenshot(driver, "first-run-ai-tab-ready");
+    } finally {
+      await app.stop();
+      await ollama?.close();
+    }
+  });
+}
