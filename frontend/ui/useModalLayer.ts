@@ -48,7 +48,8 @@ function restack(): void {
 export function tabStops(root: HTMLElement): HTMLElement[] {
   // A summary without a tabindex of its own takes focus whatever its tabIndex reads.
   const reachable = (el: HTMLElement) => el.tabIndex >= 0 || (el.localName === "summary" && !el.hasAttribute("tabindex"));
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => reachable(el) && (el.checkVisibility?.() ?? true));
+  // An inert part (controls not in use yet) takes no focus.
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => reachable(el) && !el.closest("[inert]") && (el.checkVisibility?.() ?? true));
 }
 
 function focusInto(root: HTMLElement): void {
