@@ -79,6 +79,22 @@ async function toReadyStep(driver, checkSteps) {
   await waitText(driver, WIZARD, /準備ができました/);
 }
 
+/** The tab bar's gear, once the workspace is up. */
+async function openSettings(driver) {
+  const shown = async () => (await driver.findElements(By.css(".tvo-set-dialog"))).length === 1;
+  // A click while the workspace is still being put up can be lost: pressed again until it opens.
+  await waitFor(
+    async () => {
+      if (await shown()) return true;
+      const gear = (await driver.findElements(By.css("button[aria-label='設定']")))[0];
+      await gear?.click();
+      await sleep(500);
+      return shown();
+    },
+    { timeoutMs: 20_000, message: "the settings dialog" },
+  );
+}
+
 const noBannerFor = async (driver, ms) => {
   const until = Date.now() + ms;
   while (Date.now() < until) {
@@ -162,7 +178,7 @@ if (INSIDE_OWN_NAMESPACE) {
       await driver.manage().window().setRect({ width: 1200, height: 760 });
       const banner = await waitFor(async () => (await driver.findElements(By.css(".tvo-banner")))[0], { timeoutMs: 20_000, message: "the notice" });
       assert.match(await banner.getText(), /接続できません/);
-      await (await driver.findElement(By.css("body"))).sendKeys(Key.chord(Key.CONTROL, ","));
+      await openSettings(driver);
       await waitFor(() => fs.existsSync(path.join(app.dir, "ollama.log")) && /serve/.test(fs.readFileSync(path.join(app.dir, "ollama.log"), "utf8")), {
         timeoutMs: 15_000,
         message: "the AI tab ran ollama serve",
@@ -176,6 +192,107 @@ if (INSIDE_OWN_NAMESPACE) {
     } finally {
       await app.stop();
       await ollama?.close();
+    }
+  });
+
+  test("the settings dialog: Tab visits every focusable element once per cycle both ways; Escape over it closes only the shortcut list", { timeout: 180_000 }, async () => {
+    const app = await startTessivo({ env: BARE, prepare: withSettings() });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1200, height: 760 });
+      await openSettings(driver);
+      // The AI tab settles: no engine here, and no on-device model (its reason folded away).
+      await waitText(driver, ".tvo-set-dialog", /Ollama をインストールしましょう/, 15_000).catch(async (e) => {
+        throw new Error(`${e.message}: ${await driver.executeScript("return document.body.innerText")}`);
+      });
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-set-dialog summary"))).length === 1, { message: "the reason disclosure" });
+      await waitText(driver, ".tvo-set-dialog", /Gemma 4 E4B/, 10_000);
+      const name = `const name = (e) => e.localName + ":" + (e.getAttribute("aria-label") || e.textContent.trim().slice(0, 24));`;
+      const expected = await driver.executeScript(`${name}
+        const sel = "a[href],button:not([disabled]),input:not([disabled]),select:not([disabled]),textarea:not([disabled]),summary,[tabindex]:not([tabindex='-1'])";
+        return [...document.querySelector(".tvo-set-dialog").querySelectorAll(sel)].filter((e) => e.checkVisibility() && !e.closest("[inert]")).map(name);`);
+      for (const must of ["summary:理由", "button:キャンセル", "button:保存", "button:🔌 接続を確認"]) assert.ok(expected.includes(must), `${must} among ${expected}`);
+      const visit = async (back) => {
+        const seen = [];
+        for (let i = 0; i < expected.length; i++) {
+          if (back) await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+          else await driver.actions().sendKeys(Key.TAB).perform();
+          seen.push(await driver.executeScript(`${name} return name(document.activeElement);`));
+        }
+        return seen;
+      };
+      // From the last stop, one whole cycle forwards starts at the first; then backwards.
+      await driver.executeScript("const s = [...document.querySelectorAll('.tvo-set-dialog button')]; s[s.length - 1].focus();");
+      assert.deepEqual(await visit(false), expected);
+      const back = await visit(true);
+      assert.deepEqual(back, [...expected.slice(0, -1)].reverse().concat(expected.at(-1)));
+
+      // An unsaved edit, then the shortcut list over the dialog.
+      await (await button(driver, ".tvo-set-dialog", "文脈")).click();
+      const area = await waitFor(async () => (await driver.findElements(By.css(".tvo-set-dialog textarea")))[0], { message: "the context field" });
+      await area.sendKeys("まだ保存していないメモ");
+      const tabButton = await button(driver, ".tvo-set-dialog", "文脈");
+      await driver.executeScript("arguments[0].focus()", tabButton);
+      await driver.actions().sendKeys("?").perform();
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-keys"))).length === 1, { message: "the shortcut list" });
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-keys"))).length === 0, { message: "the list closed" });
+      await sleep(300);
+      assert.equal((await driver.findElements(By.css(".tvo-set-dialog"))).length, 1, "settings still open");
+      assert.equal(await area.getAttribute("value"), "まだ保存していないメモ");
+      assert.ok(
+        await driver.executeScript("return document.activeElement === arguments[0]", tabButton),
+        `focus back where it was, not on ${await driver.executeScript("const e = document.activeElement; return e ? e.outerHTML.slice(0, 120) : null")}`,
+      );
+      await screenshot(driver, "first-run-settings-after-escape");
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => (await driver.findElements(By.css(".tvo-set-dialog"))).length === 0, { message: "settings closed by a second Escape" });
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("in development mode a key stays with its service: another service shows an empty field, and its test carries only its own key", { timeout: 180_000 }, async () => {
+    const ollama = await startFakeOllama(() => JSON.stringify({ nodes: [{ label: "テスト" }] }), { waitMs: 5000 });
+    const app = await startTessivo({ env: BARE, dev: true, prepare: withSettings() });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1200, height: 760 });
+      // The cloud hosts lead to the fake on loopback; the page's requests are otherwise unchanged.
+      await driver.executeScript(`
+        const real = window.fetch.bind(window);
+        window.fetch = (input, init) => real(String(input instanceof Request ? input.url : input)
+          .replace("https://api.openai.com", "http://127.0.0.1:11434")
+          .replace("https://generativelanguage.googleapis.com", "http://127.0.0.1:11434"), init);`);
+      await openSettings(driver);
+      const card = async (label) =>
+        waitFor(async () => (await driver.findElements(By.xpath(`//div[contains(@class,"tvo-set-dialog")]//button[b[normalize-space(.)=${JSON.stringify(label)}]]`)))[0], { message: label });
+      await (await card("クラウド")).click();
+      await (await card("OpenAI")).click();
+      const key = await waitFor(async () => (await driver.findElements(By.css("input[aria-label='API キー']")))[0], { message: "the key field" });
+      await key.sendKeys("sk-openai-secret-1234");
+      await (await card("Gemini")).click();
+      assert.equal(await key.getAttribute("value"), "", "the other service's field is empty");
+      const testButton = await button(driver, ".tvo-set-dialog", "🔌 接続を確認");
+      assert.equal(await testButton.isEnabled(), false);
+      await driver.executeScript("arguments[0].click()", testButton);
+      await sleep(500);
+      const cloud = () => ollama.requests.filter((r) => r.service !== "ollama");
+      assert.equal(cloud().length, 0, "no test without a key");
+      await key.sendKeys("AIza-gemini-5678");
+      await testButton.click();
+      await waitText(driver, ".tvo-set-dialog", /✓ 接続成功/, 12_000);
+      // Every request the fake saw (the local warm-up too) is looked at for the other key.
+      const sent = ollama.requests.map((r) => `${r.url} ${JSON.stringify(r.headers)} ${JSON.stringify(r.json)}`).join("\n");
+      assert.deepEqual(cloud().map((r) => r.service), ["gemini"]);
+      assert.match(sent, /AIza-gemini-5678/);
+      assert.doesNotMatch(sent, /sk-openai-secret/);
+      await (await card("OpenAI")).click();
+      assert.equal(await key.getAttribute("value"), "sk-openai-secret-1234", "its own key comes back with its service");
+      await screenshot(driver, "first-run-settings-cloud-key");
+    } finally {
+      await app.stop();
+      await ollama.close();
     }
   });
 }
