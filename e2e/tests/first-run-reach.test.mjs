@@ -295,4 +295,55 @@ if (INSIDE_OWN_NAMESPACE) {
       await ollama.close();
     }
   });
+
+  for (const [kind, mountOptions, cause] of [
+    ["full", "size=64k", /ディスクの空き容量が足りません/],
+    ["read-only", "ro", /読み取り専用/],
+  ]) {
+    test(`a ${kind} vault: one Japanese notice naming the file and the cause, the system's text below`, { timeout: 180_000 }, async () => {
+      let vault = null;
+      const app = await startTessivo({
+        env: RENDER_ENV,
+        prepare: (a) => {
+          withSettings()(a);
+          vault = path.join(a.dataDir, "vault");
+          fs.mkdirSync(vault, { recursive: true });
+          const mounted = spawnSync("mount", ["-t", "tmpfs", "-o", mountOptions, "tessivo-vault", vault], { encoding: "utf8" });
+          assert.equal(mounted.status, 0, mounted.stderr);
+          if (kind === "full") {
+            // Filled to the last byte before the program starts.
+            const fd = fs.openSync(path.join(vault, "filler"), "w");
+            try {
+              for (;;) fs.writeSync(fd, Buffer.alloc(4096, 1));
+            } catch (e) {
+              assert.equal(e.code, "ENOSPC");
+            } finally {
+              fs.closeSync(fd);
+            }
+          }
+        },
+      });
+      try {
+        const { driver } = app;
+        await driver.manage().window().setRect({ width: 1200, height: 760 });
+        const graph = await waitFor(async () => (await driver.findElements(By.css(".tvo-hero-kind")))[0], { timeoutMs: 20_000, message: "the home view" });
+        await sleep(600);
+        await graph.click();
+        const notice = await waitFor(async () => (await driver.findElements(By.css(".tvo-save-failure")))[0], { timeoutMs: 15_000, message: "the save failure" });
+        const [said, system] = (await notice.getText()).split("\n");
+        assert.match(said, /^「.+\.md」を保存できませんでした。/);
+        assert.ok(said.includes("ボード-1.md"), `names the board's file: ${said}`);
+        assert.match(said, cause);
+        assert.match(system, kind === "full" ? /No space left on device/i : /Read-only file system/i);
+        // One notice for the cause, also after more failed saves.
+        await sleep(2000);
+        const alerts = await driver.executeScript("return [...document.querySelectorAll('.tvo-notices [role=alert]')].map((e) => e.textContent)");
+        assert.equal(alerts.filter((t) => cause.test(t)).length, 1, alerts.join(" | "));
+        await screenshot(driver, `first-run-vault-${kind}`);
+      } finally {
+        await app.stop();
+        if (vault) spawnSync("umount", [vault]);
+      }
+    });
+  }
 }

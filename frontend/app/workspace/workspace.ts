@@ -10,7 +10,7 @@ import type { ScannedBoard } from "../../vault/vaultFiles";
 import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { mergeScan } from "./scanMerge";
-import { NO_VAULT_FOR_NEW_BOARD, saveFailedNotice } from "./saveNotices";
+import { boardFileLabel, NO_VAULT_FOR_NEW_BOARD, saveFailedNotice } from "./saveNotices";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import * as vault from "./vaultPort";
 
@@ -101,7 +101,7 @@ export function createWorkspace(hooks: WorkspaceHooks) {
       return true;
     } catch (e) {
       saveFailing = true;
-      hooks.setSaveFailure?.(saveFailedNotice(vault.boardPathOf(board.id) ?? board.name, e));
+      hooks.setSaveFailure?.(saveFailedNotice(boardFileLabel(vault.boardPathOf(board.id), board.name), e));
       return false;
     }
   }
