@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
@@ -346,4 +347,54 @@ if (INSIDE_OWN_NAMESPACE) {
       }
     });
   }
+
+  test("a model switch during a download: the shown model keeps its own status, and the download shows again with its model", { timeout: 180_000 }, async () => {
+    // A model repository on loopback whose small model trickles in and never ends while the test looks.
+    const sockets = new Set();
+    const repo = http.createServer((req, res) => {
+      if (!/ggml-small\.bin$/.test(req.url ?? "")) return res.writeHead(404).end("Entry not found");
+      res.writeHead(200, { "Content-Length": 64 * 1024 * 1024, "Content-Type": "application/octet-stream" });
+      const tick = setInterval(() => res.write(Buffer.alloc(64 * 1024)), 200);
+      res.on("close", () => clearInterval(tick));
+    });
+    repo.on("connection", (c) => sockets.add(c));
+    await new Promise((resolve) => repo.listen(0, "127.0.0.1", resolve));
+    const app = await startTessivo({
+      env: { ...RENDER_ENV, TESSIVO_WHISPER_MODEL_BASE_URL: `http://127.0.0.1:${repo.address().port}` },
+      dev: true,
+      prepare: withSettings(),
+    });
+    try {
+      const { driver } = app;
+      await driver.manage().window().setRect({ width: 1200, height: 760 });
+      await openSettings(driver);
+      await (await button(driver, ".tvo-set-dialog", "音声")).click();
+      // Brought into the dialog's scrolled view first, then pressed.
+      const press = (el) => driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", el).then(() => el.click());
+      const model = async (label) =>
+        press(await waitFor(async () => (await driver.findElements(By.xpath(`//div[contains(@class,"tvo-set-dialog")]//button[b[normalize-space(.)=${JSON.stringify(label)}]]`)))[0], { message: label }));
+      const box = "[data-testid=whisper-status]";
+      const bar = async () => (await driver.findElements(By.css(`${box} [role=progressbar]`))).length;
+      await model("Small");
+      await waitText(driver, box, /ggml-small\.bin/);
+      await press(await button(driver, box, "ダウンロード"));
+      await waitFor(async () => (await bar()) === 1, { message: "the small model's download runs" });
+      await waitFor(async () => Number(await driver.executeScript(`return document.querySelector("${box} [role=progressbar]")?.getAttribute("aria-valuenow") ?? 0`)) > 0, { timeoutMs: 15_000, message: "progress" });
+
+      await model("Base");
+      await waitText(driver, box, /ggml-base\.bin/);
+      assert.equal(await bar(), 0, "no bar of another model's download");
+      assert.ok(await button(driver, box, "ダウンロード"), "the base model offers its own download");
+      assert.doesNotMatch(await driver.findElement(By.css(box)).getAttribute("class"), /good/, "not shown as installed");
+      await screenshot(driver, "first-run-speech-other-model");
+
+      await model("Small");
+      await waitFor(async () => (await bar()) === 1, { message: "the small model's download shown again" });
+      await screenshot(driver, "first-run-speech-download-again");
+    } finally {
+      await app.stop();
+      for (const c of sockets) c.destroy();
+      await new Promise((resolve) => repo.close(resolve));
+    }
+  });
 }
