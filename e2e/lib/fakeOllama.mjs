@@ -39,11 +39,12 @@ export function extractionParts(user) {
 }
 
 /**
- * Starts the fake. `answer(request)` gets {json, user, system, extraction} and returns the
+ * Starts the fake; its model list names `models`. `answer(request)` gets {json, user, system,
+ * extraction, url, headers} and returns the
  * assistant's content text (a JSON text for extraction calls). Another run holding the port
  * is waited for, so runs that share the fixed port take turns.
  */
-export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
+export async function startFakeOllama(answer, { waitMs = 120_000, models = [] } = {}) {
   const requests = [];
   const server = createServer((req, res) => {
     let body = "";
@@ -62,7 +63,7 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
       }
       const path = (req.url ?? "/").split("?")[0];
       if (req.method === "GET" && path === "/api/tags") {
-        return res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify({ models: [] }));
+        return res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify({ models: models.map((name) => ({ name })) }));
       }
       const service = path === "/api/chat" ? "ollama" : path === "/v1/chat/completions" ? "openai" : /:generateContent$/.test(path) ? "gemini" : null;
       if (req.method !== "POST" || !service) return res.writeHead(404).end("404 page not found");
@@ -73,7 +74,7 @@ export async function startFakeOllama(answer, { waitMs = 120_000 } = {}) {
         return res.writeHead(400).end("bad request");
       }
       const { system, user } = service === "gemini" ? geminiTexts(json) : chatTexts(json);
-      const request = { json, system, user, origin, path, service, extraction: extractionParts(user) };
+      const request = { json, system, user, origin, path, service, extraction: extractionParts(user), url: req.url, headers: req.headers };
       requests.push(request);
       const content = answer(request) ?? "";
       const reply =

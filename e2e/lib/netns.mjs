@@ -14,11 +14,11 @@ export const insideOwnNetwork = process.env.TESSIVO_E2E_NETNS === "1";
 const canUnshare = () => spawnSync("unshare", ["-rn", "ip", "link", "set", "lo", "up"]).status === 0;
 
 /** In the outer run: one test that runs the file at `fileUrl` inside its own namespace and
- *  passes when every test inside passed. */
-export function testInOwnNetwork(fileUrl, title, timeout = 600_000) {
+ *  passes when every test inside passed. `skip` skips it as a test's own option does. */
+export function testInOwnNetwork(fileUrl, title, { timeout = 600_000, skip = false } = {}) {
   if (insideOwnNetwork) return;
   const self = path.relative(path.join(repoRoot, "e2e"), new URL(fileUrl).pathname);
-  test(title, { skip: !canUnshare() && "no user namespaces", timeout }, async () => {
+  test(title, { skip: skip || (!canUnshare() && "no user namespaces"), timeout }, async () => {
     // The test runner marks its children; the inner run is a runner of its own.
     const { NODE_TEST_CONTEXT: _runner, ...env } = process.env;
     const child = spawn("unshare", ["-rn", "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {

@@ -9,7 +9,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
-import { IN_OWN_NETWORK, runInOwnNetwork } from "../lib/ownNetwork.mjs";
+import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { sleep, startTessivo, tessivoBinary, waitFor } from "../lib/tessivo.mjs";
 import { graphBoardText, waitForCanvas } from "../lib/vaultBoards.mjs";
 
@@ -18,9 +18,9 @@ const skip = !fs.existsSync(tinyModelTool) && `no ${tinyModelTool} (build with t
 const FIRST = "board-1700000000000-aaaaa";
 const SECOND = "board-1700000000001-bbbbb";
 
-if (!IN_OWN_NETWORK) runInOwnNetwork(import.meta.url, "a title suggested at stop", { skip });
+testInOwnNetwork(import.meta.url, "a title suggested at stop", { skip });
 /** The file's tests, run inside the namespace only: they own the engine's port. */
-const inside = IN_OWN_NETWORK ? test : () => {};
+const inside = insideOwnNetwork ? test : () => {};
 
 const find = (driver, css, timeoutMs = 10_000) => waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 const tabNames = (driver) => driver.executeScript("return [...document.querySelectorAll('.tvo-tab-name')].map((e) => e.textContent)");

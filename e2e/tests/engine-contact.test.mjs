@@ -231,6 +231,8 @@ if (INSIDE) {
         const folder = path.join(app.dataDir, "models");
         assert.equal(await (await find(driver, ".tvo-onb-card [data-testid=model-folder]")).getText(), folder);
         const open = await inWizard("フォルダを開く");
+        // The card scrolls when it outgrows the window; its buttons stay in view below.
+        await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", open);
         assert.ok(await reachable(driver, open), "the folder button on screen");
         await open.click();
         await waitFor(() => app.opened().includes(folder), { message: `opened ${folder}: ${app.opened()}` });

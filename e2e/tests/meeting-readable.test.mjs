@@ -14,7 +14,7 @@ import { RENDER_ENV, decodePng, screenshot } from "../lib/screens.mjs";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { MAP_VIEW, framedNodes, readableMap } from "../lib/mapView.mjs";
-import { insideOwnNetwork, ownNetworkPossible, runInOwnNetwork } from "../lib/ownNetwork.mjs";
+import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 
 // Four topics, 20 utterances, about 3 s apart when replayed at real pace.
@@ -188,15 +188,8 @@ async function assertCleanExport(app) {
   }
 }
 
-if (!insideOwnNetwork) {
-  // The fake engine takes the engine's port: the file runs again in a network of its own.
-  test("the meeting map read at a glance, in a network of its own", { skip: !ownNetworkPossible() && "no user namespaces", timeout: 900_000 }, async () => {
-    const { code, out } = await runInOwnNetwork(new URL(import.meta.url).pathname);
-    console.log(out.split("\n").filter((l) => /^\s*(not )?ok |^# (pass|fail)|screenshot:/.test(l)).join("\n"));
-    assert.equal(code, 0, out.slice(-20_000));
-    assert.match(out, /# pass [1-9]/, "the tests ran inside");
-  });
-}
+// The fake engine takes the engine's port: the file runs again in a network of its own.
+testInOwnNetwork(import.meta.url, "the meeting map read at a glance, in a network of its own", { timeout: 900_000 });
 
 describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => {
   test("with the fake engine: readable after the replay, a resize, reopening and a restart; facts kept; frames hold their nodes; a clean export", async () => {

@@ -209,7 +209,7 @@ test("a vault folder that cannot be listed is reported on the home view with a f
         });
         const said = await waitFor(async () => {
           const t = await driver.executeScript("return document.querySelector('.tvo-vault-failure')?.textContent ?? ''");
-          return /保存先フォルダを開けません.*(Not a directory|forbidden|outside)/.test(t) ? t : null;
+          return /保存先フォルダを開けません[\s\S]*(Not a directory|forbidden|outside)/.test(t) ? t : null;
         }, { timeoutMs: 5000, message: `the error on the home view (${name})` });
         assert.match(said, /フォルダを選択/);
         assert.ok((await panel.getRect()).width > 200, "the panel is laid out");

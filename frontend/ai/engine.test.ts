@@ -5,6 +5,7 @@ import { readSetting, writeSetting } from "../settings/settingsStore";
 import { BUILTIN_CATALOG, defaultCatalogModel, fetchModelCatalog, isValidCatalog } from "./catalog";
 import { ensureEngineRunning, getEngineStatus, isModelInstalled, isOllamaRunning, listLocalModels, pullModel, type PullProgress } from "./engine";
 import { setServiceHostsForTesting } from "./hosts";
+import { recheckEngine, reportEngine, useEngineState } from "./engineState";
 import { warmUpLocalModel } from "./warmUp";
 import { installFakeSettings } from "./testing/fakeSettings";
 import { deadAddress, startFakeServer, type FakeServer } from "./testing/fakeServer";
@@ -230,5 +231,39 @@ describe("warm-up", () => {
     await writeSetting("tessivo_ai_enabled", false);
     expect(await warmUpLocalModel()).toBe("skipped");
     expect(server.requests).toHaveLength(0);
+  });
+});
+
+describe("the shared engine state", () => {
+  const local = (model: string, baseUrl: string) => writeSetting("tessivo_ai_config", { provider: "local", model, apiKey: "", baseUrl }, { sensitive: true });
+
+  it("follows the configured engine's model list: answering, holding the model or not, gone, or no local engine at all", async () => {
+    const state = () => useEngineState.getState();
+    await local("gemma4", server.url);
+    server.route("GET /api/tags", tags);
+    await recheckEngine();
+    // "gemma4" is the listed "gemma4:latest".
+    expect(state()).toEqual({ reached: true, modelMissing: false });
+    await local("llama3", server.url);
+    await recheckEngine();
+    expect(state()).toEqual({ reached: true, modelMissing: true });
+    server.route("GET /api/tags", { kind: "text", status: 500, body: "" });
+    await recheckEngine();
+    expect(state()).toEqual({ reached: true, modelMissing: false });
+    await local("llama3", await deadAddress());
+    await recheckEngine();
+    expect(state()).toEqual({ reached: false, modelMissing: false });
+    await writeSetting("tessivo_ai_config", { provider: "claude", model: "claude-haiku-4-5", apiKey: "k" }, { sensitive: true });
+    await recheckEngine();
+    expect(state()).toEqual({ reached: null, modelMissing: false });
+  });
+
+  it("keeps a later report over a check still on its way", async () => {
+    await local("gemma4", server.url);
+    server.route("GET /api/tags", tags);
+    const check = recheckEngine();
+    reportEngine(false);
+    await check;
+    expect(useEngineState.getState().reached).toBe(false);
   });
 });

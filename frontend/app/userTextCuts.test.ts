@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { resetGraphStore, useGraphStore } from "../graph/graphStore";
 import { addKnowledgeNote } from "../graph/knowledgeActions";
 import { firstSentence, sentenceFacts } from "../graph/knowledgeLookup";
-import { PARSE_FAILED_CHARS, parseFailedText, recentMarkdownTail, TAIL_CHARS } from "../minutes/formatterRules";
+import { PARSE_FAILED_CHARS, PARSE_FAILED_SAID, parseFailedText, recentMarkdownTail, TAIL_CHARS } from "../minutes/formatterRules";
 
 describe("every cut of user text keeps an emoji whole", () => {
   const EMOJI = "😀";
@@ -20,7 +20,7 @@ describe("every cut of user text keeps an emoji whole", () => {
 
   it.each([
     ["the minutes tail sent to the model", () => recentMarkdownTail(acrossTail(TAIL_CHARS)), "a".repeat(TAIL_CHARS - 1)],
-    ["the parse-failure banner", () => parseFailedText(acrossHead(PARSE_FAILED_CHARS)), "JSON parse failed: " + "a".repeat(PARSE_FAILED_CHARS - 1)],
+    ["the parse-failure banner", () => parseFailedText(acrossHead(PARSE_FAILED_CHARS)), `${PARSE_FAILED_SAID}\nJSON parse failed: ${"a".repeat(PARSE_FAILED_CHARS - 1)}`],
     ["the knowledge card's first sentence", () => firstSentence(acrossHead(80)), "a".repeat(79)],
     ["a sentence fact", () => sentenceFacts(acrossHead(30))[0].label, "a".repeat(29)],
     ["the knowledge note", () => stickyText(acrossHead(100)), "a".repeat(99)],

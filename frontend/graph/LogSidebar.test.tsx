@@ -111,7 +111,7 @@ describe("entries", () => {
     show({ entries: [entry("u-1", "仮の発言", { provisional: true })], interimText: "いま話している" });
     expect(row("仮の発言").classList.contains("is-draft")).toBe(true);
     expect(screen.getByText("draft")).toBeTruthy();
-    expect(screen.getByText("Speaking Now")).toBeTruthy();
+    expect(screen.getByText("発言中")).toBeTruthy();
     expect(screen.getByText("いま話している")).toBeTruthy();
   });
 

@@ -97,7 +97,7 @@ function Interim({ text }: { text: string }) {
     <div className="tvo-logs-interim">
       <div className="tvo-logs-interim-label">
         <span className="tvo-logs-pulse" />
-        Speaking Now
+        発言中
       </div>
       <div className="tvo-logs-interim-text">{text}</div>
     </div>

@@ -40,9 +40,12 @@ export function recentMarkdownTail(minutes: string): string {
   return cutTail(minutes, TAIL_CHARS);
 }
 
-/** The banner text for a reply that does not parse: its start, never half an emoji. */
+/** Said above the system's text when the model's reply is not the JSON asked for. */
+export const PARSE_FAILED_SAID = "AI の返答を読み取れなかったため、議事録に反映できませんでした。続けて話すと、次の発言で整え直します。";
+
+/** The banner text for a reply that does not parse: what happened in Japanese, then the reply's start (never half an emoji). */
 export function parseFailedText(reply: string): string {
-  return "JSON parse failed: " + cutText(reply, PARSE_FAILED_CHARS);
+  return `${PARSE_FAILED_SAID}\nJSON parse failed: ${cutText(reply, PARSE_FAILED_CHARS)}`;
 }
 
 /** Level-2 heading lines of the minutes, trimmed, in order. */

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { useBoardStore } from "../session/boardStore";
-import { AI_OFF_TEXT, STOPPED_AFTER_ERRORS, STOPPED_NO_REPLY, STOPPED_REPEATING } from "./formatterRules";
+import { AI_OFF_TEXT, PARSE_FAILED_SAID, STOPPED_AFTER_ERRORS, STOPPED_NO_REPLY, STOPPED_REPEATING } from "./formatterRules";
 import { append, BOARD, client, ed, f, flush, minutes, ops, segment, segmentCount, setUpFormatterTests, speak, transcript, turnAiOff } from "./testing/formatterHarness";
 
 setUpFormatterTests();
@@ -200,7 +200,7 @@ describe("failures", () => {
     // The first 120 units end inside the emoji: it is left out whole.
     client.calls[0].resolve("I cannot " + "x".repeat(110) + "😀" + "x".repeat(80));
     await flush();
-    expect(f.getView().formatterBanner?.message).toBe("JSON parse failed: I cannot " + "x".repeat(110));
+    expect(f.getView().formatterBanner?.message).toBe(`${PARSE_FAILED_SAID}\nJSON parse failed: I cannot ${"x".repeat(110)}`);
     await vi.advanceTimersByTimeAsync(6000);
     speak("d", "e", "f");
     await flush();

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { withTimeout } from "../ai/http";
 import { useBoardStore } from "../session/boardStore";
-import { POLISH_APPLIED, POLISH_DISCARDED, UNREACHABLE_POLISH, UNREACHABLE_REALTIME } from "./formatterRules";
+import { PARSE_FAILED_SAID, POLISH_APPLIED, POLISH_DISCARDED, UNREACHABLE_POLISH, UNREACHABLE_REALTIME } from "./formatterRules";
 import { plainBodyOf } from "../vault/boardFile";
 import { append, BOARD, client, ed, f, flush, minutes, ops, segmentCount, setUpFormatterTests, speak, transcript } from "./testing/formatterHarness";
 
@@ -97,8 +97,8 @@ describe("final polish", () => {
 
   it.each([
     ["no replaceFull", ops({ type: "append", markdown: "x" }), "no replaceFull op in response"],
-    ["an unreadable reply", "nope", "JSON parse failed: nope"],
-    ["a long unreadable reply", "y".repeat(119) + "😀" + "y", "JSON parse failed: " + "y".repeat(119)],
+    ["an unreadable reply", "nope", `${PARSE_FAILED_SAID}\nJSON parse failed: nope`],
+    ["a long unreadable reply", "y".repeat(119) + "😀" + "y", `${PARSE_FAILED_SAID}\nJSON parse failed: ${"y".repeat(119)}`],
   ])("fails with %s", async (_name, reply, text) => {
     f.startRecording();
     speak("a");

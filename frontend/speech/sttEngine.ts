@@ -5,7 +5,7 @@
 import { invoke } from "../platform/ipc";
 import { usesWhisperModel } from "../platform/speechRecognition";
 import { browserAudio, type AudioPlatform } from "../platform/audioCapture";
-import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
+import { SPEECH_MODEL_DAMAGED_TEXT, SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { loadSttConfig, type SttEngineName } from "./sttConfig";
 import type { WhisperModelStatus } from "../settings/whisperStatus";
 import type { LevelCell, SttCallbacks } from "./types";
@@ -15,6 +15,8 @@ import { createWhisperLocal } from "./whisperLocal";
 
 export const WHISPER_MODEL_MISSING_TEXT =
   "Whisper モデルが見つかりません。設定 → STT タブからダウンロードしてください。今回は音声認識（Web Speech）で代替します。";
+export const WHISPER_MODEL_DAMAGED_TEXT =
+  "Whisper モデルのファイルが壊れています。設定 → STT タブからもう一度ダウンロードしてください。今回は音声認識（Web Speech）で代替します。";
 
 export interface SttEngineDeps {
   callbacks(): SttCallbacks;
@@ -61,11 +63,13 @@ export function createSttEngine(deps: SttEngineDeps): SttEngine {
       return "webspeech";
     }
     if (status?.exists === true && status?.loadable === true) return config.engine;
+    // A file that is there but does not load is damaged, not missing.
+    const damaged = status?.exists === true;
     if (webSpeechNeedsModel) {
-      deps.callbacks().onError(SPEECH_MODEL_MISSING_TEXT);
+      deps.callbacks().onError(damaged ? SPEECH_MODEL_DAMAGED_TEXT : SPEECH_MODEL_MISSING_TEXT);
       return null;
     }
-    deps.callbacks().onError(WHISPER_MODEL_MISSING_TEXT);
+    deps.callbacks().onError(damaged ? WHISPER_MODEL_DAMAGED_TEXT : WHISPER_MODEL_MISSING_TEXT);
     return "webspeech";
   };
 

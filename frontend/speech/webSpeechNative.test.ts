@@ -4,7 +4,7 @@ import { NativeError } from "../platform/ipc";
 import { installFakeIpc } from "../platform/testing";
 import { resetSettingsForTesting } from "../settings/settingsStore";
 import { resetTuneCacheForTesting, setTuneParam } from "../settings/tuneParams";
-import { SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
+import { SPEECH_MODEL_DAMAGED_TEXT, SPEECH_MODEL_MISSING_TEXT } from "./speechModel";
 import { createSttEngine } from "./sttEngine";
 import { installFakeAudio } from "../test/fakeAudio";
 import type { RecognitionConstructor } from "./webSpeech";
@@ -66,6 +66,16 @@ it.each(["webspeech", "whisper-local"])(
     expect(rig.ipc.calls.some((c) => c.name === "transcribe_whisper_audio")).toBe(false);
   },
 );
+
+it("with the model's file there but not loadable, recording calls it damaged, as the speech tab does, and starts nothing", async () => {
+  localStorage.setItem("tessivo_stt_config", JSON.stringify({ engine: "webspeech", model: "small" }));
+  const rig = engineOnNativeRecognition(false);
+  rig.ipc.on("get_whisper_model_status", () => ({ modelPath: "/m/ggml-small.bin", exists: true, sizeBytes: 12, loadable: false, message: "damaged" }));
+  await rig.engine.start();
+  await vi.advanceTimersByTimeAsync(2000);
+  expect(rig.errors).toEqual([SPEECH_MODEL_DAMAGED_TEXT]);
+  expect(rig.starts()).toBe(0);
+});
 
 it.each([
   ["the native reply", new NativeError("service-not-allowed: Whisper model not found: /m/ggml-small.bin", "model-not-found"), SPEECH_MODEL_MISSING_TEXT],

@@ -81,4 +81,71 @@ describe("modal layers", () => {
     expect([covered("wizard"), covered("settings")]).toEqual([false, true]);
     expect(focused()).toBe("wizard-a");
   });
+
+  it("cycle through every kind of stop in document order both ways, a disclosure's summary and the dialog itself included", () => {
+    function Mixed() {
+      const layer = useRef<HTMLDivElement>(null);
+      useModalLayer(layer);
+      return (
+        <div ref={layer}>
+          <div role="dialog" tabIndex={-1} data-testid="dialog">
+            <button type="button">first</button>
+            <details>
+              <summary>reason</summary>
+              <span>why</span>
+            </details>
+            <a href="https://example.invalid/">link</a>
+            <input aria-label="field" />
+            <button type="button" disabled>
+              off
+            </button>
+            <button type="button">last</button>
+          </div>
+        </div>
+      );
+    }
+    const view = render(<Mixed />);
+    const name = () => {
+      const el = document.activeElement as HTMLElement;
+      return el.getAttribute("aria-label") ?? el.textContent;
+    };
+    const forward = [name()];
+    for (let i = 0; i < 5; i++) {
+      tab();
+      forward.push(name());
+    }
+    expect(forward).toEqual(["first", "reason", "link", "field", "last", "first"]);
+    const back = [name()];
+    for (let i = 0; i < 5; i++) {
+      gtkShiftTab();
+      back.push(name());
+    }
+    expect(back).toEqual(["first", "last", "field", "link", "reason", "first"]);
+    // From the dialog itself (a click on its empty part) Tab goes on from where that lies.
+    view.getByTestId("dialog").focus();
+    tab();
+    expect(name()).toBe("first");
+  });
+
+  it("give Escape to the top layer alone", () => {
+    const closed: string[] = [];
+    function Closable({ name }: { name: string }) {
+      const layer = useRef<HTMLDivElement>(null);
+      useModalLayer(layer, 0, () => closed.push(name));
+      return (
+        <div ref={layer}>
+          <button type="button">{name}</button>
+        </div>
+      );
+    }
+    const view = render(<Closable name="settings" />);
+    view.rerender(
+      <>
+        <Closable name="settings" />
+        <Closable name="shortcuts" />
+      </>,
+    );
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    expect(closed).toEqual(["shortcuts"]);
+  });
 });

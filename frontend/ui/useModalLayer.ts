@@ -1,8 +1,8 @@
 // Modal dialogs share the window: one shows at a time (the latest opened, a higher rank above
 // any lower one), the keyboard moves into it when it opens, Tab stays inside it, and focus goes
-// back where it was when it closes. The open layers are marked on their elements, so the page
+// back where it was when it closes; Escape belongs to the top layer alone. The open layers are marked on their elements, so the page
 // holds no list of its own.
-import { useEffect, type RefObject } from "react";
+import { useEffect, useRef, type RefObject } from "react";
 
 const ORDER = "data-tvo-modal";
 const RANK = "data-tvo-modal-rank";
@@ -11,6 +11,8 @@ export const COVERED_CLASS = "tvo-modal-covered";
 
 const FOCUSABLE = [
   "a[href]",
+  // A disclosure's summary takes focus without being a control of its own.
+  "details > summary:first-of-type",
   "button:not([disabled])",
   "input:not([disabled]):not([type=hidden])",
   "select:not([disabled])",
@@ -44,7 +46,10 @@ function restack(): void {
 
 /** The controls Tab reaches inside `root`, in order. */
 export function tabStops(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.tabIndex >= 0 && (el.checkVisibility?.() ?? true));
+  // A summary without a tabindex of its own takes focus whatever its tabIndex reads.
+  const reachable = (el: HTMLElement) => el.tabIndex >= 0 || (el.localName === "summary" && !el.hasAttribute("tabindex"));
+  // An inert part (controls not in use yet) takes no focus.
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => reachable(el) && !el.closest("[inert]") && (el.checkVisibility?.() ?? true));
 }
 
 function focusInto(root: HTMLElement): void {
@@ -55,34 +60,37 @@ function focusInto(root: HTMLElement): void {
 /** Tab, and Shift+Tab as WebKitGTK reports it: key "Unidentified" on the Tab key's code. */
 const isTabKey = (e: KeyboardEvent) => e.key === "Tab" || (e.key === "Unidentified" && e.code === "Tab");
 
-/** Keeps Tab and Shift+Tab cycling through the layer's controls. */
+/** The stop Tab moves to from `at`, in document order both ways, wrapping at either end. */
+export function nextStop(stops: HTMLElement[], at: Element | null, back: boolean): HTMLElement | undefined {
+  if (stops.length === 0) return undefined;
+  const i = at instanceof HTMLElement ? stops.indexOf(at) : -1;
+  if (i >= 0) return stops[(i + (back ? stops.length - 1 : 1)) % stops.length];
+  // Focus on something that is no stop (the dialog itself, a disabled control): the stop beside it.
+  if (at instanceof Node) {
+    const after = stops.findIndex((el) => at.compareDocumentPosition(el) & Node.DOCUMENT_POSITION_FOLLOWING);
+    if (back) return stops[(after < 0 ? stops.length : after) - 1] ?? stops[stops.length - 1];
+    if (after >= 0) return stops[after];
+  }
+  return back ? stops[stops.length - 1] : stops[0];
+}
+
+/** Tab and Shift+Tab go through the layer's controls in document order and never leave it. */
 function trapTab(root: HTMLElement, e: KeyboardEvent): void {
-  const stops = tabStops(root);
+  e.preventDefault();
   const at = document.activeElement;
-  if (stops.length === 0) {
-    e.preventDefault();
-    focusInto(root);
-    return;
-  }
-  const first = stops[0];
-  const last = stops[stops.length - 1];
-  const inside = at instanceof HTMLElement && root.contains(at);
-  let next: HTMLElement | null = null;
-  if (!inside) next = e.shiftKey ? last : first;
-  else if (e.shiftKey && (at === first || !stops.includes(at))) next = last;
-  else if (!e.shiftKey && (at === last || !stops.includes(at))) next = first;
-  if (next) {
-    e.preventDefault();
-    next.focus();
-  }
+  const next = nextStop(tabStops(root), at instanceof HTMLElement && root.contains(at) ? at : null, e.shiftKey);
+  if (next) next.focus();
+  else focusInto(root);
 }
 
 /**
  * Makes the element behind `ref` (a dialog's backdrop, holding the dialog) a modal layer while
  * the component is mounted. `rank` puts a layer above every layer of a lower rank, whenever
- * it opened.
+ * it opened. `onEscape` closes the layer when Escape is pressed while it is on top.
  */
-export function useModalLayer(ref: RefObject<HTMLElement | null>, rank = 0): void {
+export function useModalLayer(ref: RefObject<HTMLElement | null>, rank = 0, onEscape?: () => void): void {
+  const escape = useRef(onEscape);
+  escape.current = onEscape;
   useEffect(() => {
     const root = ref.current;
     if (!root) return;
@@ -94,7 +102,14 @@ export function useModalLayer(ref: RefObject<HTMLElement | null>, rank = 0): voi
     if (topLayer() === root && !root.contains(document.activeElement)) focusInto(root);
 
     const onKey = (e: KeyboardEvent) => {
-      if (isTabKey(e) && !e.defaultPrevented && topLayer() === root) trapTab(root, e);
+      if (e.defaultPrevented || topLayer() !== root) return;
+      if (isTabKey(e)) trapTab(root, e);
+      else if (e.key === "Escape" && !e.isComposing && escape.current) {
+        // Only this layer closes: the ones it covers never see the key.
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        escape.current();
+      }
     };
     document.addEventListener("keydown", onKey, true);
     return () => {

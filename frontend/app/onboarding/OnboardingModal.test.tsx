@@ -27,6 +27,8 @@ const settings = vi.hoisted(() => ({ writeSetting: vi.fn(async () => {}) }));
 vi.mock("../../settings/settingsStore", async (orig) => ({ ...(await orig<object>()), writeSetting: settings.writeSetting }));
 const ai = vi.hoisted(() => ({ saveAiConfig: vi.fn(async () => {}), setAiEnabled: vi.fn(async () => {}) }));
 vi.mock("../../ai/aiConfig", async (orig) => ({ ...(await orig<object>()), ...ai }));
+// The shared engine state asks the real port otherwise.
+vi.mock("../../ai/engineState", () => ({ recheckEngine: vi.fn(async () => {}) }));
 
 import OnboardingModal from "./OnboardingModal";
 

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { defaultCatalogModel, fetchModelCatalog, type CatalogModel } from "../../ai/catalog";
 import { ensureEngineRunning, getEngineStatus, isModelInstalled } from "../../ai/engine";
+import { recheckEngine } from "../../ai/engineState";
 import { defaultVaultPath, getVaultPath } from "../../vault/vaultFolder";
 import { probeEngine, type EngineState } from "./onboardingSteps";
 
@@ -24,12 +25,25 @@ export function useOnboardingSetup(): OnboardingSetup {
   const [modelReady, setModelReady] = useState(false);
   const [vault, setVault] = useState("");
   const alive = useRef(true);
+  const suggested = useRef<CatalogModel | null>(null);
+
+  /** Whether the running engine holds the suggested model: asked after every probe that finds it running. */
+  const lookForModel = useCallback(async () => {
+    const m = suggested.current;
+    if (!m) return;
+    const present = await isModelInstalled(m.id).catch(() => false);
+    if (alive.current && suggested.current === m) setModelReady(present);
+  }, []);
 
   const probe = useCallback(async () => {
     setEngine("checking");
     const state = await probeEngine({ getEngineStatus, ensureEngineRunning });
-    if (alive.current) setEngine(state);
-  }, []);
+    // What the wizard learnt holds for the notice and the status dot too.
+    void recheckEngine();
+    if (!alive.current) return;
+    setEngine(state);
+    if (state === "running") await lookForModel();
+  }, [lookForModel]);
 
   useEffect(() => {
     alive.current = true;
@@ -39,18 +53,16 @@ export function useOnboardingSetup(): OnboardingSetup {
     void (async () => {
       await probe();
       const catalog = await fetchModelCatalog();
-      const suggested = defaultCatalogModel(catalog) ?? null;
+      const found = defaultCatalogModel(catalog) ?? null;
       if (!alive.current) return;
-      setModel(suggested);
-      if (suggested) {
-        const present = await isModelInstalled(suggested.id).catch(() => false);
-        if (alive.current && present) setModelReady(true);
-      }
+      suggested.current = found;
+      setModel(found);
+      await lookForModel();
     })();
     return () => {
       alive.current = false;
     };
-  }, [probe]);
+  }, [probe, lookForModel]);
 
   return { engine, model, modelReady, setModelReady, vault, setVault, probe, alive };
 }

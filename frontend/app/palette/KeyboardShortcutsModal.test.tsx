@@ -18,7 +18,7 @@ describe("KeyboardShortcutsModal", () => {
     expect(container.textContent).not.toMatch(/⌘/);
     fireEvent.click(screen.getByRole("dialog"));
     expect(onClose).not.toHaveBeenCalled();
-    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     fireEvent.click(container.querySelector(".tvo-keys-backdrop")!);
     fireEvent.click(screen.getByRole("button", { name: "閉じる" }));
     expect(onClose).toHaveBeenCalledTimes(3);

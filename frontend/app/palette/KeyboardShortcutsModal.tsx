@@ -1,22 +1,12 @@
 // The "?" dialog: a reference card of the shortcuts.
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
 import { useModalLayer } from "../../ui/useModalLayer";
 import { keyCaps, SHORTCUT_GROUPS } from "./shortcutGroups";
 import "./KeyboardShortcutsModal.css";
 
 export default function KeyboardShortcutsModal({ onClose }: { onClose: () => void }) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
-        e.preventDefault();
-        onClose();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
   const layer = useRef<HTMLDivElement>(null);
-  useModalLayer(layer);
+  useModalLayer(layer, 0, onClose);
 
   return (
     <div ref={layer} className="tvo-keys-backdrop" data-no-drag onClick={onClose}>

@@ -1,5 +1,5 @@
 // The dialogs above the workspace, each loaded when first opened.
-import { Suspense } from "react";
+import { Suspense, type ReactNode } from "react";
 import type { BoardKind } from "../../model/types";
 import type { PaletteCommand } from "../palette/CommandPalette";
 import { CommandPalette, DebugTuningPanel, KeyboardShortcutsModal, NewBoardModal, OnboardingModal, SettingsModal } from "./lazyViews";
@@ -15,22 +15,26 @@ export interface RootDialogsProps {
 
 export function RootDialogs({ dialogs, commands, onboardingShown, finishOnboarding, createBoard }: RootDialogsProps) {
   const { shown, close } = dialogs;
+  // One boundary each: a dialog whose code is still loading never hides one already open
+  // (which would drop the keyboard's place in it).
+  const one = (node: ReactNode) => <Suspense fallback={null}>{node}</Suspense>;
   return (
-    <Suspense fallback={null}>
-      {shown.palette && <CommandPalette commands={commands} onClose={() => close("palette")} />}
-      {onboardingShown && <OnboardingModal onClose={finishOnboarding} />}
-      {shown.newBoard && (
-        <NewBoardModal
-          onClose={() => close("newBoard")}
-          onCreate={(kind: BoardKind) => {
-            close("newBoard");
-            createBoard(kind);
-          }}
-        />
-      )}
-      {shown.settings && <SettingsModal speechNotice={dialogs.speechNotice} onClose={() => close("settings")} />}
-      {shown.tuning && <DebugTuningPanel onClose={() => close("tuning")} />}
-      {shown.shortcuts && <KeyboardShortcutsModal onClose={() => close("shortcuts")} />}
-    </Suspense>
+    <>
+      {shown.palette && one(<CommandPalette commands={commands} onClose={() => close("palette")} />)}
+      {onboardingShown && one(<OnboardingModal onClose={finishOnboarding} />)}
+      {shown.newBoard &&
+        one(
+          <NewBoardModal
+            onClose={() => close("newBoard")}
+            onCreate={(kind: BoardKind) => {
+              close("newBoard");
+              createBoard(kind);
+            }}
+          />,
+        )}
+      {shown.settings && one(<SettingsModal speechNotice={dialogs.speechNotice} onClose={() => close("settings")} />)}
+      {shown.tuning && one(<DebugTuningPanel onClose={() => close("tuning")} />)}
+      {shown.shortcuts && one(<KeyboardShortcutsModal onClose={() => close("shortcuts")} />)}
+    </>
   );
 }

@@ -96,14 +96,15 @@ interface NoticeSources {
   setNotice(text: string | null): void;
 }
 
-/** The workspace's notices, stacked below the tab bar. */
+/** The workspace's notices, one under the other below the tab bar; the same text is said once. */
 export function WorkspaceNotices({ root }: { root: NoticeSources }) {
-  const { ws } = root;
+  const { ws, saveFailure, fileGone, notice } = root;
+  if (!saveFailure && !fileGone && !notice) return null;
   return (
-    <>
-      {root.saveFailure && <SaveFailureNotice text={root.saveFailure} />}
-      {root.fileGone && <FileGoneNotice gone={root.fileGone} onRewrite={(id) => void ws.rewriteGone(id)} onClose={(id) => void ws.closeGone(id)} />}
-      {root.notice && <Notice text={root.notice} onClose={() => root.setNotice(null)} />}
-    </>
+    <div className="tvo-notices">
+      {saveFailure && <SaveFailureNotice text={saveFailure} />}
+      {fileGone && <FileGoneNotice gone={fileGone} onRewrite={(id) => void ws.rewriteGone(id)} onClose={(id) => void ws.closeGone(id)} />}
+      {notice && notice !== saveFailure && <Notice text={notice} onClose={() => root.setNotice(null)} />}
+    </div>
   );
 }

@@ -1,7 +1,8 @@
 // Which engine notice the machine calls for, and its dismissal, which holds across starts until
-// the engine's state changes.
+// the engine's state changes. The engine is looked at again whenever the window gains focus.
 import { useCallback, useEffect, useState } from "react";
 import { isEngineInstalled } from "../../ai/engine";
+import { recheckEngine } from "../../ai/engineState";
 import { readSetting, removeSetting, writeSetting } from "../../settings/settingsStore";
 
 /** No program to run, a program that does not answer, or an engine without the chosen model. */
@@ -26,8 +27,9 @@ export function useEngineNotice(reached: boolean | null, modelMissing: boolean):
     if (reached === false) {
       // Telling someone to start a program they do not have helps nobody: look for it first.
       void isEngineInstalled().then((installed) => alive && setKind(installed ? "not-running" : "not-installed"));
-    } else if (reached === true) {
-      setKind(modelMissing ? "model-missing" : null);
+    } else {
+      // An answer, or no local engine to speak of: the notice goes at once.
+      setKind(reached === true && modelMissing ? "model-missing" : null);
     }
     return () => {
       alive = false;
@@ -49,4 +51,21 @@ export function useEngineNotice(reached: boolean | null, modelMissing: boolean):
   }, [kind]);
 
   return { shown: kind !== null && kind !== dismissed ? kind : null, dismiss };
+}
+
+const FOCUS_RECHECK_GAP_MS = 1000;
+
+/** The user may have started or stopped the engine in another window: ask again on focus. */
+export function useEngineRecheckOnFocus(): void {
+  useEffect(() => {
+    let last = 0;
+    const onFocus = () => {
+      const now = Date.now();
+      if (now - last < FOCUS_RECHECK_GAP_MS) return;
+      last = now;
+      void recheckEngine();
+    };
+    window.addEventListener("focus", onFocus);
+    return () => window.removeEventListener("focus", onFocus);
+  }, []);
 }

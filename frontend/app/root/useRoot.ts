@@ -1,11 +1,12 @@
 // The root's state: the workspace, the stores it shows, and the hooks that run it.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
 import { useConfirm } from "../../ui/useConfirm";
 import type { GoneFile } from "../workspace/goneFiles";
 import type { BoardPreview } from "../workspace/previews";
 import type { StartupFound } from "../workspace/startup";
+import { NO_VAULT_FOR_NEW_BOARD } from "../workspace/saveNotices";
 import { currentSnapshot } from "../workspace/snapshotBridge";
 import { createWorkspace } from "../workspace/workspace";
 import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
@@ -16,7 +17,7 @@ import { useQuitChoice } from "./useQuitChoice";
 import { useRecordingSession } from "./useRecordingSession";
 import { useRootCommands } from "./useRootCommands";
 import { useSaveSchedule } from "./useSaveSchedule";
-import { useEngineNotice } from "./useEngineNotice";
+import { useEngineNotice, useEngineRecheckOnFocus } from "./useEngineNotice";
 import { usePageRecoveryNotice } from "./usePageRecoveryNotice";
 import { useStartup } from "./useStartup";
 import { useTrayBridge } from "./useTrayBridge";
@@ -46,6 +47,11 @@ export function useRoot(found?: StartupFound) {
   const start = useStartup(ws, { setShowHome, setNotice }, found);
   usePageRecoveryNotice(start.ready, setNotice);
   const engineNotice = useEngineNotice(start.engineReached, start.modelMissing);
+  useEngineRecheckOnFocus();
+  // A vault folder that opens again ends the notice that no board could be made without one.
+  useEffect(() => {
+    if (start.vaultFolder && !start.vaultFailure) setNotice((n) => (n === NO_VAULT_FOR_NEW_BOARD ? null : n));
+  }, [start.vaultFolder, start.vaultFailure]);
   const session = useRecordingSession({
     boardKind,
     askConfirm,

@@ -1,6 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { reportEngine } from "../../ai/engineState";
 import type { StartupFound, StartupHooks, StartupResult } from "../workspace/startup";
 import type { Workspace } from "../workspace/workspace";
 
@@ -36,6 +37,7 @@ function mount(wrapper?: (p: { children: ReactNode }) => ReactNode) {
 }
 
 beforeEach(() => {
+  reportEngine(null);
   fake.finishStartupReads.mockReset().mockResolvedValue(found);
   fake.applyStartup.mockReset().mockReturnValue({ notice: null });
   fake.switchVaultFolder.mockReset().mockResolvedValue({ notice: null });

@@ -1,6 +1,7 @@
 // The start-up sequence, run once, then the local model's warm-up whatever its outcome.
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
+import { recheckEngine, reportEngine, useEngineState } from "../../ai/engineState";
 import { shouldWarmUp, warmUpLocalModel } from "../../ai/warmUp";
 import { applyStartup, chooseOtherVaultFolder, finishStartupReads, switchVaultFolder, type StartupFound } from "../workspace/startup";
 import { getVaultPath } from "../workspace/vaultPort";
@@ -20,8 +21,9 @@ export interface Startup {
   warmingUp: boolean;
   /** What the local engine last did: answered, gave no answer, or not asked yet (null). */
   engineReached: boolean | null;
+  /** A batch's call answered or not: the engine is looked at again. */
   setEngineReached: (reached: boolean) => void;
-  /** The warm-up's answer said the configured model is not on the engine. */
+  /** The engine's last answer said the configured model is not on it. */
   modelMissing: boolean;
   /** Why the vault folder could not be opened or listed; null when it was. */
   vaultFailure: string | null;
@@ -40,8 +42,9 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
   // Raised only for a warm-up that will be sent: with the model switch off the dot reads
   // "running" from the first frame.
   const [warmingUp, setWarmingUp] = useState(() => ahead !== undefined && shouldWarmUp());
-  const [engineReached, setEngineReached] = useState<boolean | null>(null);
-  const [modelMissing, setModelMissing] = useState(false);
+  const engineReached = useEngineState((s) => s.reached);
+  const modelMissing = useEngineState((s) => s.modelMissing);
+  const setEngineReached = useCallback((answered: boolean) => (answered ? void recheckEngine() : reportEngine(false)), []);
   const [vaultFailure, setVaultFailure] = useState<string | null>(null);
   const uiRef = useRef(ui);
   uiRef.current = ui;
@@ -90,11 +93,9 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
       await run;
       try {
         const outcome = await warmUpLocalModel();
-        if (outcome === "reached" || outcome === "model-missing") setEngineReached(true);
-        else if (outcome === "unreachable") setEngineReached(false);
-        setModelMissing(outcome === "model-missing");
+        if (outcome !== "skipped") reportEngine(outcome !== "unreachable", outcome === "model-missing");
       } catch {
-        setEngineReached(false);
+        reportEngine(false);
       } finally {
         setWarmingUp(false);
       }
@@ -105,6 +106,8 @@ export function useStartup(ws: Workspace, ui: StartupUi, ahead?: StartupFound): 
 
   const finishOnboarding = useCallback(() => {
     setOnboardingShown(false);
+    // The wizard may have stored a configuration and seen the engine come up.
+    void recheckEngine();
     void (async () => {
       await startup.current;
       const hooks = { openOnboarding: () => {}, setVaultFolder, setShowHome: (show: boolean) => uiRef.current.setShowHome(show) };

@@ -14,6 +14,8 @@ const test = vi.hoisted(() => ({ testConnection: vi.fn(async () => ({ ok: true, 
 vi.mock("../../ai/testConnection", () => test);
 const apple = vi.hoisted(() => ({ appleAvailability: vi.fn(async () => ({ available: false, reason: "unavailable: deviceNotEligible" })) }));
 vi.mock("../../ai/appleLlm", () => apple);
+// The shared engine state asks the real port otherwise.
+vi.mock("../../ai/engineState", () => ({ recheckEngine: vi.fn(async () => {}) }));
 
 import AiTab from "./AiTab";
 import { RECHECK_MS } from "./useEngineReadiness";

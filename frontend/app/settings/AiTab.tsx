@@ -1,9 +1,9 @@
 // Tab "AI": the model back end, the local engine's readiness, the models and the connection test.
 import { useEffect, useState } from "react";
-import type { AiConfig, ProviderId } from "../../ai/aiConfig";
+import { loadAiConfig, type AiConfig, type ProviderId } from "../../ai/aiConfig";
 import { appleAvailability, type AvailabilityResult } from "../../ai/appleLlm";
 import type { ModelCatalog } from "../../ai/catalog";
-import { cardOf, chooseProvider, ON_DEVICE_MISSING, providerCards } from "./aiTabState";
+import { cardOf, chooseProvider, keyBook, ON_DEVICE_MISSING, providerCards } from "./aiTabState";
 import { CloudAiSections } from "./CloudAiSections";
 import { LocalAiSections } from "./LocalAiSections";
 import { useConnectionTest, type ConnectionTest } from "./useConnectionTest";
@@ -114,12 +114,14 @@ export default function AiTab({ edit, onChange, catalog, dev, startEngine }: AiT
   const readiness = useEngineReadiness(provider, startEngine);
   const test = useConnectionTest(edit, isLocal);
   const apple = useAppleAvailability();
+  const [keys] = useState(() => keyBook(loadAiConfig()));
 
   const change = (next: AiConfig) => {
     test.clear();
+    keys.remember(edit);
     onChange(next);
   };
-  const choose = (id: ProviderId) => change(chooseProvider(edit, id));
+  const choose = (id: ProviderId) => change(chooseProvider(edit, id, keys.keyOf));
 
   return (
     <>

@@ -44,7 +44,8 @@ function ModelsSection({ edit, change, catalog, ready }: Pick<LocalAiSectionsPro
   const installed = useInstalledModels(ready);
   return (
     <SettingsSection title="使うモデル" hint={ready === true ? "「取得」ボタンを押すとダウンロードが始まります（数 GB）。回線が安定した環境を推奨。" : undefined}>
-      <div className="tvo-set-col" style={ready === true ? undefined : { opacity: 0.55, pointerEvents: "none" }}>
+      {/* Out of reach until the engine is ready: neither the pointer nor Tab starts a download. */}
+      <div className="tvo-set-col" inert={ready !== true} style={ready === true ? undefined : { opacity: 0.55, pointerEvents: "none" }}>
         <Suspense fallback={null}>
           {catalog?.models.map((m) => (
             <ModelDownloadCard

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeIpc, type FakeIpc } from "../../platform/testing";
 import ModelDownloadView from "./ModelDownloadView";
-import { progressText } from "../../settings/whisperStatus";
+import { progressText, type WhisperModelStatus } from "../../settings/whisperStatus";
 
 let ipc: FakeIpc;
 beforeEach(() => {
@@ -44,6 +44,42 @@ describe("ModelDownloadView", () => {
     await waitFor(() => expect(screen.getByText("読み込み可能です")).toBeTruthy());
     expect(screen.getByText("465.0 MiB")).toBeTruthy();
     expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(screen.queryByText("ダウンロード")).toBeNull();
+  });
+
+  it("keeps a download with its own model when another is shown meanwhile", async () => {
+    let finish!: () => void;
+    const files: Record<string, WhisperModelStatus> = { small: missing, base: { ...missing, modelPath: "/m/ggml-base.bin", message: "base がありません" } };
+    ipc.on("get_whisper_model_status", (args) => files[(args as { model: string }).model]);
+    ipc.on("download_whisper_model", () => new Promise<void>((r) => (finish = r)));
+    const view = render(<ModelDownloadView model="small" />);
+    await waitFor(() => expect(screen.getByText("ダウンロード")).toBeTruthy());
+    await act(async () => fireEvent.click(screen.getByText("ダウンロード")));
+    act(() => ipc.fire("whisper-download-progress", { model: "small", percent: 0.5, completed: 243800983, total: 487601967, done: false }));
+    view.rerender(<ModelDownloadView model="base" />);
+    // The shown model says its own state: missing, with its own button and no foreign bar.
+    await waitFor(() => expect(screen.getByText("base がありません")).toBeTruthy());
+    expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(screen.getByText("ダウンロード")).toBeTruthy();
+    files.small = present;
+    await act(async () => finish());
+    expect(screen.getByText("base がありません")).toBeTruthy();
+    expect(screen.getByTestId("whisper-status").className).not.toMatch(/good/);
+    view.rerender(<ModelDownloadView model="small" />);
+    await waitFor(() => expect(screen.getByText("読み込み可能です")).toBeTruthy());
+  });
+
+  it("shows a download still running when its model is shown again", async () => {
+    ipc.on("get_whisper_model_status", () => missing);
+    ipc.on("download_whisper_model", () => new Promise<void>(() => {}));
+    const view = render(<ModelDownloadView model="small" />);
+    await waitFor(() => expect(screen.getByText("ダウンロード")).toBeTruthy());
+    await act(async () => fireEvent.click(screen.getByText("ダウンロード")));
+    act(() => ipc.fire("whisper-download-progress", { model: "small", percent: 0.5, completed: 243800983, total: 487601967, done: false }));
+    view.rerender(<ModelDownloadView model="base" />);
+    await waitFor(() => expect(screen.queryByRole("progressbar")).toBeNull());
+    view.rerender(<ModelDownloadView model="small" />);
+    await waitFor(() => expect(screen.getByText("50% · 232.5 / 465.0 MiB")).toBeTruthy());
     expect(screen.queryByText("ダウンロード")).toBeNull();
   });
 

@@ -1,6 +1,6 @@
 // The whisper model's status box: size, path, download with progress, errors explained, and the
 // manual route (copy a file into the model folder; it is found by a re-check).
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type Dispatch, type RefObject, type SetStateAction } from "react";
 // The settings look, also where the view is shown outside the dialog (the first-run wizard).
 import "./SettingsModal.css";
 import { downloadWhisperModel, listenWhisperProgress, mib, progressText, whisperModelStatus, type DownloadProgress, type WhisperModelStatus } from "../../settings/whisperStatus";
@@ -28,15 +28,21 @@ interface Failure {
 /** A file there that cannot be loaded (cut short, or not a model). */
 export const isDamaged = (s: WhisperModelStatus | null) => !!s && s.exists && !s.loadable;
 
-/** The status, asked again every few seconds and on window focus while the model is not usable. */
+/**
+ * The status of the model shown, asked again every few seconds and on window focus while it is
+ * not usable. An answer about another model (one shown before) is never taken for this one's.
+ */
 function useModelStatus(model: string, paused: boolean) {
-  const [status, setStatus] = useState<WhisperModelStatus | null>(null);
+  const [known, setKnown] = useState<Readonly<Record<string, WhisperModelStatus>>>({});
   const alive = useRef(true);
+  const setStatus = useCallback((of: string, s: WhisperModelStatus) => {
+    if (alive.current) setKnown((k) => ({ ...k, [of]: s }));
+  }, []);
   const refresh = useCallback(async () => {
     const s = await whisperModelStatus(model);
-    if (alive.current) setStatus(s);
+    setStatus(model, s);
     return s;
-  }, [model]);
+  }, [model, setStatus]);
   useEffect(() => {
     alive.current = true;
     void refresh();
@@ -44,6 +50,7 @@ function useModelStatus(model: string, paused: boolean) {
       alive.current = false;
     };
   }, [refresh]);
+  const status = known[model] ?? null;
   const usable = status?.loadable === true;
   useEffect(() => {
     if (usable || paused) return;
@@ -83,26 +90,24 @@ function FailureBox({ failure }: { failure: Failure }) {
   );
 }
 
-export default function ModelDownloadView({ model, onInstalled, onStatus }: ModelDownloadViewProps) {
-  const [progress, setProgress] = useState<Progress | null>(null);
-  const [failure, setFailure] = useState<Failure | null>(null);
-  const running = useRef(false);
-  const { status, setStatus, refresh } = useModelStatus(model, progress !== null);
+type ModelProgress = Progress & { model: string };
 
-  useEffect(() => {
-    if (status) onStatus?.(status);
-  }, [status, onStatus]);
-
+/** The shown model's download events; one started elsewhere (an earlier opening) ends here with its last event. */
+function useProgressEvents(
+  model: string,
+  running: RefObject<Set<string>>,
+  setProgressOf: Dispatch<SetStateAction<ModelProgress | null>>,
+  setStatus: (of: string, s: WhisperModelStatus) => void,
+): void {
   useEffect(() => {
     let alive = true;
     let off: (() => void) | null = null;
     void listenWhisperProgress(model, (p) => {
       if (!alive) return;
-      // A download started elsewhere (an earlier opening) ends here with its last event.
-      if (p.done && !running.current) {
-        setProgress(null);
-        void whisperModelStatus(model).then((s) => alive && setStatus(s));
-      } else setProgress({ percent: p.percent, completed: p.completed, total: p.total, done: p.done });
+      if (p.done && !running.current.has(model)) {
+        setProgressOf((q) => (q?.model === model ? null : q));
+        void whisperModelStatus(model).then((s) => alive && setStatus(model, s));
+      } else setProgressOf({ model, percent: p.percent, completed: p.completed, total: p.total, done: p.done });
     }).then(
       (unlisten) => (alive ? (off = unlisten) : unlisten()),
       () => {},
@@ -111,23 +116,45 @@ export default function ModelDownloadView({ model, onInstalled, onStatus }: Mode
       alive = false;
       off?.();
     };
-  }, [model, setStatus]);
+  }, [model, running, setProgressOf, setStatus]);
+}
+
+export default function ModelDownloadView({ model, onInstalled, onStatus }: ModelDownloadViewProps) {
+  // Each belongs to the model it is about: switching models mid-download leaves the download's
+  // progress and outcome with its own model, shown again when that model is.
+  const [progressOf, setProgressOf] = useState<ModelProgress | null>(null);
+  const [failureOf, setFailureOf] = useState<(Failure & { model: string }) | null>(null);
+  const running = useRef(new Set<string>());
+  const shown = useRef(model);
+  shown.current = model;
+  const progress = progressOf?.model === model ? progressOf : null;
+  const failure = failureOf?.model === model ? failureOf : null;
+  const { status, setStatus, refresh } = useModelStatus(model, progress !== null);
+
+  useEffect(() => {
+    if (status) onStatus?.(status);
+  }, [status, onStatus]);
+
+  useProgressEvents(model, running, setProgressOf, setStatus);
 
   const start = async () => {
-    setFailure(null);
-    running.current = true;
-    setProgress({ percent: 0, completed: 0, total: 0, done: false });
+    const target = model;
+    setFailureOf(null);
+    running.current.add(target);
+    setProgressOf({ model: target, percent: 0, completed: 0, total: 0, done: false });
     try {
-      await downloadWhisperModel(model);
-      const after = await refresh();
-      if (after.loadable) onInstalled?.();
-      else if (after.exists) setFailure({ explanation: DOWNLOADED_FILE_DAMAGED, native: after.message });
+      await downloadWhisperModel(target);
+      const after = await whisperModelStatus(target);
+      setStatus(target, after);
+      if (after.loadable) {
+        if (shown.current === target) onInstalled?.();
+      } else if (after.exists) setFailureOf({ model: target, explanation: DOWNLOADED_FILE_DAMAGED, native: after.message });
     } catch (e) {
       const native = e instanceof Error ? e.message : String(e);
-      setFailure({ explanation: explainDownloadFailure(native), native });
+      setFailureOf({ model: target, explanation: explainDownloadFailure(native), native });
     } finally {
-      running.current = false;
-      setProgress(null);
+      running.current.delete(target);
+      setProgressOf((q) => (q?.model === target ? null : q));
     }
   };
 

@@ -16,6 +16,8 @@ const vault = vi.hoisted(() => ({
   setVaultPath: vi.fn<(p: string) => void>(),
 }));
 vi.mock("../../vault/vaultFolder", () => vault);
+// The shared engine state asks the real port otherwise.
+vi.mock("../../ai/engineState", () => ({ recheckEngine: vi.fn(async () => {}) }));
 vi.mock("../../ai/catalog", async (orig) => {
   const real = await orig<typeof import("../../ai/catalog")>();
   return { ...real, fetchModelCatalog: async () => real.BUILTIN_CATALOG };
@@ -49,7 +51,7 @@ describe("SettingsModal", () => {
     const first = render(<SettingsModal onClose={onClose} />);
     fireEvent.click(screen.getByRole("tab", { name: "文脈" }));
     fireEvent.change(screen.getByRole("textbox", { name: "文脈" }), { target: { value: "変更した" } });
-    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     expect(onClose).toHaveBeenCalledTimes(1);
     first.unmount();
 

@@ -27,24 +27,16 @@ const TABS: { id: TabId; label: string; icon: ReactNode }[] = [
   { id: "export", label: "保存先", icon: <IconFolder /> },
 ];
 
-/** The catalogue and the microphones, fetched once, and Escape closing the dialog. */
-function useDialogData(onClose: () => void, setCatalog: (c: ModelCatalog) => void, setMics: (m: MicDevice[]) => void): void {
+/** The catalogue and the microphones, fetched once. */
+function useDialogData(setCatalog: (c: ModelCatalog) => void, setMics: (m: MicDevice[]) => void): void {
   useEffect(() => {
     let alive = true;
     void fetchModelCatalog().then((c) => alive && setCatalog(c), () => {});
     void listMicrophones().then((m) => alive && setMics(m));
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
-        e.preventDefault();
-        onClose();
-      }
-    };
-    window.addEventListener("keydown", onKey);
     return () => {
       alive = false;
-      window.removeEventListener("keydown", onKey);
     };
-  }, [onClose, setCatalog, setMics]);
+  }, [setCatalog, setMics]);
 }
 
 export interface SettingsModalProps {
@@ -71,9 +63,10 @@ export default function SettingsModal({ onClose, speechNotice }: SettingsModalPr
   const [mics, setMics] = useState<MicDevice[]>([]);
   const [catalog, setCatalog] = useState<ModelCatalog | null>(null);
   const { saved, failure, save } = useSettingsSave({ ai, userContext: context, stt, speakers });
-  useDialogData(onClose, setCatalog, setMics);
+  useDialogData(setCatalog, setMics);
   const layer = useRef<HTMLDivElement>(null);
-  useModalLayer(layer);
+  // Escape closes the dialog only while it is on top: a list opened over it closes first.
+  useModalLayer(layer, 0, onClose);
 
   return (
     <div ref={layer} className="tvo-set-backdrop" data-no-drag onClick={onClose}>

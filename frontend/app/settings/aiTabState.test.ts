@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { checkReadiness, chooseProvider, loadAiEdit, maskedKey, startOnce, typeBaseUrl } from "./aiTabState";
+import { checkReadiness, chooseProvider, keyBook, loadAiEdit, maskedKey, startOnce, typeBaseUrl } from "./aiTabState";
 
 const DEFAULT = "http://127.0.0.1:11434";
 
@@ -12,6 +12,19 @@ describe("AI tab edit rules", () => {
     [{ provider: "ollama", model: "llama3", apiKey: "", baseUrl: "http://gpu:11434" }, false, { provider: "ollama", baseUrl: "http://gpu:11434" }],
   ] as const)("loads %j (dev=%s) as %j", (stored, dev, want) => {
     expect(loadAiEdit({ ...stored }, dev)).toMatchObject(want);
+  });
+
+  it("gives each service its own key: the one typed for it, the stored one, or none", () => {
+    const keys = keyBook({ provider: "openai", model: "gpt-4o-mini", apiKey: "sk-stored" });
+    const openai = { provider: "openai", model: "gpt-4o-mini", apiKey: "sk-typed" } as const;
+    keys.remember(openai);
+    const gemini = chooseProvider(openai, "gemini", keys.keyOf);
+    expect(gemini.apiKey).toBe("");
+    expect(chooseProvider(gemini, "openai", keys.keyOf).apiKey).toBe("sk-typed");
+    expect(keyBook({ provider: "openai", model: "gpt-4o-mini", apiKey: "sk-stored" }).keyOf("openai")).toBe("sk-stored");
+    // A local engine takes no key, so none travels with it.
+    expect(chooseProvider(openai, "local", keys.keyOf).apiKey).toBe("");
+    expect(chooseProvider(openai, "openai").apiKey).toBe("sk-typed");
   });
 
   it("choosing a provider sets its model; local ones reset the address", () => {

@@ -35,11 +35,15 @@ export function providerCards(dev: boolean): readonly [ProviderId, string, strin
 /** What the on-device card says when the helper reports the model unavailable here. */
 export const ON_DEVICE_MISSING = "このシステムにはオンデバイスの言語モデルがありません。ローカル LLM（Ollama）を使ってください。";
 
-/** Choosing a provider sets its default model and, for the local ones, the default address. */
-export function chooseProvider(edit: AiConfig, provider: ProviderId): AiConfig {
+/**
+ * Choosing a provider sets its default model and, for the local ones, the default address. A key
+ * belongs to its service: another service shows its own key (`keyOf`), or none, never the last one's.
+ */
+export function chooseProvider(edit: AiConfig, provider: ProviderId, keyOf: (p: ProviderId) => string = () => ""): AiConfig {
   const model =
     provider === "local" ? DEFAULT_LOCAL_MODEL : provider === "ollama" ? FALLBACK_LOCAL_MODEL : provider === "apple" ? "system" : PROVIDER_MODELS[provider][0];
-  const next: AiConfig = { ...edit, provider, model };
+  const apiKey = provider === edit.provider ? edit.apiKey : keyOf(provider);
+  const next: AiConfig = { ...edit, provider, model, apiKey };
   if (provider === "local" || provider === "ollama") next.baseUrl = DEFAULT_LOCAL_BASE_URL;
   return next;
 }
@@ -98,4 +102,18 @@ export async function checkReadiness(deps: ReadinessDeps): Promise<{ ready: bool
   if (!status.installed) return { ready: false, installed: false };
   const ready = await deps.ensureEngineRunning().catch(() => false);
   return { ready, installed: true };
+}
+
+/**
+ * The keys a dialog knows, one per service: those typed while it is open, else the stored one of
+ * the stored service. `remember` keeps what the edit holds before the service changes.
+ */
+export function keyBook(stored: AiConfig): { remember: (edit: AiConfig) => void; keyOf: (p: ProviderId) => string } {
+  const typed = new Map<ProviderId, string>();
+  return {
+    remember: (edit) => {
+      if (cardOf(edit.provider) === "cloud") typed.set(edit.provider, edit.apiKey);
+    },
+    keyOf: (p) => typed.get(p) ?? (p === stored.provider && cardOf(p) === "cloud" ? (stored.apiKey ?? "") : ""),
+  };
 }

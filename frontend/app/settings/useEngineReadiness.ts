@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import type { ProviderId } from "../../ai/aiConfig";
 import { ensureEngineRunning, getEngineStatus } from "../../ai/engine";
+import { recheckEngine } from "../../ai/engineState";
 import { checkReadiness, startOnce } from "./aiTabState";
 
 export const RECHECK_MS = 3000;
@@ -24,6 +25,8 @@ export function useEngineReadiness(provider: ProviderId, givenStart?: () => Prom
     const r = await checkReadiness({ getEngineStatus, ensureEngineRunning: startEngine });
     setInstalled(r.installed);
     setReady(r.ready);
+    // An engine this tab started answers for the notice and the status dot as well.
+    if (r.ready) void recheckEngine();
     return r.ready;
   }, [startEngine]);
 

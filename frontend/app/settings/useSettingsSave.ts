@@ -1,6 +1,7 @@
 // The dialog's one ordered save, with the short "saved" flag or the failure it shows.
 import { useEffect, useRef, useState } from "react";
 import { saveAiConfig, saveUserContext, setAiEnabled } from "../../ai/aiConfig";
+import { recheckEngine } from "../../ai/engineState";
 import { useBoardStore } from "../../session/boardStore";
 import { saveSttConfig } from "../../speech/sttConfig";
 import { engineAddressProblem } from "./aiTabState";
@@ -53,6 +54,8 @@ export function useSettingsSave(edit: SettingsEdit): SettingsSave {
     }
     setFailure(null);
     setSaved(true);
+    // Another provider or model: the engine notice follows what is stored now.
+    void recheckEngine();
     savedTimer.current = setTimeout(() => setSaved(false), SAVED_FLAG_MS);
   };
   return { saved, failure, save };

@@ -103,7 +103,9 @@ describe("a save that fails", () => {
     const stop = shell.failWhen("plugin:fs|write_text_file_unless_changed", () => true, "failed to write file 定例.md: No space left on device");
     edit("残す");
     await ws.checkActiveFile();
-    expect(failure).toBe("「定例.md」を保存できませんでした: failed to write file 定例.md: No space left on device");
+    expect(failure).toBe(
+      "「定例.md」を保存できませんでした。ディスクの空き容量が足りません。不要なファイルを削除して空きを作ってください。空きができれば、次の変更で保存し直します。\nfailed to write file 定例.md: No space left on device",
+    );
     expect(ws.saveFailing).toBe(true);
     stop();
     // Nothing changed since: the flush at quit writes all the same.

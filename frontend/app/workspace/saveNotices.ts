@@ -1,10 +1,14 @@
 // The notices a board file's save or read raises, where the user works: a failed save (kept
 // until a save succeeds), and where text another program wrote into a file went.
 import type { SaveOutcome } from "../../vault/vaultFiles";
+import { slugifyTitle } from "../../vault/naming";
+import { fileFailureText } from "./fileFailure";
 
-const why = (error: unknown) => (typeof error === "string" ? error : error instanceof Error ? error.message : String(error));
+/** The board's file, or, for one never written yet, the file it was to get. */
+export const boardFileLabel = (relPath: string | null, name: string) => relPath ?? `${slugifyTitle(name)}.md`;
 
-export const saveFailedNotice = (file: string, error: unknown) => `「${file}」を保存できませんでした: ${why(error)}`;
+/** Names the file and the cause in Japanese; the system's text follows on the next line. */
+export const saveFailedNotice = (file: string, error: unknown) => fileFailureText(`「${file}」を保存`, error);
 
 /** The notice for a save that kept another program's text somewhere; null for a plain save. */
 export function outcomeNotice(file: string, outcome: SaveOutcome): string | null {

@@ -9,6 +9,7 @@ import { applySnapshot } from "./snapshotBridge";
 import { chooseVaultFolder, ensureFolder, setVaultPath } from "./vaultPort";
 import { FOLDER_STEP, readVaultFolder, showsGraphBoard, takeStartupReads, type StartupFailure, type StartupReads, type VaultFolderRead } from "./startupReads";
 import type { Workspace } from "./workspace";
+import { fileFailureText } from "./fileFailure";
 
 export { restoreTabs } from "./startupReads";
 
@@ -81,8 +82,7 @@ function applyVaultFolder(ws: Workspace, hooks: StartupHooks, read: VaultFolderR
 
 function failed({ step, error }: StartupFailure): StartupResult {
   console.error("start-up failed", error);
-  const why = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-  const text = `${step}を準備できませんでした: ${why}`;
+  const text = fileFailureText(`${step}を準備`, error);
   return { notice: text, vaultFailure: text };
 }
 

@@ -13,7 +13,7 @@ import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { createSaveSchedule } from "./saveSchedule";
 import { createTabOperations } from "./tabOperations";
-import { NO_VAULT_FOR_NEW_BOARD, saveFailedNotice, vaultAwayNotice } from "./saveNotices";
+import { boardFileLabel, NO_VAULT_FOR_NEW_BOARD, saveFailedNotice, vaultAwayNotice } from "./saveNotices";
 import { applySnapshot, currentSnapshot } from "./snapshotBridge";
 import { createVaultPass } from "./vaultPass";
 import * as vault from "./vaultPort";
@@ -112,7 +112,7 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
     if (e instanceof vault.VaultAwayError || !(await vault.vaultFolderPresent(folder))) {
       away = true;
       hooks.setSaveFailure?.(vaultAwayNotice(folder));
-    } else hooks.setSaveFailure?.(saveFailedNotice(vault.boardPathOf(board.id) ?? board.name, e));
+    } else hooks.setSaveFailure?.(saveFailedNotice(boardFileLabel(vault.boardPathOf(board.id), board.name), e));
   }
 
   function isBlocked(id: string): boolean {
