@@ -143,6 +143,22 @@ async function microphoneAllowed(host: WebSpeechHost): Promise<boolean> {
   }
 }
 
+function stopQuietly(rec: RecognitionLike | null): void {
+  try {
+    rec?.stop();
+  } catch {
+    // It had ended already.
+  }
+}
+
+/** The Shift+D panel's thresholds reach the running recognizer at once. */
+function followTuning(running: () => RecognitionLike | null) {
+  subscribeTuneParams(() => {
+    const recognizer = running();
+    if (recognizer && "whisperModel" in recognizer) recognizer.whisperTuning = whisperTuning();
+  });
+}
+
 export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   let recognizer: RecognitionLike | null = null;
   // A stopped recognizer still hands out what it heard before the stop (the native one
@@ -152,19 +168,12 @@ export function createWebSpeech(host: WebSpeechHost): WebSpeech {
   const drain = createWaiters();
   const cb = () => host.callbacks();
   const pieces = createRecognizedPieces(cb, host.utterance);
-  // The Shift+D panel's thresholds reach the running recognizer at once.
-  subscribeTuneParams(() => {
-    if (recognizer && "whisperModel" in recognizer) recognizer.whisperTuning = whisperTuning();
-  });
+  followTuning(() => recognizer);
 
   const forgetRecognizer = () => {
     const old = recognizer;
     recognizer = null;
-    try {
-      old?.stop();
-    } catch {
-      // It had ended already.
-    }
+    stopQuietly(old);
   };
 
   const start = async (config?: SttConfig) => {
