@@ -125,7 +125,6 @@ it("the final the native recognizer hands out after a stop reaches the pipeline"
   rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の", isFinal: false });
   // The stop answers once the session has ended, with the last final handed out.
   const finalsWhenStopped = rig.engine.stop().then(() => [...rig.finals]);
-  await vi.advanceTimersByTimeAsync(2);
   // The native side transcribes the utterance that the stop ended, then ends the session.
   rig.ipc.fire("tessivo://speech-result", { sessionId: 1, resultIndex: 0, transcript: "最後の一言です", isFinal: true });
   await vi.advanceTimersByTimeAsync(100);
