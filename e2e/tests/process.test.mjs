@@ -320,10 +320,8 @@ test("a killed web process: a new page shows the board from its file and says so
     assert.ok(second && second !== first, "a new web process");
     assert.deepEqual(app.pids(), [pid], "the program lived on");
     assert.deepEqual(labelsOnDisk(app), [label], "the board file the new page opens holds the edit");
-    await sleep(1500); // only for the picture: the board and its notice drawn
-    const reloadedShot = decodePng(fs.readFileSync(grabXWindow(main.id, "page-crash-reloaded")));
     // Drawn, not a blank window: the board's chrome and its notice give ink at the top.
-    assert.ok(ink(reloadedShot, { x: 0, y: 0, width: reloadedShot.width, height: 120 }) > 0.005, "the new page is drawn");
+    await drawn(main.id, "page-crash-reloaded", (img) => ink(img, { x: 0, y: 0, width: img.width, height: 120 }) > 0.005);
 
     process.kill(second, "SIGKILL");
     await waitFor(() => app.log().includes("[shell] the web process ended (crashed): explaining"), {
@@ -331,8 +329,7 @@ test("a killed web process: a new page shows the board from its file and says so
       message: "the explaining page",
     });
     await waitFor(() => loaded("app://localhost/index.html#web-process-ended") === 1, { message: "the explaining page drawn" });
-    const explainedShot = decodePng(fs.readFileSync(grabXWindow(main.id, "page-crash-explained")));
-    assert.ok(ink(explainedShot) > 0.005, "the explaining page is drawn");
+    await drawn(main.id, "page-crash-explained", (img) => ink(img) > 0.005);
     // Its one link is the reload: Tab reaches it, Enter follows it.
     const reloads = loaded("app://localhost/index.html");
     pressKeys(main.id, "Tab");
@@ -343,6 +340,11 @@ test("a killed web process: a new page shows the board from its file and says so
     await app.stop();
   }
 });
+
+/** Grabs the window until `looks` holds for the picture (the page has painted it). */
+function drawn(windowId, name, looks) {
+  return waitFor(() => looks(decodePng(fs.readFileSync(grabXWindow(windowId, name)))), { timeoutMs: 15_000, intervalMs: 250, message: `${name} drawn` });
+}
 
 /** A session bus of the test's own, which it can take away: { address, kill() }. */
 async function startBus() {

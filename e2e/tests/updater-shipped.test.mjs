@@ -44,7 +44,8 @@ if (insideOwnNetwork) {
       });
       await check.click();
       const failed = await waitFor(async () => (await driver.findElements(By.css(".tvo-upd-bad")))[0], {
-        timeoutMs: 30_000,
+        // The updater's own time limits decide when an unreachable site counts as failed.
+        timeoutMs: 120_000,
         message: "the check's failure",
       });
       // The configured site is out of reach here: the check fails, and the loopback site heard nothing.
