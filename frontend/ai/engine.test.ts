@@ -114,7 +114,10 @@ describe("pulling a model", () => {
     chunks.push(line({ status: "verifying sha256 digest" }), line({ status: "success" }));
     server.route("POST /api/pull", { kind: "stream", chunks, intervalMs: 10 });
     const reports: PullProgress[] = [];
-    await pullModel("gemma4:e4b", (p) => reports.push(p));
+    // The download's clock, not the machine's: every look at it is 10 ms later, however the lines come.
+    let now = 1_000_000;
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += 10));
+    await pullModel("gemma4:e4b", (p) => reports.push(p)).finally(() => clock.mockRestore());
     expect(server.requests[0].body).toBe('{"name":"gemma4:e4b","stream":true}');
     expect(reports[0]).toEqual({ status: "pulling manifest", completed: 0, total: 0, percent: 0 });
     const downloads = reports.filter((r) => r.total > 0);
