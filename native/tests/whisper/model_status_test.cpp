@@ -8,7 +8,6 @@ namespace tessivo::whisper {
 namespace {
 
 using testing::TempDir;
-using testing::tiny_model_bytes;
 using testing::write_file;
 using testing::write_tiny_model;
 

@@ -12,10 +12,8 @@ namespace {
 using testing::noise;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::tiny_model_bytes;
 using testing::TinyModelKind;
 using testing::TinyModelOptions;
-using testing::write_file;
 using testing::write_tiny_model;
 
 std::filesystem::path tiny_model(const TempDir& dir, const TinyModelOptions& options = {}) {
