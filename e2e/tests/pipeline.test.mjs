@@ -173,6 +173,8 @@ test("with a model on 127.0.0.1:11434 the replay takes the model's nodes and pla
   }
 });
 
+// The model a fresh configuration asks the engine for.
+const DEFAULT_MODEL = "gemma4:e4b";
 const ENGINE_NOTICE = "AI エンジンに接続できませんでした。AI なしでグラフを続けます。";
 const dotClass = (driver) => driver.executeScript("return document.querySelector('.tvo-ai-dot')?.className ?? null");
 
@@ -220,8 +222,10 @@ test("with the model on and nothing answering at the engine's address the replay
     // The engine comes up: the next batch uses it, and the banner and the dot follow.
     await release();
     release = null;
-    ollama = await startFakeOllama(({ extraction }) =>
-      extraction ? JSON.stringify({ nodes: [{ label: "議事の再開と確認", position: "4", trigger: "anchor" }] }) : "",
+    // It lists the configured model, as an engine that answers with it does.
+    ollama = await startFakeOllama(
+      ({ extraction }) => (extraction ? JSON.stringify({ nodes: [{ label: "議事の再開と確認", position: "4", trigger: "anchor" }] }) : ""),
+      { models: [DEFAULT_MODEL] },
     );
     const resumed = "では議事を再開して内容を確認しましょう";
     const after = await replay(driver, [{ t0Ms: 90000, text: resumed }], { realtime: false });
@@ -255,7 +259,7 @@ test("opening and viewing a board after a restart leaves its file byte-identical
 
     app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: restoreState(keep) });
     const { driver } = app;
-    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    // The window keeps the size it had, so the view the program placed stays as saved.
     // The start-up opens the board; it is looked at, left for the home view and opened again.
     const shownNodes = () =>
       driver.executeScript("return window.__TESSIVO_TEST__ ? window.__TESSIVO_TEST__.getGraphSnapshot().nodes.length : 0");
