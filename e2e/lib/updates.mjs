@@ -55,6 +55,25 @@ export async function openUpdateSection(driver) {
     },
     { timeoutMs: 30_000, intervalMs: 200, message: "the settings dialog's save-location tab" },
   );
-  await (await find(driver, tab)).click();
+  await clickFresh(driver, tab);
   return find(driver, "section[aria-label='アップデート']", 15_000);
+}
+
+/** Clicks what `locator` finds, finding it again when the view drew it anew in between (the
+ *  start-up check's outcome redraws the update section). */
+export async function clickFresh(driver, locator, timeoutMs = 15_000) {
+  await waitFor(
+    async () => {
+      const [el] = await driver.findElements(locator);
+      if (!el) return false;
+      try {
+        await el.click();
+        return true;
+      } catch (e) {
+        if (e?.name === "StaleElementReferenceError") return false;
+        throw e;
+      }
+    },
+    { timeoutMs, message: `a click on ${locator}` },
+  );
 }

@@ -9,7 +9,7 @@ import { By } from "selenium-webdriver";
 import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { RENDER_ENV } from "../lib/screens.mjs";
 import { startTessivo, tessivoBinary, waitFor, waitForBridge } from "../lib/tessivo.mjs";
-import { openUpdateSection, startReleaseSite } from "../lib/updates.mjs";
+import { clickFresh, openUpdateSection, startReleaseSite } from "../lib/updates.mjs";
 
 testInOwnNetwork(import.meta.url, "the shipped program ignores the update overrides, in a private network namespace");
 
@@ -38,11 +38,7 @@ if (insideOwnNetwork) {
       const { driver } = app;
       await waitForBridge(driver, 30_000);
       await openUpdateSection(driver);
-      const check = await waitFor(async () => (await driver.findElements(By.xpath("//button[normalize-space(.)='アップデートを確認']")))[0], {
-        timeoutMs: 15_000,
-        message: "the check button",
-      });
-      await check.click();
+      await clickFresh(driver, By.xpath("//button[normalize-space(.)='アップデートを確認']"));
       const failed = await waitFor(async () => (await driver.findElements(By.css(".tvo-upd-bad")))[0], {
         // The updater's own time limits decide when an unreachable site counts as failed.
         timeoutMs: 120_000,
