@@ -44,7 +44,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { Button, By, Origin } from "selenium-webdriver";
-import { boardFileText, graphState, writeBoards } from "./boardFiles.mjs";
+import { writeBigBoard, writeBoards } from "./boardFiles.mjs";
 import { markedSpans, probeEnv, readProbe, summarise } from "./loopProbe.mjs";
 import { countedMoves, countMoves, moveRealPointer, pageBox } from "../lib/pointer.mjs";
 
@@ -170,22 +170,7 @@ function seenOnboarding(a) {
   fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
 }
 
-function bigBoard(a) {
-  const vault = path.join(a.dataDir, "vault");
-  fs.mkdirSync(vault, { recursive: true });
-  const created = Date.UTC(2026, 0, 5, 9);
-  fs.writeFileSync(
-    path.join(vault, "大きな会議.md"),
-    boardFileText({
-      id: `board-${created}-big00`,
-      title: "大きな会議",
-      createdAt: created,
-      updatedAt: created + 60_000,
-      state: graphState(300, 7),
-      viewport: { x: 40, y: 40, zoom: 0.6, followMode: false },
-    }),
-  );
-}
+const bigBoard = (a) => writeBigBoard(a.dataDir);
 
 /** Starts a program with a spawn-time file; `fill` prepares its home. */
 async function start(which, { fill, env = {}, args = [], renderEnv = RENDER_ENV } = {}) {

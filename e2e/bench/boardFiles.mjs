@@ -105,3 +105,21 @@ export function writeBoards(vault, count, nodesEach) {
   }
   return bytes;
 }
+
+/** One board of 300 nodes, "大きな会議", in the vault of `dataDir`, shown zoomed out and out of follow mode. */
+export function writeBigBoard(dataDir) {
+  const vault = path.join(dataDir, "vault");
+  fs.mkdirSync(vault, { recursive: true });
+  const created = Date.UTC(2026, 0, 5, 9);
+  fs.writeFileSync(
+    path.join(vault, "大きな会議.md"),
+    boardFileText({
+      id: `board-${created}-big00`,
+      title: "大きな会議",
+      createdAt: created,
+      updatedAt: created + 60_000,
+      state: graphState(300, 7),
+      viewport: { x: 40, y: 40, zoom: 0.6, followMode: false },
+    }),
+  );
+}

@@ -22,7 +22,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { Button, By, Origin } from "selenium-webdriver";
-import { boardFileText, graphState, writeBoards } from "./boardFiles.mjs";
+import { writeBigBoard, writeBoards } from "./boardFiles.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const realBinary = process.env.TESSIVO_BIN || path.resolve(here, "../../build/native/src/Tessivo");
@@ -237,20 +237,7 @@ test("panning a board of 300 nodes", { timeout: 20 * 60_000 }, async () => {
       env: { ...RENDER_ENV, TESSIVO_BENCH_SPAWN_FILE: spawnFile },
       prepare: async (a) => {
         seenOnboarding(a);
-        const vault = path.join(a.dataDir, "vault");
-        fs.mkdirSync(vault, { recursive: true });
-        const created = Date.UTC(2026, 0, 5, 9);
-        fs.writeFileSync(
-          path.join(vault, "大きな会議.md"),
-          boardFileText({
-            id: `board-${created}-big00`,
-            title: "大きな会議",
-            createdAt: created,
-            updatedAt: created + 60_000,
-            state: graphState(300, 7),
-            viewport: { x: 40, y: 40, zoom: 0.6, followMode: false },
-          }),
-        );
+        writeBigBoard(a.dataDir);
       },
     });
     try {

@@ -2,10 +2,12 @@
 // more on screen) and whether each framed node lies wholly in the canvas with nothing over it.
 import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
-import { screenshot } from "./screens.mjs";
-import { waitFor } from "./tessivo.mjs";
+import fs from "node:fs";
+import { decodePng, screenshot } from "./screens.mjs";
+import { queueDialogAnswers, sleep, waitFor } from "./tessivo.mjs";
 
-const find = (driver, css, timeoutMs = 10_000) =>
+/** The first element matching `css`, once there is one. */
+export const find = (driver, css, timeoutMs = 10_000) =>
   waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 
 /**
@@ -65,3 +67,61 @@ export async function readableMap(driver, state, { fewest = 3, prefix = "meeting
   return view;
 }
 
+
+/** The fake engine's answer to an extraction: the nodes of the first reply whose pattern the batch matches. */
+export const replyByBatch = (replies) => ({ extraction }) => {
+  if (!extraction) return "";
+  const hit = replies.find(([re]) => re.test(extraction.batch));
+  return JSON.stringify({ nodes: hit ? hit[1] : [] });
+};
+
+/** From the home view at 1280x800, a new board with its topic frames shown and the test hook ready. */
+export async function openNewBoard(driver) {
+  await driver.manage().window().setRect({ width: 1280, height: 800 });
+  await find(driver, ".tvo-hero-kind");
+  await driver.executeScript('localStorage.setItem("tessivo_show_topic_frames", "1")');
+  await (await driver.findElement(By.css(".tvo-hero-kind"))).click();
+  await find(driver, ".react-flow__pane");
+  await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+}
+
+/** Waits until analysis rests, between two batches too: idle with the node count unchanged for 1 s. */
+export async function waitAnalysis(driver, timeoutMs = 30_000) {
+  let last = { count: -1, at: 0 };
+  await waitFor(
+    async () => {
+      const now = await driver.executeScript(
+        "const t = window.__TESSIVO_TEST__; return t.isAnalyzing() ? -1 : t.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length",
+      );
+      if (now !== last.count) last = { count: now, at: Date.now() };
+      return now >= 0 && Date.now() - last.at >= 1000;
+    },
+    { timeoutMs, message: "analysis" },
+  );
+}
+
+/** Back to the home view and the board opened again from its tab. */
+export async function reopenFromHome(driver) {
+  await (await find(driver, ".tvo-home-btn")).click();
+  await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
+  await (await find(driver, ".tvo-tab")).click();
+  await find(driver, ".react-flow__pane");
+}
+
+/** The drawn nodes but the live one in graph units: their places and unscaled sizes, as the export lays them out. */
+export const GRAPH_NODES = `
+  const live = new Set(window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => n.data.isLive).map((n) => n.id));
+  return [...document.querySelectorAll(".react-flow__node")].filter((el) => !live.has(el.dataset.id)).map((el) => {
+    const m = /translate\\(([-\\d.]+)px, *([-\\d.]+)px\\)/.exec(el.style.transform);
+    return { id: el.dataset.id, x: Number(m[1]), y: Number(m[2]), w: el.offsetWidth, h: el.offsetHeight };
+  });`;
+
+/** Exports the board as PNG through the export menu to `file`; the decoded image. */
+export async function exportPng(driver, file) {
+  await queueDialogAnswers(driver, [file]);
+  await (await find(driver, ".tvo-export-btn")).click();
+  await (await find(driver, '.tvo-export-menu [role="menuitem"]:last-child')).click();
+  await waitFor(() => fs.existsSync(file) && fs.statSync(file).size > 0, { timeoutMs: 15_000, message: "exported PNG" });
+  await sleep(300);
+  return decodePng(fs.readFileSync(file));
+}

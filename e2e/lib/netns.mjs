@@ -1,6 +1,7 @@
 // Runs a test file again inside a network namespace of its own (no network at all, only
 // loopback), with its own display and session bus: for tests that own a fixed port or whose
-// program may reach for an address outside the machine.
+// program may reach for an address outside the machine. With `mounts` it also gets mounts of its
+// own (a small or read-only file system for the vault).
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import path from "node:path";
@@ -10,18 +11,21 @@ import { repoRoot } from "./tessivo.mjs";
 /** True in the inner run, where the file's own tests run. */
 export const insideOwnNetwork = process.env.TESSIVO_E2E_NETNS === "1";
 
-// A machine without user namespaces (some containers) cannot give the test a network of its own.
-const canUnshare = () => spawnSync("unshare", ["-rn", "ip", "link", "set", "lo", "up"]).status === 0;
+const unshareFlags = (mounts) => (mounts ? "-rnm" : "-rn");
+
+/** Whether this machine lets a test make user namespaces (some containers do not). */
+export const canUnshare = (mounts = false) => spawnSync("unshare", [unshareFlags(mounts), "ip", "link", "set", "lo", "up"]).status === 0;
 
 /** In the outer run: one test that runs the file at `fileUrl` inside its own namespace and
- *  passes when every test inside passed. `skip` skips it as a test's own option does. */
-export function testInOwnNetwork(fileUrl, title, { timeout = 600_000, skip = false } = {}) {
+ *  passes when every test inside passed. `skip` skips it as a test's own option does; `mounts`
+ *  gives the inner run a mount namespace too. */
+export function testInOwnNetwork(fileUrl, title, { timeout = 600_000, skip = false, mounts = false } = {}) {
   if (insideOwnNetwork) return;
   const self = path.relative(path.join(repoRoot, "e2e"), new URL(fileUrl).pathname);
-  test(title, { skip: skip || (!canUnshare() && "no user namespaces"), timeout }, async () => {
+  test(title, { skip: skip || (!canUnshare(mounts) && "no user namespaces"), timeout }, async () => {
     // The test runner marks its children; the inner run is a runner of its own.
     const { NODE_TEST_CONTEXT: _runner, ...env } = process.env;
-    const child = spawn("unshare", ["-rn", "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
+    const child = spawn("unshare", [unshareFlags(mounts), "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
       cwd: repoRoot,
       env: { ...env, TESSIVO_E2E_NETNS: "1" },
       stdio: ["ignore", "pipe", "pipe"],

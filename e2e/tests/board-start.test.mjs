@@ -1,6 +1,7 @@
 // A graph board restored at start-up: drawn whole, in its place, in the first frame that shows
 // it (by the page's entry, before the canvas has loaded), with the entrance bursts of the nodes in
-// view flying once the canvas has taken its place (and none for the nodes out of view).
+// view flying once the canvas has taken its place (and none for the nodes out of view); with the
+// model switch off its engine status dot reads running from that first frame on.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -163,5 +164,43 @@ test("a board the app saved opens with its edges in the first frame, where the c
   } finally {
     await app.stop();
     dropKeptState(keep);
+  }
+});
+
+// Every state the engine's status dots read from before the first one is drawn until the canvas
+// has taken the drawn board's place, each change once; a dot there already means the probe came
+// too late.
+const DOT_STATES = `
+  const done = arguments[arguments.length - 1];
+  const dots = () => [...document.querySelectorAll(".tvo-ai-dot")];
+  if (dots().length > 0) done({ late: true });
+  else {
+    const states = [];
+    const read = () => {
+      const now = dots().map((d) => ["loading", "running", "unreachable"].find((s) => d.classList.contains(s)) ?? d.className).join(" ");
+      if (now && states.at(-1) !== now) states.push(now);
+    };
+    const mo = new MutationObserver(read);
+    mo.observe(document.documentElement, { childList: true, subtree: true, attributes: true, attributeFilter: ["class"] });
+    // The application's own tab bar shows the dot once the drawn board has gone; two frames on, it has painted.
+    const taken = () => !document.getElementById("tvo-first-board-layer") && dots().length > 0;
+    const end = () => (taken() ? requestAnimationFrame(() => requestAnimationFrame(() => { read(); mo.disconnect(); done({ states }); })) : setTimeout(end, 50));
+    end();
+  }`;
+
+test("with the model switch off, the engine's status dot reads running from the first frame that shows it, never loading", async () => {
+  const { app, r } = await startProbed((a) => {
+    fillVault(a);
+    withSettings({ tessivo_ai_enabled: false })(a);
+  }, DOT_STATES);
+  try {
+    assert.ok(!r.late, "the probe was in place before the board was drawn");
+    assert.ok(r.states.length > 0, "a status dot was drawn");
+    console.log(`status dots from the first drawn: ${r.states.join(" → ")}`);
+    for (const s of r.states) assert.doesNotMatch(s, /loading/, `the dots read ${JSON.stringify(r.states)}`);
+    assert.equal(r.states.at(-1), "running");
+    assert.equal(await app.driver.executeScript("return document.querySelector('.tvo-ai-dot').className"), "tvo-ai-dot running");
+  } finally {
+    await app.stop();
   }
 });

@@ -11,15 +11,11 @@ import path from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
-import { INSIDE_OWN_NAMESPACE, canUnshare, runInsideOwnNamespace } from "../lib/ownNamespace.mjs";
+import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { RENDER_ENV, screenshot } from "../lib/screens.mjs";
 import { button, sleep, startTessivo, waitFor, waitText, withSettings } from "../lib/tessivo.mjs";
 
-if (!INSIDE_OWN_NAMESPACE) {
-  test("first run and settings within reach, in namespaces of their own", { skip: !canUnshare(true) && "no user namespaces", timeout: 900_000 }, () =>
-    runInsideOwnNamespace(import.meta.url, { mounts: true }),
-  );
-}
+testInOwnNetwork(import.meta.url, "first run and settings within reach, in namespaces of their own", { timeout: 900_000, mounts: true });
 
 const WIZARD = ".tvo-onb-card";
 const SIZES = [
@@ -104,7 +100,7 @@ const noBannerFor = async (driver, ms) => {
   }
 };
 
-if (INSIDE_OWN_NAMESPACE) {
+if (insideOwnNetwork) {
   test("the wizard with no model and after a failed download: every step's primary button within reach at three sizes", { timeout: 300_000 }, async () => {
     const app = await startTessivo({ env: BARE, mockMedia: true, fakeOpener: true });
     try {

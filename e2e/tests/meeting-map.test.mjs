@@ -7,11 +7,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { RENDER_ENV, decodePng, ink, screenshot } from "../lib/screens.mjs";
+import { RENDER_ENV, ink, screenshot } from "../lib/screens.mjs";
 import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
-import { readableMap } from "../lib/mapView.mjs";
+import { GRAPH_NODES, exportPng, find, openNewBoard, readableMap, reopenFromHome, replyByBatch, waitAnalysis } from "../lib/mapView.mjs";
 
 const MEETING = [
   { t0Ms: 0, text: "では今日の議題、来月のリリース日程について話しましょう" },
@@ -49,8 +49,6 @@ function boardData(app) {
   const m = name && fs.readFileSync(path.join(dir, name), "utf8").match(/```tessivo-data\n([\s\S]*?)\n```/);
   return m ? JSON.parse(m[1]) : null;
 }
-const find = (driver, css, timeoutMs = 10_000) =>
-  waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
 
 /** Every drawn node that is not the live node, whether its centre lies in the canvas and the
  *  element there is its own; what covers it otherwise. */
@@ -91,38 +89,18 @@ async function replay(driver) {
   // landing on its own: the grouping that frames only the last topic unless the end frames all.
   const run = await evalAsync(driver, `async () => { await window.__TESSIVO_TEST__.replaySegments(${JSON.stringify(MEETING)}, { realtime: false }); }`);
   assert.equal(run.ok, true, run.error);
-  // Analysis rests between two batches too: done is idle with the node count unchanged for 1 s.
-  let last = { count: -1, at: 0 };
-  await waitFor(
-    async () => {
-      const now = await driver.executeScript(
-        "const t = window.__TESSIVO_TEST__; return t.isAnalyzing() ? -1 : t.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length",
-      );
-      if (now !== last.count) last = { count: now, at: Date.now() };
-      return now >= 0 && Date.now() - last.at >= 1000;
-    },
-    { timeoutMs: 30_000, message: "analysis" },
-  );
+  await waitAnalysis(driver);
 }
 
 describe("the meeting map", () => {
   test("a replayed meeting is framed beside the log, its frames apart, exported whole, and shown again after reopening and a restart", async () => {
-    const ollama = await startFakeOllama(({ extraction }) => {
-      if (!extraction) return "";
-      const hit = REPLIES.find(([re]) => re.test(extraction.batch));
-      return JSON.stringify({ nodes: hit ? hit[1] : [] });
-    });
+    const ollama = await startFakeOllama(replyByBatch(REPLIES));
     let app = null;
     let keep = null;
     try {
       app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings({}) });
       const { driver } = app;
-      await driver.manage().window().setRect({ width: 1280, height: 800 });
-      await find(driver, ".tvo-hero-kind");
-      await driver.executeScript('localStorage.setItem("tessivo_show_topic_frames", "1")');
-      await (await driver.findElement(By.css(".tvo-hero-kind"))).click();
-      await find(driver, ".react-flow__pane");
-      await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST__READY__ === true || window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+      await openNewBoard(driver);
       await replay(driver);
       // The keyboard rests on a control of the log panel while the merge runs in the background.
       await driver.executeScript('document.querySelector(\'.tvo-sidebar button[title="ログを全文コピー"]\').focus()');
@@ -170,10 +148,7 @@ describe("the meeting map", () => {
       await assertAllOnScreen(driver, "replay-1920-open", 2);
 
       // Reopened from the home view, the board shows its nodes where they were.
-      await (await find(driver, ".tvo-home-btn")).click();
-      await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
-      await (await find(driver, ".tvo-tab")).click();
-      await find(driver, ".react-flow__pane");
+      await reopenFromHome(driver);
       await assertAllOnScreen(driver, "reopened-1920-open", 2);
       // The board was placed and saved: its file holds a viewport of the canvas's own, not the origin.
       const saved = await waitFor(() => boardData(app)?.viewport, { timeoutMs: 8000, message: "saved viewport" });
@@ -287,25 +262,13 @@ async function restartedChecks(app) {
       });
       await assertAllOnScreen(driver, "restart-1920-open", 2);
       // Zoomed in on one node, the others lie off screen; the export still holds every one.
-      // The drawn nodes in graph units: their places and unscaled sizes.
-      const graph = await driver.executeScript(`
-        const live = new Set(window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => n.data.isLive).map((n) => n.id));
-        return [...document.querySelectorAll(".react-flow__node")].filter((el) => !live.has(el.dataset.id)).map((el) => {
-          const m = /translate\\(([-\\d.]+)px, *([-\\d.]+)px\\)/.exec(el.style.transform);
-          return { id: el.dataset.id, x: Number(m[1]), y: Number(m[2]), w: el.offsetWidth, h: el.offsetHeight };
-        });`);
+      const graph = await driver.executeScript(GRAPH_NODES);
       for (let k = 0; k < 5; k++) await (await driver.findElement(By.css('.tvo-zoom button[title="ズームイン"]'))).click();
       await sleep(600);
       const onScreen = await driver.executeScript(NODES_ON_SCREEN);
       const off = graph.find((n) => !onScreen.find((s) => s.id === n.id && s.inside && s.own));
       assert.ok(off, "a node lies off screen after zooming in");
-      const png = path.join(app.home, "map.png");
-      await queueDialogAnswers(driver, [png]);
-      await (await find(driver, ".tvo-export-btn")).click();
-      await (await find(driver, '.tvo-export-menu [role="menuitem"]:last-child')).click();
-      await waitFor(() => fs.existsSync(png) && fs.statSync(png).size > 0, { timeoutMs: 15_000, message: "exported PNG" });
-      await sleep(300);
-      const img = decodePng(fs.readFileSync(png));
+      const img = await exportPng(driver, path.join(app.home, "map.png"));
       const x0 = Math.min(...graph.map((n) => n.x));
       const y0 = Math.min(...graph.map((n) => n.y));
       const width = Math.max(...graph.map((n) => n.x + n.w)) - x0;

@@ -10,10 +10,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { RENDER_ENV, decodePng, screenshot } from "../lib/screens.mjs";
-import { evalAsync, queueDialogAnswers, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
+import { RENDER_ENV, screenshot } from "../lib/screens.mjs";
+import { evalAsync, sleep, startTessivo, waitFor, withSettings } from "../lib/tessivo.mjs";
 import { dropKeptState, keepState, restoreState } from "../lib/restart.mjs";
-import { MAP_VIEW, framedNodes, readableMap } from "../lib/mapView.mjs";
+import { GRAPH_NODES, MAP_VIEW, exportPng, find, framedNodes, openNewBoard, readableMap, reopenFromHome, replyByBatch, waitAnalysis } from "../lib/mapView.mjs";
 import { insideOwnNetwork, testInOwnNetwork } from "../lib/netns.mjs";
 import { startFakeOllama } from "../lib/fakeOllama.mjs";
 
@@ -71,33 +71,10 @@ const REPLIES = [
 ];
 const FACTS = ["広告宣伝予算", "広告宣伝費1,200万円", "下期エンジニア採用計画", "エンジニア5名採用"];
 
-const find = (driver, css, timeoutMs = 10_000) =>
-  waitFor(async () => (await driver.findElements(By.css(css)))[0], { timeoutMs, message: css });
-
-async function waitAnalysis(driver, timeoutMs = 30_000) {
-  // Analysis rests between two batches too: done is idle with the node count unchanged for 1 s.
-  let last = { count: -1, at: 0 };
-  await waitFor(
-    async () => {
-      const now = await driver.executeScript(
-        "const t = window.__TESSIVO_TEST__; return t.isAnalyzing() ? -1 : t.getGraphSnapshot().nodes.filter((n) => !n.data.isLive).length",
-      );
-      if (now !== last.count) last = { count: now, at: Date.now() };
-      return now >= 0 && Date.now() - last.at >= 1000;
-    },
-    { timeoutMs, message: "analysis" },
-  );
-}
-
 async function openBoard(settings) {
   const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings(settings) });
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 });
-  await find(driver, ".tvo-hero-kind");
-  await driver.executeScript('localStorage.setItem("tessivo_show_topic_frames", "1")');
-  await (await driver.findElement(By.css(".tvo-hero-kind"))).click();
-  await find(driver, ".react-flow__pane");
-  await waitFor(() => driver.executeScript("return window.__TESSIVO_TEST_READY__ === true"), { message: "test hook" });
+  await openNewBoard(driver);
   if ((await driver.findElements(By.css(".tvo-sidebar"))).length === 0) await (await find(driver, ".tvo-log-pill")).click();
   await find(driver, ".tvo-sidebar");
   await driver.manage().setTimeouts({ script: 120_000 });
@@ -139,20 +116,9 @@ async function assertCleanExport(app) {
   await driver.actions().move({ x: Math.round(picked[0].box.x + picked[0].box.w / 2), y: Math.round(picked[0].box.y + picked[0].box.h / 2) }).click().perform();
   await waitFor(() => driver.executeScript(`return !!document.querySelector('.react-flow__node[data-id="${picked[0].id}"].selected')`), { message: "node selected" });
   await waitFor(async () => (await driver.findElements(By.css(".react-flow__resize-control"))).length > 0, { message: "resize handles on screen" });
-  // The drawn nodes in graph units: their places and unscaled sizes, as the export lays them out.
-  const graph = await driver.executeScript(`
-    const live = new Set(window.__TESSIVO_TEST__.getGraphSnapshot().nodes.filter((n) => n.data.isLive).map((n) => n.id));
-    return [...document.querySelectorAll(".react-flow__node")].filter((el) => !live.has(el.dataset.id)).map((el) => {
-      const m = /translate\\(([-\\d.]+)px, *([-\\d.]+)px\\)/.exec(el.style.transform);
-      return { id: el.dataset.id, x: Number(m[1]), y: Number(m[2]), w: el.offsetWidth, h: el.offsetHeight };
-    });`);
+  const graph = await driver.executeScript(GRAPH_NODES);
   const png = path.join(app.home, "map.png");
-  await queueDialogAnswers(driver, [png]);
-  await (await find(driver, ".tvo-export-btn")).click();
-  await (await find(driver, '.tvo-export-menu [role="menuitem"]:last-child')).click();
-  await waitFor(() => fs.existsSync(png) && fs.statSync(png).size > 0, { timeoutMs: 15_000, message: "exported PNG" });
-  await sleep(300);
-  const img = decodePng(fs.readFileSync(png));
+  const img = await exportPng(driver, png);
   fs.copyFileSync(png, path.join(path.dirname((await screenshot(driver, "meeting-readable-export-window")).file), "meeting-readable-export.png"));
   const x0 = Math.min(...graph.map((n) => n.x));
   const y0 = Math.min(...graph.map((n) => n.y));
@@ -193,11 +159,7 @@ testInOwnNetwork(import.meta.url, "the meeting map read at a glance, in a networ
 
 describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => {
   test("with the fake engine: readable after the replay, a resize, reopening and a restart; facts kept; frames hold their nodes; a clean export", async () => {
-    const ollama = await startFakeOllama(({ extraction }) => {
-      if (!extraction) return "";
-      const hit = REPLIES.find(([re]) => re.test(extraction.batch));
-      return JSON.stringify({ nodes: hit ? hit[1] : [] });
-    });
+    const ollama = await startFakeOllama(replyByBatch(REPLIES));
     let app = null;
     let keep = null;
     try {
@@ -225,10 +187,7 @@ describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => 
       await readableMap(driver, "resized-back-1280");
 
       // Reopened from the home view and after a restart.
-      await (await find(driver, ".tvo-home-btn")).click();
-      await waitFor(async () => (await driver.findElements(By.css(".react-flow__pane"))).length === 0, { message: "home view" });
-      await (await find(driver, ".tvo-tab")).click();
-      await find(driver, ".react-flow__pane");
+      await reopenFromHome(driver);
       await readableMap(driver, "reopened-1280");
       await sleep(1500);
       keep = keepState(app);
@@ -278,11 +237,7 @@ describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => 
   });
 
   test("at real pace the newest node and its topic stay readable in view every 10 s", async () => {
-    const ollama = await startFakeOllama(({ extraction }) => {
-      if (!extraction) return "";
-      const hit = REPLIES.find(([re]) => re.test(extraction.batch));
-      return JSON.stringify({ nodes: hit ? hit[1] : [] });
-    });
+    const ollama = await startFakeOllama(replyByBatch(REPLIES));
     const app = await openBoard({});
     try {
       const { driver } = app;

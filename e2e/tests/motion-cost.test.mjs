@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { boardFileText, graphState } from "../bench/boardFiles.mjs";
+import { writeBigBoard } from "../bench/boardFiles.mjs";
 import { cpuDuring } from "../lib/cpu.mjs";
 import { countedMoves, countMoves, moveRealPointer, pageBox } from "../lib/pointer.mjs";
 import { RENDER_ENV, grabWindow, rafCallsIn2s } from "../lib/screens.mjs";
@@ -53,20 +53,7 @@ async function sweep(app, where) {
 function bigBoard(a) {
   fs.mkdirSync(a.dataDir, { recursive: true });
   fs.writeFileSync(path.join(a.dataDir, "tessivo.json"), JSON.stringify({ tessivo_onboarding_done: true }));
-  const vault = path.join(a.dataDir, "vault");
-  fs.mkdirSync(vault, { recursive: true });
-  const created = Date.UTC(2026, 0, 5, 9);
-  fs.writeFileSync(
-    path.join(vault, "大きな会議.md"),
-    boardFileText({
-      id: `board-${created}-big00`,
-      title: "大きな会議",
-      createdAt: created,
-      updatedAt: created + 60_000,
-      state: graphState(300, 7),
-      viewport: { x: 40, y: 40, zoom: 0.6, followMode: false },
-    }),
-  );
+  writeBigBoard(a.dataDir);
 }
 
 test("a real pointer over a 300-node board reaches the page, draws the hover of the node it rests on, and the board rests once it stops", { timeout: 180_000 }, async () => {

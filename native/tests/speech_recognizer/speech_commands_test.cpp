@@ -60,6 +60,29 @@ void feed_frames(App& app, const Json& session, const std::vector<float>& audio)
   }
 }
 
+/** A models folder holding the tiny model as "small", and a data folder of its own. */
+class SpeechCommandsWithSmallModel : public ::testing::Test {
+protected:
+  SpeechCommandsWithSmallModel() {
+    whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
+  }
+
+  whisper::testing::TempDir dir;
+  whisper::testing::ScopedEnv models{"TESSIVO_WHISPER_MODELS_DIR", dir.path().string()};
+  whisper::testing::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").string()};
+};
+
+/** Starts a session on "small" without interim results; its id, or null when it did not start. */
+Json start_small(App& app, Json tuning) {
+  auto started = call(app, "speech_recognizer_start",
+                      {{"lang", "ja-JP"},
+                       {"interimResults", false},
+                       {"model", "small"},
+                       {"tuning", std::move(tuning)}});
+  EXPECT_TRUE(started.contains("ok")) << started.dump();
+  return started.contains("ok") ? started["ok"]["sessionId"] : Json();
+}
+
 TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
   whisper::testing::TempDir dir;
   whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR",
@@ -97,19 +120,9 @@ TEST(SpeechRecognizerCommands, StartFailsWithoutAModelAndArgumentsAreChecked) {
   EXPECT_FALSE(command_handler(app, other.call));
 }
 
-TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
-  whisper::testing::TempDir dir;
-  whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR", dir.path().string());
-  whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
-  whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
+TEST_F(SpeechCommandsWithSmallModel, StreamsFramesToASessionAndSendsItsEvents) {
   App app;
-  auto started = call(app, "speech_recognizer_start",
-                      {{"lang", "ja-JP"},
-                       {"interimResults", false},
-                       {"model", "small"},
-                       {"tuning", {{"WHISPER_SILENCE_MS", 700}}}});
-  ASSERT_TRUE(started.contains("ok")) << started.dump();
-  auto session = started["ok"]["sessionId"];
+  const auto session = start_small(app, {{"WHISPER_SILENCE_MS", 700}});
   ASSERT_TRUE(session.is_number_unsigned());
   feed_frames(app, session, speech_recognizer::testing::speech_like(2.0));
   EXPECT_EQ(call(app, "speech_recognizer_stop", {{"sessionId", session}}), Json({{"ok", nullptr}}));
@@ -117,19 +130,10 @@ TEST(SpeechRecognizerCommands, StreamsFramesToASessionAndSendsItsEvents) {
   EXPECT_EQ(app.log.summary(), "final 0 テスト | end");
 }
 
-TEST(SpeechRecognizerCommands, ATuningChangeReachesTheRunningSession) {
-  whisper::testing::TempDir dir;
-  whisper::testing::ScopedEnv models("TESSIVO_WHISPER_MODELS_DIR", dir.path().string());
-  whisper::testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
-  whisper::testing::write_tiny_model(dir.path() / "ggml-small.bin");
+TEST_F(SpeechCommandsWithSmallModel, ATuningChangeReachesTheRunningSession) {
   App app;
-  auto started = call(app, "speech_recognizer_start",
-                      {{"lang", "ja-JP"},
-                       {"interimResults", false},
-                       {"model", "small"},
-                       {"tuning", {{"WHISPER_RMS_THRESHOLD", 0.001}}}});
-  ASSERT_TRUE(started.contains("ok")) << started.dump();
-  auto session = started["ok"]["sessionId"];
+  const auto session = start_small(app, {{"WHISPER_RMS_THRESHOLD", 0.001}});
+  ASSERT_FALSE(session.is_null());
   // Soft speech (about 0.0035 rms) over the start's threshold, then under the new one.
   const auto soft = speech_recognizer::testing::speech_like(2.0, 0.004f);
   const auto quiet = speech_recognizer::testing::silence(1.5);
