@@ -26,7 +26,8 @@ if [ "${1:-}" = "--inside-session" ]; then
   eval "$(printf 'tessivo-e2e' | HOME="$keyring_home" gnome-keyring-daemon --unlock --components=secrets --daemonize)"
   export GNOME_KEYRING_CONTROL
   if [ $# -eq 0 ]; then
-    set -- tests/
+    # Files, not the folder: Node 22 takes a folder argument for a module path.
+    set -- tests/*.test.mjs
   fi
   node --test --test-concurrency=2 "$@"
   exit $?

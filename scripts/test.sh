@@ -16,7 +16,7 @@ suite() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
 }
 
-suite "setup scripts" node --test scripts/tests/
+suite "setup scripts" bash -c 'node --test scripts/tests/*.test.mjs'
 suite "native tests" bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" -LE bench'
 # clang-tidy alone, not beside the front-end suites: it keeps both cores busy, and Vitest's layer test
 # times ESLint.
