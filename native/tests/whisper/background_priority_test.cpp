@@ -22,7 +22,9 @@ Priority current() {
 
 TEST(BackgroundPriority, TheRunAndTheThreadsItStartsAreLoweredTheCallerIsNot) {
   const Priority before = current();
-  ASSERT_LT(before.niceness, BACKGROUND_NICENESS) << "the test needs a thread of normal priority";
+  // Run as a whole under nice, there is no lowering left to see.
+  if (before.niceness >= BACKGROUND_NICENESS)
+    GTEST_SKIP() << "the test needs a thread above background priority";
   struct Seen {
     Priority run;
     Priority started;
