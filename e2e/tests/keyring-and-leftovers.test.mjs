@@ -10,7 +10,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { invoke, sleep, startTessivo, waitFor } from "../lib/tessivo.mjs";
-import { RENDER_ENV, grabWindow } from "../lib/screens.mjs";
+import { RENDER_ENV, decodePng, grabWindow } from "../lib/screens.mjs";
 
 const artifacts = process.env.TESSIVO_E2E_ARTIFACTS || path.join(os.tmpdir(), "tessivo-e2e-artifacts");
 fs.mkdirSync(artifacts, { recursive: true });
@@ -53,19 +53,15 @@ async function stopChild(child) {
   await Promise.race([once(child, "exit"), sleep(3000)]);
 }
 
-/** Mean red and green (0..1) of a rectangle [x, y, w, h] of a PNG, read through its PPM form. */
+/** Mean red and green (0..1) of a rectangle [x, y, w, h] of a PNG. */
 function meanColour(png, [x0, y0, w, h]) {
-  const ppm = spawnSync("convert", [png, "ppm:-"], { maxBuffer: 64 << 20 }).stdout;
-  const header = ppm.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-  assert.ok(header, "a PPM picture");
-  const width = Number(header[1]);
-  const data = ppm.subarray(header[0].length);
+  const img = decodePng(fs.readFileSync(png));
   let r = 0;
   let g = 0;
   for (let y = y0; y < y0 + h; y++) {
     for (let x = x0; x < x0 + w; x++) {
-      r += data[(y * width + x) * 3];
-      g += data[(y * width + x) * 3 + 1];
+      r += img.rgba[(y * img.width + x) * 4];
+      g += img.rgba[(y * img.width + x) * 4 + 1];
     }
   }
   return { r: r / (w * h * 255), g: g / (w * h * 255) };
