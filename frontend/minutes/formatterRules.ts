@@ -12,8 +12,11 @@ export const MAX_FAILURES = 3;
 export const REVIEW_EVERY_PASSES = 5;
 export const REVIEW_GAP_MS = 30000;
 export const REVIEW_MIN_CHARS = 200;
-export const POLISH_WAIT_STEP_MS = 200;
-export const POLISH_WAIT_STEPS = 30;
+/** The polish waits this long at most for a pass in flight, then goes on without it. */
+export const POLISH_WAIT_MS = 6000;
+/** A reviewed text is taken only within these ratios of the reviewed length to the current one. */
+export const REVIEW_MIN_RATIO = 0.5;
+export const REVIEW_MAX_RATIO = 2;
 export const BANNER_MS = 5000;
 
 export const AI_OFF_TEXT = "AI が未設定またはオフです";
