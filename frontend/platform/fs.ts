@@ -1,4 +1,8 @@
+import { base64ToBytes, bytesToBase64 } from "./base64";
 import { invoke, invokeWithKind } from "./ipc";
+
+// Callers that write binary files take the codec from here too.
+export { base64ToBytes, bytesToBase64 };
 
 export interface DirEntry {
   name: string;
@@ -54,17 +58,3 @@ export async function readFile(path: string): Promise<Uint8Array> {
 }
 export const writeFile = (path: string, data: Uint8Array) =>
   invoke<null>("plugin:fs|write_file", { path, data: bytesToBase64(data) });
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let s = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(s);
-}
-export function base64ToBytes(b64: string): Uint8Array {
-  const s = atob(b64);
-  const out = new Uint8Array(s.length);
-  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
-  return out;
-}

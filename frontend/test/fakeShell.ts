@@ -6,7 +6,8 @@ import { createHash } from "node:crypto";
 import * as nodeFs from "node:fs";
 import * as nodePath from "node:path";
 import { installFakeIpc, type FakeIpc } from "../platform/testing";
-import { base64ToBytes, bytesToBase64 } from "../platform/fs";
+import { base64ToBytes, bytesToBase64 } from "../platform/base64";
+import { dirname, normalize } from "../platform/path";
 import { fakeBoardScan } from "./fakeBoardScan";
 
 export interface FakeEntry {
@@ -31,19 +32,8 @@ export interface FakeFs {
 const enc = new TextEncoder();
 const dec = new TextDecoder();
 
-function parentOf(p: string): string {
-  const i = p.lastIndexOf("/");
-  return i <= 0 ? "/" : p.slice(0, i);
-}
-function clean(p: string): string {
-  const parts: string[] = [];
-  for (const seg of p.split("/")) {
-    if (seg === "" || seg === ".") continue;
-    if (seg === "..") parts.pop();
-    else parts.push(seg);
-  }
-  return "/" + parts.join("/");
-}
+// Every fake path is absolute: a relative one is taken from the root.
+const clean = (p: string) => normalize(`/${p}`);
 
 /** Files and folders in memory. */
 export class MemoryFs implements FakeFs {
@@ -64,9 +54,9 @@ export class MemoryFs implements FakeFs {
       if (!recursive) throw `failed to create directory ${p}: File exists`;
       return;
     }
-    if (!this.dirs.has(parentOf(p))) {
+    if (!this.dirs.has(dirname(p))) {
       if (!recursive) throw `failed to create directory ${p}: No such file or directory`;
-      this.mkdir(parentOf(p), true);
+      this.mkdir(dirname(p), true);
     }
     this.dirs.add(p);
   }
@@ -93,7 +83,7 @@ export class MemoryFs implements FakeFs {
   }
   write(p: string, bytes: Uint8Array) {
     p = clean(p);
-    if (!this.dirs.has(parentOf(p))) throw `failed to write ${p}: No such file or directory`;
+    if (!this.dirs.has(dirname(p))) throw `failed to write ${p}: No such file or directory`;
     if (this.dirs.has(p)) throw `failed to write ${p}: Is a directory`;
     this.files.set(p, bytes);
   }
@@ -111,7 +101,7 @@ export class MemoryFs implements FakeFs {
   rename(from: string, to: string) {
     from = clean(from);
     to = clean(to);
-    if (!this.dirs.has(parentOf(to))) throw `failed to rename ${from}: No such file or directory`;
+    if (!this.dirs.has(dirname(to))) throw `failed to rename ${from}: No such file or directory`;
     const f = this.files.get(from);
     if (f) {
       // Like POSIX rename: an existing target file is replaced.
@@ -248,7 +238,7 @@ function stampedRead(fs: FakeFs, path: string) {
 
 function guardedWrite(fs: FakeFs, a: Args) {
   const path = str(a, "path");
-  if (!fs.exists(parentOf(clean(path)))) throw `failed to write file ${path}: No such file or directory`;
+  if (!fs.exists(dirname(clean(path)))) throw `failed to write file ${path}: No such file or directory`;
   const now = fs.exists(path) ? fs.read(path) : null;
   if (now && stampOf(now) !== a.stamp) return { status: "changed", ...stampedRead(fs, path) };
   if (!now && typeof a.stamp === "string") return { status: "gone", stamp: null };
@@ -386,7 +376,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     },
     readText: (p) => dec.decode(fs.read(p)),
     writeText(p, text) {
-      fs.mkdir(parentOf(clean(p)), true);
+      fs.mkdir(dirname(clean(p)), true);
       fs.write(p, enc.encode(text));
     },
     uninstall: () => ipc.uninstall(),

@@ -4,10 +4,10 @@
 // and writes.
 import { makeBoardId } from "../model/ids";
 import { exists, mkdir, readFile, readTextFileStamped, writeFile, writeTextFileUnlessChanged } from "../platform/fs";
-import { join } from "../platform/path";
+import { basename, join } from "../platform/path";
 import { sameBoardState, writtenAsTessivoWrites } from "./boardFile";
 import { withBoardId } from "./conflictCopy";
-import { fileNameOf, folderOf, isoTime, joinRel, trashFileName } from "./naming";
+import { folderOf, isoTime, joinRel, trashFileName } from "./naming";
 
 export const TRASH_FOLDER = ".trash";
 
@@ -101,7 +101,7 @@ export async function freeTrashPath(vault: string, fileName: string, now: number
 
 /** A free name beside `rel` for the other program's version: "name (conflict 2026-12-17 144249).md". */
 async function freeConflictPath(vault: string, rel: string, now: number): Promise<string> {
-  const base = fileNameOf(rel).replace(/\.md$/, "");
+  const base = basename(rel, ".md");
   const when = isoTime(now).slice(0, 19).replace("T", " ").replace(/:/g, "");
   for (let n = 1; ; n++) {
     const name = `${base} (conflict ${when}${n > 1 ? ` ${n}` : ""}).md`;
@@ -127,7 +127,7 @@ export function writeBoardText(vault: string, rel: string, text: string, now: nu
 async function writeInTurn(vault: string, rel: string, path: string, text: string, now: number): Promise<SaveOutcome> {
   const file = known.get(path) ?? note(path, ...(await stampedOrNone(path)));
   const unchanged = file.text !== null && sameBoardState(file.text, text);
-  const copy = !file.ours && !unchanged ? await freeTrashPath(vault, fileNameOf(rel), now) : undefined;
+  const copy = !file.ours && !unchanged ? await freeTrashPath(vault, basename(rel), now) : undefined;
   // A board with no change is not sent: the call only checks that the file is as last seen.
   const reply = await writeTextFileUnlessChanged(path, unchanged ? null : text, file.stamp, copy);
   if (reply.status === "gone") return { kind: "gone" };

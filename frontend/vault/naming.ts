@@ -1,5 +1,6 @@
 // File names of board files and trash files. Pure.
 import { cutText } from "../model/textCut";
+import { dirname } from "../platform/path";
 
 const MAX_SLUG = 50;
 
@@ -65,14 +66,10 @@ export function trashStamp(fileName: string): number | null {
   return Number.isFinite(t) ? t : null;
 }
 
-/** "a/b.md" → "a", "b.md" → "". */
+/** "a/b.md" → "a", "b.md" → "": the vault's own top folder is "". */
 export function folderOf(relPath: string): string {
-  const i = relPath.lastIndexOf("/");
-  return i < 0 ? "" : relPath.slice(0, i);
-}
-
-export function fileNameOf(relPath: string): string {
-  return relPath.slice(relPath.lastIndexOf("/") + 1);
+  const folder = dirname(relPath);
+  return folder === "." ? "" : folder;
 }
 
 export function joinRel(folder: string, name: string): string {

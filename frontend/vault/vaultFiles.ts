@@ -4,7 +4,7 @@
 // writing, and the trash copy exists before a board file is removed.
 import { exists, readDir, readFile, remove, rename, writeFile, type DirEntry } from "../platform/fs";
 import { invoke } from "../platform/ipc";
-import { join } from "../platform/path";
+import { basename, join } from "../platform/path";
 import { parseFrontMatter, parseTime } from "./boardFile";
 import {
   TRASH_FOLDER,
@@ -21,7 +21,6 @@ import {
 } from "./guardedWrite";
 import {
   fileNameFitsBase,
-  fileNameOf,
   folderOf,
   isLegacyFileName,
   joinRel,
@@ -268,7 +267,7 @@ export function boardFileHoldsOthersText(vault: string, id: string): boolean {
 /** A free file name in `folder` ("" for the root) for `base`, as a path relative to the vault. */
 export async function newBoardRelPath(vault: string, folder: string, base: string): Promise<string> {
   const taken = new Set<string>();
-  for (const rel of boardPaths.values()) if (folderOf(rel) === folder) taken.add(fileNameOf(rel));
+  for (const rel of boardPaths.values()) if (folderOf(rel) === folder) taken.add(basename(rel));
   for (const e of await listQuietly(folder === "" ? vault : join(vault, folder))) if (e.name.endsWith(".md")) taken.add(e.name);
   return joinRel(folder, uniqueFileName(base, taken));
 }
@@ -310,7 +309,7 @@ export async function saveBoardFile(vault: string, id: string, text: string, nam
     return outcome;
   }
   const nameChanged = pathBases.get(id) !== base;
-  if (nameChanged && !fileNameFitsBase(fileNameOf(rel), base)) rel = await renamedPath(vault, id, rel, base);
+  if (nameChanged && !fileNameFitsBase(basename(rel), base)) rel = await renamedPath(vault, id, rel, base);
   const outcome = await writeBoardText(vault, rel, text);
   if (outcome.kind !== "gone" && boardPaths.get(id) === rel) pathBases.set(id, base);
   return outcome;
@@ -321,7 +320,7 @@ export async function moveToTrash(vault: string, id: string, now: number = Date.
   const rel = boardPaths.get(id);
   if (rel === undefined) return;
   try {
-    const target = await freeTrashPath(vault, fileNameOf(rel), now);
+    const target = await freeTrashPath(vault, basename(rel), now);
     const path = join(vault, rel);
     if (await exists(path)) {
       try {

@@ -110,6 +110,8 @@
     return value instanceof ArrayBufferType || isView(value);
   }
 
+  // The page's platform/base64.ts does the same, but this script runs before any page module and
+  // may use only what it captured above, so it keeps its own copy.
   function toBase64(value) {
     const bytes =
       value instanceof ArrayBufferType
