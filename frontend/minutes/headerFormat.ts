@@ -1,15 +1,13 @@
 // Texts of the minutes header.
+import { dottedDate } from "../model/dates";
 import type { FormatterState } from "./minutesFormatter";
 
 /** Local date as 2026.12.14. */
-export function boardDate(ms: number): string {
-  const d = new Date(ms);
-  const two = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}.${two(d.getMonth() + 1)}.${two(d.getDate())}`;
-}
+export const boardDate = dottedDate;
 
 /** Seconds as m:ss, minutes without a leading zero. */
 export function recordingTime(seconds: number): string {
+  // A length of time, not a time of day: the date formats would wrap the minutes at 60.
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 }
 

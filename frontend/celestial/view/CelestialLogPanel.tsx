@@ -1,13 +1,9 @@
 // The statement log: a tab on the right edge opens a sliding panel of cards.
 import { useEffect, useRef, useState } from "react";
+import { clockTime } from "../../model/dates";
 import { celestialEngine, useCelestialStore } from "../celestial";
 
 const NEAR_BOTTOM_PX = 40;
-
-function clock(ms: number): string {
-  const d = new Date(ms);
-  return `${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
-}
 
 function sunLabel(systemId: string): string {
   const system = celestialEngine.getSystem(systemId);
@@ -55,7 +51,7 @@ export function CelestialLogPanel() {
               <div key={e.id} className="tvo-cel-log-card">
                 <div className="tvo-cel-log-meta">
                   <span className="tvo-cel-log-sun">{sunLabel(e.solarSystemId)}</span>
-                  <span className="tvo-cel-log-time">{clock(e.timestamp)}</span>
+                  <span className="tvo-cel-log-time">{clockTime(e.timestamp)}</span>
                 </div>
                 <div className="tvo-cel-log-text">{e.text}</div>
               </div>
