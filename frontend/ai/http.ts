@@ -1,6 +1,8 @@
 // Small request helpers shared by the model clients: JSON posts, time limits,
 // and keeping API keys out of every error text.
 
+import { systemClock, type Clock } from "../platform/clock";
+
 export type Headers = Record<string, string>;
 
 export function postJson(url: string, body: unknown, headers: Headers = {}, signal?: AbortSignal): Promise<Response> {
@@ -35,39 +37,45 @@ export async function bodyJson(res: Response): Promise<unknown> {
  * Races `work` against a timer that rejects with `message`. The loser is not
  * cancelled: a late answer is simply dropped.
  */
-export function withTimeout<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
+export function withTimeout<T>(work: Promise<T>, ms: number, message: string, clock: Clock = systemClock): Promise<T> {
   return new Promise<T>((resolve, reject) => {
-    const timer = setTimeout(() => {
+    const timer = clock.setTimeout(() => {
       const e = new Error(message);
       e.name = "TimeoutError";
       reject(e);
     }, ms);
     work.then(
       (v) => {
-        clearTimeout(timer);
+        clock.clearTimeout(timer);
         resolve(v);
       },
       (e: unknown) => {
-        clearTimeout(timer);
+        clock.clearTimeout(timer);
         reject(e);
       },
     );
   });
 }
 
-/** A fetch that is aborted after `ms`. */
-export async function fetchWithin(url: string, init: RequestInit, ms: number): Promise<Response> {
+/** A signal that aborts `ms` from now with `reason`; `cancel` once the work it guards is over. */
+export function abortAfter(ms: number, reason?: Error, clock: Clock = systemClock): { signal: AbortSignal; cancel(): void } {
   const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(new Error(`timeout after ${ms}ms`)), ms);
+  const timer = clock.setTimeout(() => controller.abort(reason), ms);
+  return { signal: controller.signal, cancel: () => clock.clearTimeout(timer) };
+}
+
+/** A fetch that is aborted after `ms`. */
+export async function fetchWithin(url: string, init: RequestInit, ms: number, clock: Clock = systemClock): Promise<Response> {
+  const limit = abortAfter(ms, new Error(`timeout after ${ms}ms`), clock);
   try {
-    return await fetch(url, { ...init, signal: controller.signal });
+    return await fetch(url, { ...init, signal: limit.signal });
   } finally {
-    clearTimeout(timer);
+    limit.cancel();
   }
 }
 
-export function sleep(ms: number): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, ms));
+export function sleep(ms: number, clock: Clock = systemClock): Promise<void> {
+  return new Promise((resolve) => clock.setTimeout(resolve, ms));
 }
 
 /** Every occurrence of the secret replaced, so a key echoed by a service never reaches the screen. */

@@ -4,7 +4,7 @@ import { cutWithEllipsis } from "../model/textCut";
 import { baseOrDefault, isAiEnabled, loadAiConfig, type AiConfig } from "./aiConfig";
 import { PLANET_NAME_INSTRUCTION } from "./debugPrompts";
 import { serviceHosts } from "./hosts";
-import { bodyJson, postJson, type Headers } from "./http";
+import { abortAfter, bodyJson, postJson, type Headers } from "./http";
 import { claudeFirstText, geminiReplyText, ollamaReplyText, openaiReplyText } from "./replyText";
 
 const PLANET_BUDGET = 80;
@@ -95,10 +95,9 @@ export async function namePlanet(moonLabels: readonly string[]): Promise<string>
   if (moonLabels.length === 0 || !isAiEnabled()) return fallbackName(moonLabels);
   const config = loadAiConfig();
   const req = planetRequest(config, namePlanetPrompt(moonLabels));
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), PLANET_TIMEOUT_MS);
+  const limit = abortAfter(PLANET_TIMEOUT_MS);
   try {
-    const res = await postJson(req.url, req.body, planetClientHeaders(config), controller.signal);
+    const res = await postJson(req.url, req.body, planetClientHeaders(config), limit.signal);
     if (!res.ok) return fallbackName(moonLabels);
     const name = readPlanetName(req.read(await bodyJson(res)));
     const short = name === null ? "" : shortenPlanetName(name);
@@ -106,6 +105,6 @@ export async function namePlanet(moonLabels: readonly string[]): Promise<string>
   } catch {
     return fallbackName(moonLabels);
   } finally {
-    clearTimeout(timer);
+    limit.cancel();
   }
 }

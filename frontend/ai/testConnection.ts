@@ -3,7 +3,7 @@
 import { cutText } from "../model/textCut";
 import { isLocalProvider, type AiConfig } from "./aiConfig";
 import { appleGenerate } from "./appleLlm";
-import { messageOf } from "./http";
+import { abortAfter, messageOf } from "./http";
 import { incrementalSystemPrompt, incrementalUserPrompt, parseIncrementalReply, type IncrementalNode } from "./incremental";
 import { buildModelRequest, sendModelRequest } from "./providerRequests";
 
@@ -30,19 +30,16 @@ async function testNodes(config: AiConfig, signal: AbortSignal): Promise<Increme
 }
 
 export async function testConnection(config: AiConfig): Promise<ConnectionTestResult> {
-  const controller = new AbortController();
-  const timer = setTimeout(
-    () => controller.abort(new Error(`connection test timeout after ${CONNECTION_TEST_TIMEOUT_MS}ms`)),
-    CONNECTION_TEST_TIMEOUT_MS,
-  );
+  const limit = abortAfter(CONNECTION_TEST_TIMEOUT_MS, new Error(`connection test timeout after ${CONNECTION_TEST_TIMEOUT_MS}ms`));
+  const { signal } = limit;
   try {
-    const nodes = await testNodes(config, controller.signal);
+    const nodes = await testNodes(config, signal);
     const label = nodes.length > 0 ? nodes[0].label : "(空)";
     return { ok: true, message: `✓ 接続成功 — "${label}"` };
   } catch (e) {
-    const err = controller.signal.aborted && controller.signal.reason instanceof Error ? controller.signal.reason : e;
+    const err = signal.aborted && signal.reason instanceof Error ? signal.reason : e;
     return { ok: false, message: "✗ " + messageOf(err) };
   } finally {
-    clearTimeout(timer);
+    limit.cancel();
   }
 }

@@ -2,6 +2,7 @@
 import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { useEffect, useRef, type RefObject } from "react";
+import { systemClock, type Timer } from "../platform/clock";
 import { useBoardStore } from "../session/boardStore";
 import type { MinutesState, ProtectedRange } from "../model/types";
 import { appendRawText, applyMarkdown, applyMarkdownSpec, setInterimText, showRawText, storedMinutes } from "./editor/minutesCommands";
@@ -35,7 +36,7 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
     // Once the document changed here, a snapshot that arrives late no longer replaces it.
     let touched = false;
     let pending: ProtectedRange[] = [];
-    let protectTimer: ReturnType<typeof setTimeout> | null = null;
+    let protectTimer: Timer | null = null;
 
     const flushProtected = () => {
       protectTimer = null;
@@ -54,10 +55,10 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
             touched = true;
             // The shown interim and raw text are not minutes yet; the raw text's place is kept.
             store().updateTranscript(boardId, storedPatch(state));
-            const now = Date.now();
+            const now = systemClock.now();
             for (const r of ranges) pending.push({ from: r.from, to: r.to, reason: "user-edit", touchedAt: now });
-            if (protectTimer !== null) clearTimeout(protectTimer);
-            protectTimer = setTimeout(flushProtected, PROTECT_AFTER_MS);
+            if (protectTimer !== null) systemClock.clearTimeout(protectTimer);
+            protectTimer = systemClock.setTimeout(flushProtected, PROTECT_AFTER_MS);
           },
         }),
       }),
@@ -101,7 +102,7 @@ export function MinutesEditor({ boardId, holders }: { boardId: string; holders: 
     return () => {
       unsubscribe();
       if (protectTimer !== null) {
-        clearTimeout(protectTimer);
+        systemClock.clearTimeout(protectTimer);
         flushProtected();
       }
       h.applyFn.current = null;

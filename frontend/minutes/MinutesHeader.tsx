@@ -68,6 +68,7 @@ export function MinutesHeader({ boardId, isRecording, formatterState, onDownload
 
   useEffect(() => {
     if (!isRecording) return;
+    // The shown count's own tick on the page's timer, with the header's life.
     const t = setInterval(() => setSeconds((s) => s + 1), 1000);
     return () => clearInterval(t);
   }, [isRecording]);

@@ -64,6 +64,7 @@ function MinutesBoard(p: TranscriptViewProps) {
   const [downloadError, setDownloadError] = useState<string | null>(null);
   useEffect(() => {
     if (!downloadError) return;
+    // A view's own timer for how long its banner shows, ended with the view.
     const t = setTimeout(() => setDownloadError(null), 5000);
     return () => clearTimeout(t);
   }, [downloadError]);

@@ -14,6 +14,7 @@ function blobDownload(markdown: string): void {
   document.body.appendChild(a);
   a.click();
   a.remove();
+  // After this task, not after a time: the click has handed the address over by then.
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 

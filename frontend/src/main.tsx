@@ -33,7 +33,7 @@ const mount = () => {
 };
 // The application's code takes one long task to run; a drawn home view, or the restored graph
 // board drawn from its file once the reads are in, is painted before it. A hidden window draws
-// no frame, and the reads may be slow, so timers stand in.
+// no frame, and the reads may be slow, so timers stand in: the page's own, as no module with the clock is loaded yet.
 const afterFrame = () => {
   requestAnimationFrame(() => setTimeout(mount, 0));
   setTimeout(mount, 250);

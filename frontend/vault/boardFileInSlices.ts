@@ -60,7 +60,7 @@ export class RecordTexts {
   }
 }
 
-/** A macrotask's pause: the page draws and handles input before the next slice. */
+/** A macrotask's pause: the page draws and handles input before the next slice. A turn of the loop, not a time, so not on the clock. */
 export const nextTask: Pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 class Slicer {

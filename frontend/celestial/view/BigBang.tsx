@@ -24,7 +24,7 @@ function Burst({ entry, size }: { entry: BigBangEntry; size: ViewSize }) {
   const camera = useCelestialStore((s) => s.camera);
   const remove = useCelestialStore((s) => s.removeBigBang);
   useEffect(() => {
-    // The first spark's end removes the entry; the timer covers a view that never animates.
+    // The first spark's end removes the entry; the timer covers a view that never animates (a view's timer, with the component's life).
     const t = setTimeout(() => remove(entry.id), SPARK_MS + 400);
     return () => clearTimeout(t);
   }, [entry.id, remove]);

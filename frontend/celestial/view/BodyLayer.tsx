@@ -136,6 +136,7 @@ export function BodyLayer({ bodies, toWorld, onDragStart, onDragEnd, onSunDrop, 
             const body = celestialEngine.getBody(b.id);
             if (!body) return;
             const d: Drag = { id: b.id, pointerId: e.pointerId, wasPinned: body.pinned, longPressed: false, leavePinned: body.pinned, timer: null };
+            // A long press on the page's timer: it belongs to the pointer gesture and ends with it.
             d.timer = setTimeout(() => {
               d.timer = null;
               d.longPressed = true;

@@ -9,6 +9,7 @@ export function OrbitTrails() {
   const trails = useRef<Trails>(new Map());
 
   useEffect(() => {
+    // Drawing samples on the page's timer, with the canvas's life: nothing here is logic to drive in a test.
     const timer = setInterval(() => sampleTrails(trails.current, celestialEngine.getBodies(), performance.now()), TRAIL_SAMPLE_MS);
     const off = celestialEngine.subscribeCelestialEvents((e) => {
       if (e === "reset") trails.current.clear();

@@ -6,6 +6,7 @@ export const INTERACTION_LINGER_MS = 2500;
 export function useInteraction() {
   const holds = useRef(0);
   const lingering = useRef(false);
+  // A gesture's linger on the page's timer: it lives and ends with the view, no logic runs on it.
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const clear = () => {
