@@ -28,7 +28,8 @@ function start(d: Draft): void {
   if (d.s.polish?.phase === "waiting") d.fx.push({ type: "cancelTimer", timer: "polishWait" });
   d.s.polish = null;
   if (d.s.shown.formatterState === "polishing") show(d, { formatterState: "idle" });
-  Object.assign(d.s, {
+  d.s = {
+    ...d.s,
     recording: true,
     handedOver: finalsOf(d.e.board).length,
     requestCount: rawOf(d.e.board).length,
@@ -36,12 +37,12 @@ function start(d: Draft): void {
     passesSinceReview: 0,
     lastReviewAt: 0,
     stopped: false,
-  });
+  };
   d.fx.push({ type: "listen", on: true });
 }
 
 function dispose(d: Draft): void {
-  Object.assign(d.s, { disposed: true, recording: false, polish: null, polishSeq: d.s.polishSeq + 1 });
+  d.s = { ...d.s, disposed: true, recording: false, polish: null, polishSeq: d.s.polishSeq + 1 };
   d.fx.push({ type: "cancelTimer", timer: "pass" }, { type: "cancelTimer", timer: "polishWait" }, { type: "listen", on: false });
 }
 
