@@ -1,6 +1,8 @@
 // Tuning values of the pipeline, the speech engines and the layout, changed at
 // run time from the tuning panel and kept in local storage.
 
+import speechCut from "./speechCutTable.json";
+
 export const TUNE_STORAGE_KEY = "tessivo_tune_params";
 
 export const TUNE_DEFAULTS = {
@@ -10,10 +12,11 @@ export const TUNE_DEFAULTS = {
   FLUSH_DELAY: 500,
   FLUSH_MIN_CHARS: 6,
   FLUSH_MAX_CHARS: 15,
-  WHISPER_SILENCE_MS: 700,
-  WHISPER_RMS_THRESHOLD: 0.00012,
-  WHISPER_CONFIRM_FRAMES: 3,
-  WHISPER_INTERIM_INTERVAL: 900,
+  // When speech starts and ends: the same table the native recognizer reads.
+  WHISPER_SILENCE_MS: speechCut.WHISPER_SILENCE_MS.default,
+  WHISPER_RMS_THRESHOLD: speechCut.WHISPER_RMS_THRESHOLD.default,
+  WHISPER_CONFIRM_FRAMES: speechCut.WHISPER_CONFIRM_FRAMES.default,
+  WHISPER_INTERIM_INTERVAL: speechCut.WHISPER_INTERIM_INTERVAL.default,
   V_GAP: 44,
   SIBLING_GAP: 16,
   H_GAP: 28,
@@ -100,8 +103,8 @@ export const TUNE_PARAM_DEFS: readonly TuneParamDef[] = [
     section: "STT / Whisper",
     unit: "ms",
     label: "Whisper 無音判定時間",
-    min: 200,
-    max: 3000,
+    min: speechCut.WHISPER_SILENCE_MS.min,
+    max: speechCut.WHISPER_SILENCE_MS.max,
     step: 50,
     hint: "短いほど発話を早く確定するが文末が切れやすい",
   },
@@ -110,8 +113,8 @@ export const TUNE_PARAM_DEFS: readonly TuneParamDef[] = [
     section: "STT / Whisper",
     unit: "rms",
     label: "発話判定音量閾値",
-    min: 0.00005,
-    max: 0.01,
+    min: speechCut.WHISPER_RMS_THRESHOLD.min,
+    max: speechCut.WHISPER_RMS_THRESHOLD.max,
     step: 0.00005,
     hint: "高いほど環境音を無視する。低いほど微小音を拾う。ノートパソコンの内蔵マイクは 0.0002 程度",
   },
@@ -120,8 +123,8 @@ export const TUNE_PARAM_DEFS: readonly TuneParamDef[] = [
     section: "STT / Whisper",
     unit: "frames",
     label: "発話確定連続フレーム数",
-    min: 1,
-    max: 20,
+    min: speechCut.WHISPER_CONFIRM_FRAMES.min,
+    max: speechCut.WHISPER_CONFIRM_FRAMES.max,
     step: 1,
     hint: "大きいほど誤検知が減るが発話開始の認識が遅れる",
   },
@@ -130,8 +133,8 @@ export const TUNE_PARAM_DEFS: readonly TuneParamDef[] = [
     section: "STT / Whisper",
     unit: "ms",
     label: "Whisper 中間結果間隔",
-    min: 200,
-    max: 2000,
+    min: speechCut.WHISPER_INTERIM_INTERVAL.min,
+    max: speechCut.WHISPER_INTERIM_INTERVAL.max,
     step: 100,
     hint: "短いほどリアルタイムに更新されるが Whisper 呼び出しが増える。次回 start から有効",
   },

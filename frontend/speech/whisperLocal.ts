@@ -8,6 +8,7 @@ import { getTuneParams } from "../settings/tuneParams";
 import { openCapture, type AudioFrame, type AudioPlatform, type Capture } from "../platform/audioCapture";
 import { CaptureBuffer, SAMPLE_RATE, type CapturedFrame } from "./captureBuffer";
 import { isHallucination } from "./hallucination";
+import { cutFrame, inConfirmedRun, quietCut, speechEnded, type CutRules, type CutState } from "./loudnessCutter";
 import { micFailureText } from "./micErrors";
 import { loadSttConfig, type SttConfig } from "./sttConfig";
 import type { LevelCell, SttCallbacks, WhisperSegment } from "./types";
@@ -21,6 +22,12 @@ export const MIN_WINDOW_SAMPLES = SAMPLE_RATE;
 export const WHISPER_START_FAILED = "Whisper録音の開始に失敗しました: ";
 export const WHISPER_EMPTY_TEXT = "Whisperの文字起こし結果が空でした";
 export const WHISPER_CALL_FAILED = "Whisper transcription failed: ";
+
+/** The cut's rules as the tuning values stand now. */
+function cutRules(): CutRules {
+  const t = getTuneParams();
+  return { threshold: t.WHISPER_RMS_THRESHOLD, confirmFrames: t.WHISPER_CONFIRM_FRAMES, silenceMs: t.WHISPER_SILENCE_MS };
+}
 
 export interface WhisperLocalHost {
   callbacks(): SttCallbacks;
@@ -43,9 +50,7 @@ export interface WhisperLocal {
 // eslint-disable-next-line max-lines-per-function -- one closure owns the capture buffer, the voice detector and the in-flight transcription
 export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   const buffer = new CaptureBuffer();
-  let speechActive = false;
-  let loudFrameRun = 0;
-  let lastVoiceAt = 0;
+  let cut: CutState = quietCut;
   let lastInterimText = "";
   let transcribing = false;
   let pendingFinal = false;
@@ -62,24 +67,14 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
   const cb = () => host.callbacks();
 
   const detect = (frame: CapturedFrame) => {
-    const { WHISPER_RMS_THRESHOLD, WHISPER_CONFIRM_FRAMES } = getTuneParams();
-    if (frame.level >= WHISPER_RMS_THRESHOLD) {
-      loudFrameRun += 1;
-      if (loudFrameRun >= WHISPER_CONFIRM_FRAMES) {
-        speechActive = true;
-        lastVoiceAt = frame.at;
-        host.utterance.current();
-      }
-    } else {
-      loudFrameRun = 0;
-    }
+    const rules = cutRules();
+    cut = cutFrame(cut, frame.level, frame.at, rules);
+    if (inConfirmedRun(cut, rules)) host.utterance.current();
   };
 
   const resetDetection = () => {
     lastInterimText = "";
-    speechActive = false;
-    loudFrameRun = 0;
-    lastVoiceAt = 0;
+    cut = quietCut;
     pendingFinal = false;
     host.utterance.clear();
     generation += 1;
@@ -155,7 +150,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
         // A final asked for while this one ran (a stop) covers what was captured meanwhile.
         const owed = pendingFinal;
         finishUtterance(window.end);
-        if (owed && speechActive) void transcribeBuffered(true);
+        if (owed && cut.speechActive) void transcribeBuffered(true);
       }
       if (!transcribing) settle();
     }
@@ -199,11 +194,11 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
       return;
     }
     interimTimer = setInterval(() => {
-      if (speechActive) void transcribeBuffered(false);
+      if (cut.speechActive) void transcribeBuffered(false);
     }, getTuneParams().WHISPER_INTERIM_INTERVAL);
     silenceTimer = setInterval(() => {
-      if (!speechActive || transcribing || lastInterimText.trim() === "") return;
-      if (Date.now() - lastVoiceAt >= getTuneParams().WHISPER_SILENCE_MS) {
+      if (transcribing || lastInterimText.trim() === "") return;
+      if (speechEnded(cut, Date.now(), cutRules())) {
         pendingFinal = true;
         void transcribeBuffered(true);
       }
@@ -216,7 +211,7 @@ export function createWhisperLocal(host: WhisperLocalHost): WhisperLocal {
     capture?.drain();
     startToken += 1;
     teardown();
-    if (buffer.window().samples.length > 0 && speechActive) {
+    if (buffer.window().samples.length > 0 && cut.speechActive) {
       pendingFinal = true;
       void transcribeBuffered(true);
     } else {

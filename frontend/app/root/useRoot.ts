@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useBoardStore } from "../../session/boardStore";
 import type { BoardMeta } from "../../model/types";
+import { systemClock } from "../../session/recording/clock";
 import { useConfirm } from "../../ui/useConfirm";
 import type { GoneFile } from "../workspace/goneFiles";
 import type { BoardPreview } from "../workspace/previews";
@@ -32,7 +33,7 @@ export function useRoot(found?: StartupFound) {
   const [canvasMode, setCanvasMode] = useState<"select" | "hand">("select");
   const [sideOpen, setSideOpen] = useState(true);
   const { askConfirm, dialog: confirmDialog } = useConfirm();
-  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure, setFileGone })).current;
+  const ws = useRef(createWorkspace({ setShowHome, setPreviews, notify: setNotice, setSaveFailure, setFileGone }, systemClock)).current;
 
   const boards = useBoardStore((s) => s.boards);
   const openTabIds = useBoardStore((s) => s.openTabIds);

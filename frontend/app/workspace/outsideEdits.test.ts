@@ -5,6 +5,7 @@ import { emptySnapshot } from "../../model/boards";
 import { resetBoardStore, useBoardStore } from "../../session/boardStore";
 import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
 import type { BoardSnapshot } from "../../model/types";
+import { systemClock } from "../../session/recording/clock";
 import { resetSettingsForTesting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
@@ -52,7 +53,7 @@ beforeEach(async () => {
     notify: (t) => notices.push(t),
     setSaveFailure: (t) => (failure = t),
     setFileGone: (x) => (gone = x),
-  });
+  }, systemClock);
   shell.fs.mkdir(vault, true);
   shell.writeText(file(), textOf("予算"));
   localStorage.setItem("tessivo_workspace_v1", JSON.stringify({ openTabIds: [ID], activeBoardId: ID }));

@@ -1,7 +1,7 @@
 // Home-view previews: of the boards whose snapshot is in memory, else of what their file holds.
 import { cutText } from "../../model/textCut";
 import type { BoardMeta, BoardSnapshot, GraphNode } from "../../model/types";
-import type { BoardFileSummary } from "../../vault/vaultFiles";
+import type { BoardFileSummary, ScannedBoard } from "../../vault/vaultFiles";
 
 export interface BoardPreview {
   nodeCount: number;
@@ -48,5 +48,12 @@ export function computePreviews(
     if (s) out[b.id] = previewOf(s);
     else if (fromFiles[b.id]) out[b.id] = fromFiles[b.id];
   }
+  return out;
+}
+
+/** The previews of the boards' files, as a scan found them. */
+export function filePreviewsOf(scanned: readonly ScannedBoard[]): Record<string, BoardPreview> {
+  const out: Record<string, BoardPreview> = {};
+  for (const b of scanned) out[b.id] = previewOfSummary(b.summary);
   return out;
 }

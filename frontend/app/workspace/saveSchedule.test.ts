@@ -1,37 +1,37 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { systemClock } from "../../session/recording/clock";
+import { beforeEach, describe, expect, it } from "vitest";
+import { createManualClock, type ManualClock } from "../../test/manualClock";
 import { createSaveSchedule, FILE_CEILING_MS, type SaveSchedule } from "./saveSchedule";
 
 let files: number[];
 let snapshots: number[];
 let retries: number[];
 let schedule: SaveSchedule;
+let clock: ManualClock;
 
 beforeEach(() => {
-  vi.useFakeTimers({ now: 0 });
+  clock = createManualClock(0);
   files = [];
   snapshots = [];
   retries = [];
-  schedule = createSaveSchedule(systemClock, {
-    snapshot: () => snapshots.push(Date.now()),
-    file: () => files.push(Date.now()),
-    retry: () => retries.push(Date.now()),
+  schedule = createSaveSchedule(clock, {
+    snapshot: () => snapshots.push(clock.now()),
+    file: () => files.push(clock.now()),
+    retry: () => retries.push(clock.now()),
   });
 });
-afterEach(() => vi.useRealTimers());
 
 /** A change every `gapMs` until `untilMs`. */
 function changes(gapMs: number, untilMs: number) {
-  for (let t = Date.now(); t < untilMs; t += gapMs) {
+  for (let t = clock.now(); t < untilMs; t += gapMs) {
     schedule.changed(true);
-    vi.advanceTimersByTime(gapMs);
+    clock.advance(gapMs);
   }
 }
 
 describe("the save schedule", () => {
   it("writes once, 800 ms after the last of a burst, and stores the snapshot 200 ms after it", () => {
     changes(150, 1500);
-    vi.advanceTimersByTime(2000);
+    clock.advance(2000);
     expect(files).toEqual([1500 - 150 + 800]);
     expect(snapshots).toEqual([1500 - 150 + 200]);
   });
@@ -49,18 +49,18 @@ describe("the save schedule", () => {
     expect(schedule.cancel()).toBe(false);
     schedule.changed(true);
     expect(schedule.cancel()).toBe(true);
-    vi.advanceTimersByTime(10_000);
+    clock.advance(10_000);
     expect(files).toEqual([]);
   });
 
   it("retries once per request every few seconds, until told to stop", () => {
     schedule.retryLater();
     schedule.retryLater();
-    vi.advanceTimersByTime(3_000);
+    clock.advance(3_000);
     expect(retries).toEqual([3_000]);
     schedule.retryLater();
     schedule.stopRetrying();
-    vi.advanceTimersByTime(10_000);
+    clock.advance(10_000);
     expect(retries).toEqual([3_000]);
   });
 });

@@ -14,7 +14,8 @@ export interface VaultPassDeps {
   vaultPath(): string | null;
   /** Boards of this run whose file the scan may have missed (first written, or written while it ran). */
   ours(id: string): boolean;
-  pendingNames: ReadonlyMap<string, string>;
+  /** Names not in their files yet. */
+  pendingNames(): ReadonlyMap<string, string>;
   gone: GoneFiles;
   /** A pass begins: writes from now on may be missing from its scan. */
   begin(): void;
@@ -76,7 +77,7 @@ export function createVaultPass(deps: VaultPassDeps, clock: Clock): VaultPass {
     noteDeleted(listed, pathsBefore);
     const followed = [...foundGone].filter((id) => listed.has(id));
     foundGone.clear();
-    const merged = mergeScan(boards(), scanned, (id) => deps.ours(id) || deps.gone.has(id), deps.pendingNames);
+    const merged = mergeScan(boards(), scanned, (id) => deps.ours(id) || deps.gone.has(id), deps.pendingNames());
     if (merged) {
       const { allBoards, openTabIds, snapshots, activeBoardId } = merged;
       useBoardStore.setState({ boards: allBoards, openTabIds, snapshots, activeBoardId });

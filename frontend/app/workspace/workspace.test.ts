@@ -5,6 +5,7 @@ import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
 import type { BoardSnapshot, GraphNode } from "../../model/types";
 import { listen } from "../../platform/ipc";
 import { answerQuitRequests, onQuitFlush, QUIT_READY_EVENT, QUIT_REQUESTED_EVENT } from "../../platform/quitFlush";
+import { systemClock } from "../../session/recording/clock";
 import { resetSettingsForTesting, writeSetting } from "../../settings/settingsStore";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
@@ -65,7 +66,7 @@ beforeEach(() => {
     clearSession: () => {},
     getViewport: null,
   });
-  ws = createWorkspace({ setShowHome: (v) => showHome.push(v), setPreviews: () => {} });
+  ws = createWorkspace({ setShowHome: (v) => showHome.push(v), setPreviews: () => {} }, systemClock);
 });
 afterEach(() => {
   ws.cancelTimers();
@@ -175,7 +176,7 @@ describe("start-up", { timeout: 20_000 }, () => {
 describe("previews of the home view", () => {
   it("boards not opened show what their file holds; an edited board shows its live state", async () => {
     let previews: Record<string, unknown> = {};
-    ws = createWorkspace({ setShowHome: (v) => showHome.push(v), setPreviews: (p) => (previews = p) });
+    ws = createWorkspace({ setShowHome: (v) => showHome.push(v), setPreviews: (p) => (previews = p) }, systemClock);
     boardFile("board-1-aaaaa", "予算会議", 1_700_000_000_000, snap("予算", "採用", "価格", "品質", "日程", "六つ目"));
     boardFile("board-2-bbbbb", "最新", 1_700_000_900_000, snap("最新の話"));
     shell.writeText(

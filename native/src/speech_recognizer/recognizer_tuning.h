@@ -1,5 +1,6 @@
 // The page's speech tuning values (the same ones its own whisper capture reads) turned into a
-// session's parameters. Values come from the page, so each is checked and kept in its range.
+// session's parameters. Values come from the page, so each is checked and kept in its range;
+// defaults and ranges are the front end's table (frontend/settings/speechCutTable.json).
 #pragma once
 
 #include "streaming_recognizer.h"
@@ -16,5 +17,8 @@ inline constexpr std::size_t PAGE_FRAME_SAMPLES = 4096;
  *  `tuning` is an object, loudness is judged per page frame. A value out of its range is
  *  brought to the nearest end; anything else leaves the base value. */
 RecognizerParams tuned_params(RecognizerParams base, const nlohmann::json& tuning);
+
+/** The four tuning values at the table's defaults, as the page sends them untouched. */
+nlohmann::json default_tuning();
 
 } // namespace tessivo::speech_recognizer
