@@ -414,7 +414,7 @@ test("the session bus going away ends the program with status 0 and the last edi
 
 // The page's own process dies with the display, before it can write what it holds: the edit of
 // the last 800 ms is not in the file yet (the shell would have to keep the page's pending write).
-for (const edit of [false, true]) test(edit ? "the display going away 150 ms after an edit: the edit is in the file" : "the display going away: the program ends with status 0, the lock released and the board file whole", { todo: edit && "the page's process dies with the display before it writes" }, async () => {
+for (const edit of [false, true]) test(edit ? "the display going away 150 ms after an edit: the edit is in the file" : "the display going away: the program ends with status 0, the lock released and the board file whole", async () => {
   const display = await startDisplay();
   const app = await start({ board: true, env: { DISPLAY: display.name } });
   try {

@@ -8,7 +8,9 @@ import type { BoardKind, BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
 import { systemClock, type Clock } from "../../session/recording/clock";
 import type { ScannedBoard } from "../../vault/vaultFiles";
+import { snapshotOfText, type FileSnapshot } from "./fileSnapshot";
 import { createGoneFiles, type GoneFile } from "./goneFiles";
+import { createHandOver } from "./handOver";
 import { checkShownFile, noteReadFile, takeSaveOutcome } from "./outsideEdits";
 import { computePreviews, previewOfSummary, type BoardPreview } from "./previews";
 import { createSaveSchedule } from "./saveSchedule";
@@ -31,23 +33,6 @@ export interface WorkspaceHooks {
 
 export { FILE_CEILING_MS, FILE_DELAY_MS, RETRY_MS, SNAPSHOT_DELAY_MS } from "./saveSchedule";
 export { VAULT_PASS_GAP_MS } from "./vaultPass";
-
-/** A board's state as its file gave it; `unreadable` when the file holds no readable state,
- *  `away` when the vault folder was out of reach. */
-type FileSnapshot = { snapshot: BoardSnapshot | null; unreadable: boolean; away?: boolean };
-
-/** A board's state in its file's text (null: no file). */
-function snapshotOfText(text: string | null): FileSnapshot {
-  if (text === null) return { snapshot: null, unreadable: false };
-  try {
-    const read = vault.readBoardFile(text);
-    // A file without a readable data block is not this board's state.
-    if (read?.hasData) return { snapshot: read.snapshot, unreadable: false };
-  } catch {
-    // As unreadable as a file without data.
-  }
-  return { snapshot: null, unreadable: true };
-}
 
 // eslint-disable-next-line max-lines-per-function -- one closure owns the vault path, the load guard and the save steps every operation reads
 export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemClock) {
@@ -126,12 +111,20 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
     return true;
   }
 
+  const handOver = createHandOver(clock, {
+    current: activeToWrite,
+    build: (board, snapshot) => vault.writeBoardFileInSlices(board, snapshot, { texts: recordTexts }),
+    fileOf: (id) => (vaultPath && !gone.has(id) ? vault.boardFileState(vaultPath, id) : null),
+  });
+
   async function writeFile(board: BoardMeta, snapshot: BoardSnapshot): Promise<boolean> {
     // A board whose file another program deleted waits for the user's choice.
     if (!vaultPath || gone.has(board.id)) return false;
     const folder = vaultPath;
+    const at = handOver.seq;
     // Built in slices so the window keeps answering; writes reach the files in the order made.
-    const write = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot, { texts: recordTexts }), board.name);
+    const write = async () =>
+      vault.saveBoardFile(folder, board.id, handOver.writing(board.id, at, await vault.writeBoardFileInSlices(board, snapshot, { texts: recordTexts })), board.name);
     const done = writes.then(write, write);
     writes = done.catch(() => {});
     try {
@@ -144,6 +137,7 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
         void pass.fileGone(board.id);
         return false;
       }
+      handOver.written(board.id, at);
       unwritten.delete(board.id);
       writtenDuringPass.add(board.id);
       if (pendingNames.get(board.id) === board.name) pendingNames.delete(board.id);
@@ -155,13 +149,17 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
     }
   }
 
+  /** The shown board and its state, when they are to be written now. */
+  function activeToWrite(): { board: BoardMeta; snapshot: BoardSnapshot } | null {
+    const board = vaultPath && loading === 0 ? recordOf(boards().activeBoardId) : undefined;
+    return board && !isBlocked(board.id) ? { board, snapshot: currentSnapshot() } : null;
+  }
+
   /** The file step of the autosave, for the active board. */
   function writeActiveNow(): Promise<void> | null {
-    if (!vaultPath || loading > 0) return null;
-    const b = boards();
-    const board = recordOf(b.activeBoardId);
-    if (!board || isBlocked(board.id)) return null;
-    const snapshot = currentSnapshot();
+    const active = activeToWrite();
+    if (!active) return null;
+    const { board, snapshot } = active;
     const done = writeFile(board, snapshot).then(() => {
       try {
         const s = boards();
@@ -180,6 +178,7 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock = systemCloc
 
   /** A watched value changed: the snapshot and file steps wait for the changes to settle. */
   function scheduleSave() {
+    handOver.changed();
     schedule.changed(vaultPath !== null);
   }
 
