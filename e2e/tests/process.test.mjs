@@ -341,6 +341,24 @@ test("a killed web process: a new page shows the board from its file and says so
   }
 });
 
+test("a web process killed 150 ms after an edit: the board file the new page opens holds the edit", async () => {
+  const app = await start({ board: true });
+  try {
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "落ちる直前の論点";
+    await addNode(app.driver, label);
+    await sleep(150);
+    process.kill(webProcessOf(app.pids()[0]), "SIGKILL");
+    await waitFor(() => app.log().includes("[shell] page loaded: app://localhost/index.html?recovered=web-process"), {
+      timeoutMs: 15_000,
+      message: "the page loaded again",
+    });
+    assert.deepEqual(labelsOnDisk(app), [label]);
+  } finally {
+    await app.stop();
+  }
+});
+
 /** Grabs the window until `looks` holds for the picture (the page has painted it). */
 function drawn(windowId, name, looks) {
   return waitFor(() => looks(decodePng(fs.readFileSync(grabXWindow(windowId, name)))), { timeoutMs: 15_000, intervalMs: 250, message: `${name} drawn` });

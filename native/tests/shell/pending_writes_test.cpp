@@ -64,6 +64,14 @@ TEST(PendingWrites, KeepsOneTextPerBoard) {
   EXPECT_TRUE(pending.take().empty());
 }
 
+TEST(PendingWrites, ANewPageCountsItsChangesAfresh) {
+  PendingWrites pending;
+  pending.settle("board-1", 500);
+  pending.forget_page();
+  pending.offer({"board-1", 1, "/v/a.md", "new page", "", false});
+  ASSERT_EQ(pending.take().size(), 1U);
+}
+
 const std::string k_ours = "---\ntessivo-kind: board\ntessivo-id: board-1-aaaaa\ntitle: 定例\n---\n"
                            "\n\n\n```tessivo-data\n{\"nodes\":[\"new\"]}\n```\n";
 

@@ -37,6 +37,13 @@ void PendingWrites::note_answer(const std::string& path, const std::string& stam
   m_answers.insert_or_assign(path, Answer{stamp, written});
 }
 
+void PendingWrites::forget_page() {
+  const std::scoped_lock lock(m_mutex);
+  m_held.clear();
+  m_settled.clear();
+  m_answers.clear();
+}
+
 std::vector<PendingWrite> PendingWrites::take() {
   const std::scoped_lock lock(m_mutex);
   std::vector<PendingWrite> out;

@@ -36,6 +36,8 @@ public:
   void settle(const std::string& board, std::uint64_t seq);
   /** The page's guarded write of `path` was answered with `stamp`; `written` when it wrote. */
   void note_answer(const std::string& path, const std::string& stamp, bool written);
+  /** A new page counts its changes from the start again: nothing of the old one is kept. */
+  void forget_page();
   /** What is held, to be written now; nothing stays held. */
   std::vector<PendingWrite> take();
   /** The stamp of the last guarded answer for `path`; with `written_only`, only when that

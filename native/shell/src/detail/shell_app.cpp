@@ -110,6 +110,13 @@ bool ShellApp::shut_down() {
   return all;
 }
 
+void ShellApp::land_writes_of_page_gone() {
+  m_threads.io.post([this] {
+    land_pending_writes();
+    m_pending_writes.forget_page();
+  });
+}
+
 void ShellApp::land_pending_writes() {
   // Nothing is held when the page finished its own writes before the end.
   auto scope = m_router.fs_scope("write_text_file_unless_changed");

@@ -61,6 +61,9 @@ public:
    *  the main loop. `refuse` answers a message that cannot be read, from any thread. */
   void receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
                               std::function<void(std::string)> refuse);
+  /** Another page replaced the one that handed over board texts: what it did not write is
+   *  written before the new page reads the files (the file thread runs both in order). */
+  void land_writes_of_page_gone();
   /** Stops the threads and writes the board texts the page handed over but did not write;
    *  false when some threads are still busy (the app must then outlive them). */
   bool shut_down();
