@@ -71,9 +71,9 @@ describe("handing the shown board's text to the shell", () => {
       h.changed();
       await vi.advanceTimersByTimeAsync(10);
     }
-    // Each 40 ms build is followed by a gap of four times that: at most one in 200 ms (the
+    // Each 40 ms build is followed by a gap of nine times that: at most one in 400 ms (the
     // builds' own time is on the fake clock too).
-    expect(offers.length).toBeGreaterThan(5);
-    expect(offers.length).toBeLessThanOrEqual(Math.ceil(Date.now() / 200));
+    expect(offers.length).toBeGreaterThan(3);
+    expect(offers.length).toBeLessThanOrEqual(Math.ceil(Date.now() / 400));
   });
 });

@@ -8,8 +8,8 @@ import { offerPendingWrite, settlePendingWrite, type PendingWrite } from "../../
 import type { Clock, Timer } from "../../session/recording/clock";
 
 export const HAND_OVER_DELAY_MS = 30;
-/** The gap after a hand-over is this many times what it took. */
-const GAP_PER_COST = 4;
+/** The gap after a hand-over is this many times what it took: at most a tenth of the page's time. */
+const GAP_PER_COST = 9;
 
 export interface HandOverSteps {
   /** The shown board and the state its file would get now; null: nothing is written now. */
