@@ -341,6 +341,24 @@ test("a killed web process: a new page shows the board from its file and says so
   }
 });
 
+test("a web process killed 150 ms after an edit: the board file the new page opens holds the edit", async () => {
+  const app = await start({ board: true });
+  try {
+    await find(app.driver, ".react-flow__pane", 20_000);
+    const label = "落ちる直前の論点";
+    await addNode(app.driver, label);
+    await sleep(150);
+    process.kill(webProcessOf(app.pids()[0]), "SIGKILL");
+    await waitFor(() => app.log().includes("[shell] page loaded: app://localhost/index.html?recovered=web-process"), {
+      timeoutMs: 15_000,
+      message: "the page loaded again",
+    });
+    assert.deepEqual(labelsOnDisk(app), [label]);
+  } finally {
+    await app.stop();
+  }
+});
+
 /** Grabs the window until `looks` holds for the picture (the page has painted it). */
 function drawn(windowId, name, looks) {
   return waitFor(() => looks(decodePng(fs.readFileSync(grabXWindow(windowId, name)))), { timeoutMs: 15_000, intervalMs: 250, message: `${name} drawn` });
@@ -414,7 +432,7 @@ test("the session bus going away ends the program with status 0 and the last edi
 
 // The page's own process dies with the display, before it can write what it holds: the edit of
 // the last 800 ms is not in the file yet (the shell would have to keep the page's pending write).
-for (const edit of [false, true]) test(edit ? "the display going away 150 ms after an edit: the edit is in the file" : "the display going away: the program ends with status 0, the lock released and the board file whole", { todo: edit && "the page's process dies with the display before it writes" }, async () => {
+for (const edit of [false, true]) test(edit ? "the display going away 150 ms after an edit: the edit is in the file" : "the display going away: the program ends with status 0, the lock released and the board file whole", async () => {
   const display = await startDisplay();
   const app = await start({ board: true, env: { DISPLAY: display.name } });
   try {

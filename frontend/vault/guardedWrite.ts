@@ -75,6 +75,13 @@ export function holdsOthersText(path: string): boolean {
   return known.get(path)?.ours === false;
 }
 
+/** The file as this run last saw it, for a write made on the page's behalf: its stamp (null: no
+ *  file) and whether it holds text Tessivo does not write; null when this run never saw it. */
+export function knownState(path: string): { stamp: string | null; keepsOthersText: boolean } | null {
+  const file = known.get(path);
+  return file ? { stamp: file.stamp, keepsOthersText: !file.ours } : null;
+}
+
 export function moveKnown(from: string, to: string): void {
   const file = known.get(from);
   known.delete(from);

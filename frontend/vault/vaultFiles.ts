@@ -13,6 +13,7 @@ import {
   forgetKnown,
   freeTrashPath,
   holdsOthersText,
+  knownState,
   moveKnown,
   readKnownText,
   resetKnownFilesForTesting,
@@ -262,6 +263,16 @@ export async function checkBoardFile(vault: string, id: string): Promise<SaveOut
 export function boardFileHoldsOthersText(vault: string, id: string): boolean {
   const rel = boardPaths.get(id);
   return rel !== undefined && holdsOthersText(join(vault, rel));
+}
+
+/** The board's file as this run last saw it, with its absolute path; null when the board has no
+ *  known file or its file was never read or written in this run. */
+export function boardFileState(vault: string, id: string): { path: string; stamp: string | null; keepsOthersText: boolean } | null {
+  const rel = boardPaths.get(id);
+  if (rel === undefined) return null;
+  const path = join(vault, rel);
+  const state = knownState(path);
+  return state && { path, ...state };
 }
 
 /** A free file name in `folder` ("" for the root) for `base`, as a path relative to the vault. */

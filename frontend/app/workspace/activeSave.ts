@@ -1,7 +1,7 @@
 // The active board's autosave: its snapshot and its file once the changes settle, then the open
 // tabs and the home view's previews; nothing while a board is being read or is held back.
 import { useBoardStore } from "../../session/boardStore";
-import type { BoardMeta } from "../../model/types";
+import type { BoardMeta, BoardSnapshot } from "../../model/types";
 import type { ActiveSave } from "./boardOperations";
 import type { BoardWriter } from "./boardWriter";
 import type { FileSnapshots } from "./fileSnapshots";
@@ -17,11 +17,15 @@ export interface ActiveSaveDeps {
   files: Pick<FileSnapshots, "isHeld">;
   writer: BoardWriter;
   setPreviews(previews: Record<string, BoardPreview>): void;
+  /** Told of each change before the save steps wait for the changes to settle. */
+  changed?: () => void;
 }
 
 export interface ActiveSaveSteps extends ActiveSave {
   /** The snapshot step: the active board's state stored in the board store. */
   storeSnapshot(): void;
+  /** The shown board and the state its file would get now; null: nothing is written now. */
+  activeToWrite(): { board: BoardMeta; snapshot: BoardSnapshot } | null;
 }
 
 const boards = () => useBoardStore.getState();
@@ -30,13 +34,19 @@ const recordOf = (id: string): BoardMeta | undefined => boards().boards.find((b)
 export function createActiveSave(deps: ActiveSaveDeps): ActiveSaveSteps {
   const { record, schedule, files } = deps;
 
-  /** The file step of the autosave, for the active board. */
-  function writeActiveNow(): Promise<void> | null {
+  /** The shown board and its state, when they are to be written now. */
+  function activeToWrite(): { board: BoardMeta; snapshot: BoardSnapshot } | null {
     const s = record.get();
     if (!s.vaultPath || s.reading > 0) return null;
     const board = recordOf(boards().activeBoardId);
-    if (!board || files.isHeld(board.id)) return null;
-    const snapshot = currentSnapshot();
+    return board && !files.isHeld(board.id) ? { board, snapshot: currentSnapshot() } : null;
+  }
+
+  /** The file step of the autosave, for the active board. */
+  function writeActiveNow(): Promise<void> | null {
+    const active = activeToWrite();
+    if (!active) return null;
+    const { board, snapshot } = active;
     return deps.writer.write(board, snapshot).then(() => {
       try {
         const b = boards();
@@ -50,6 +60,7 @@ export function createActiveSave(deps: ActiveSaveDeps): ActiveSaveSteps {
 
   return {
     writeActiveNow,
+    activeToWrite,
     storeSnapshot() {
       if (record.get().reading > 0) return;
       const b = boards();
@@ -57,7 +68,10 @@ export function createActiveSave(deps: ActiveSaveDeps): ActiveSaveSteps {
       b.saveSnapshot(b.activeBoardId, currentSnapshot());
     },
     /** A watched value changed: the snapshot and file steps wait for the changes to settle. */
-    scheduleSave: () => schedule.changed(record.get().vaultPath !== null),
+    scheduleSave() {
+      deps.changed?.();
+      schedule.changed(record.get().vaultPath !== null);
+    },
     cancelTimers: () => void schedule.cancel(),
     /** Writes the active board's pending change at once, before another board is shown. */
     flushPending() {

@@ -3,24 +3,27 @@
 import type { BoardMeta, BoardSnapshot } from "../../model/types";
 import { trackWrite } from "../../platform/quitFlush";
 import type { GoneFiles } from "./goneFiles";
+import type { HandOver } from "./handOver";
 import { takeSaveOutcome, type Notify } from "./outsideEdits";
 import type { SaveHealth } from "./saveHealth";
 import type { WorkspaceRecord } from "./workspaceState";
 import * as vault from "./vaultPort";
 
 export interface WriteQueue {
-  /** Writes the board's file after every write made before it; a quit waits for it. */
-  write(folder: string, board: BoardMeta, snapshot: BoardSnapshot): Promise<vault.SaveOutcome>;
+  /** Writes the board's file after every write made before it; a quit waits for it. `passText`
+   *  sees the text just before it is written. */
+  write(folder: string, board: BoardMeta, snapshot: BoardSnapshot, passText?: (text: string) => string): Promise<vault.SaveOutcome>;
 }
 
-/** Every board file the workspace writes goes through `write` here. */
-export function createWriteQueue(): WriteQueue {
+/** Every board file the workspace writes goes through `write` here. `texts` keeps each record's
+ *  text, so that a write builds only the records changed since the last. */
+export function createWriteQueue(texts = new vault.RecordTexts()): WriteQueue {
   let last: Promise<unknown> = Promise.resolve();
-  const texts = new vault.RecordTexts(); // a write builds only the records changed since the last
   return {
-    write(folder, board, snapshot) {
+    write(folder, board, snapshot, passText = (text) => text) {
       // Built in slices so the window keeps answering.
-      const run = async () => vault.saveBoardFile(folder, board.id, await vault.writeBoardFileInSlices(board, snapshot, { texts }), board.name);
+      const run = async () =>
+        vault.saveBoardFile(folder, board.id, passText(await vault.writeBoardFileInSlices(board, snapshot, { texts })), board.name);
       const done = last.then(run, run);
       last = done.catch(() => {});
       return trackWrite(done);
@@ -36,6 +39,8 @@ export interface BoardWriterDeps {
   notify: Notify;
   /** The file was deleted or renamed outside: nothing was written; a scan tells which. */
   fileGone(id: string): void;
+  /** The shell's copy of what is to be written; absent: none is kept. */
+  handOver?: Pick<HandOver, "seq" | "writing" | "written">;
 }
 
 export interface BoardWriter {
@@ -49,8 +54,11 @@ export function createBoardWriter(deps: BoardWriterDeps): BoardWriter {
       const folder = deps.record.get().vaultPath;
       // A board whose file another program deleted waits for the user's choice.
       if (!folder || deps.gone.has(board.id)) return false;
+      const handOver = deps.handOver;
+      const at = handOver?.seq ?? 0;
+      const passText = handOver ? (text: string) => handOver.writing(board.id, at, text) : undefined;
       try {
-        const outcome = await deps.queue.write(folder, board, snapshot);
+        const outcome = await deps.queue.write(folder, board, snapshot, passText);
         const written = outcome.kind !== "gone";
         deps.record.send({ type: "save-landed", id: board.id, name: board.name, written });
         deps.health.landed();
@@ -58,6 +66,7 @@ export function createBoardWriter(deps: BoardWriterDeps): BoardWriter {
           deps.fileGone(board.id);
           return false;
         }
+        deps.handOver?.written(board.id, at);
         takeSaveOutcome(folder, board.id, outcome, deps.notify);
         return true;
       } catch (e) {

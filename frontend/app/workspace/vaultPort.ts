@@ -4,6 +4,7 @@ export { RecordTexts, writeBoardFileInSlices } from "../../vault/boardFileInSlic
 export { hasLocalStorageBoards, migrateIndexJson, migrateLocalStorageBoards } from "../../vault/migrations";
 export {
   boardFileHoldsOthersText,
+  boardFileState,
   boardPathOf,
   checkBoardFile,
   moveToTrash,

@@ -10,7 +10,8 @@ import { createActiveSave } from "./activeSave";
 import { createBoardOperations } from "./boardOperations";
 import { createBoardWriter, createWriteQueue } from "./boardWriter";
 import { createFileSnapshots, type FileSnapshot } from "./fileSnapshots";
-import { createGoneFiles, type GoneFile } from "./goneFiles";
+import { createGoneFiles, type GoneFile, type GoneFiles } from "./goneFiles";
+import { createHandOver, type HandOverSteps } from "./handOver";
 import { checkShownFile } from "./outsideEdits";
 import { computePreviews, filePreviewsOf, type BoardPreview } from "./previews";
 import { createSaveHealth } from "./saveHealth";
@@ -18,6 +19,7 @@ import { createSaveSchedule } from "./saveSchedule";
 import { applySnapshot } from "./snapshotBridge";
 import { createTabOperations } from "./tabOperations";
 import { createVaultPass } from "./vaultPass";
+import * as vault from "./vaultPort";
 import { createWorkspaceRecord, isOurs, type WorkspaceRecord } from "./workspaceState";
 
 export interface WorkspaceHooks {
@@ -82,6 +84,21 @@ function publishScan(record: WorkspaceRecord, hooks: WorkspaceHooks, scanned: re
   hooks.setPreviews(computePreviews(s.boards, s.snapshots, s.activeBoardId, null, record.get().filePreviews));
 }
 
+/** The board file writes, and the shell's copy of the shown board's next text; both build the
+ *  text from the same records' texts, so each builds only what changed. */
+function createWritesAndHandOver(clock: Clock, record: WorkspaceRecord, gone: GoneFiles, current: HandOverSteps["current"]) {
+  const texts = new vault.RecordTexts();
+  const handOver = createHandOver(clock, {
+    current,
+    build: (board, snapshot) => vault.writeBoardFileInSlices(board, snapshot, { texts }),
+    fileOf(id) {
+      const folder = record.get().vaultPath;
+      return folder && !gone.has(id) ? vault.boardFileState(folder, id) : null;
+    },
+  });
+  return { queue: createWriteQueue(texts), handOver };
+}
+
 /** The workspace on `clock`: every timer it sets is the clock's. */
 export function createWorkspace(hooks: WorkspaceHooks, clock: Clock): Workspace {
   const record = createWorkspaceRecord();
@@ -106,8 +123,9 @@ export function createWorkspace(hooks: WorkspaceHooks, clock: Clock): Workspace 
     },
   });
   const files = createFileSnapshots({ record, notify, vaultAway: () => health.setAway(true) });
-  const writer = createBoardWriter({ record, queue: createWriteQueue(), gone, health, notify, fileGone: (id) => void pass.fileGone(id) });
-  const save = createActiveSave({ record, schedule, files, writer, setPreviews: hooks.setPreviews });
+  const { queue, handOver } = createWritesAndHandOver(clock, record, gone, () => save.activeToWrite());
+  const writer = createBoardWriter({ record, queue, gone, health, notify, fileGone: (id) => void pass.fileGone(id), handOver });
+  const save = createActiveSave({ record, schedule, files, writer, setPreviews: hooks.setPreviews, changed: () => handOver.changed() });
   const ops = createBoardOperations({ record, files, writer, save, gone, setShowHome: hooks.setShowHome, notify });
   const showBoard = (id: string, inMemory: BoardSnapshot | null) => files.show(id, inMemory);
 

@@ -27,6 +27,8 @@ public:
   void dispatch(const Invocation& call);
 
   const KnownDirs& dirs() const { return m_dirs; }
+  /** The page's file scope for the fs command `command`. */
+  Result<ScopeChecker> fs_scope(const std::string& command) const;
   /** See App::fs_open_scoped. */
   Result<UniqueFd> fs_open_scoped(const std::string& command, const std::string& path,
                                   int flags) const;

@@ -5,6 +5,7 @@
 #include "../plugins/fs.h"
 #include "../plugins/opener.h"
 #include "command_router.h"
+#include "pending_writes.h"
 #include "shell_app.h"
 
 #include <fcntl.h>
@@ -35,6 +36,22 @@ std::optional<Plugin> plugin_of_group(const std::string& group) {
   return std::nullopt; // core groups are always there
 }
 
+// The file as the page's guarded write left it: a hand-over made before may still be written
+// over it at the end.
+void note_guarded_answer(const std::string& command, const Json& args,
+                         const std::optional<Result<Json>>& result, PendingWrites& pending) {
+  if (command != "write_text_file_unless_changed" || !result || !result->ok()) {
+    return;
+  }
+  const Json& reply = result->value();
+  const std::string status = reply.value("status", "");
+  if ((status == "written" || status == "same") && reply["stamp"].is_string() &&
+      args["path"].is_string()) {
+    pending.note_answer(args["path"].get<std::string>(), reply["stamp"].get<std::string>(),
+                        status == "written");
+  }
+}
+
 } // namespace
 
 std::string command_not_found(const std::string& name) {
@@ -54,6 +71,14 @@ CommandRouter::CommandRouter(ShellApp& app, const Context& context, std::set<Plu
     : m_app(app), m_plugins(std::move(plugins)), m_handler(std::move(handler)),
       m_grants(context.grants), m_dirs(known_dirs(context.identity.identifier)),
       m_stores(m_dirs.app_data) {}
+
+Result<ScopeChecker> CommandRouter::fs_scope(const std::string& command) const {
+  auto granted = m_grants.check({"fs", command});
+  if (!granted) {
+    return make_error(granted.error());
+  }
+  return ScopeChecker(std::move(granted.value()), m_dirs);
+}
 
 Result<UniqueFd> CommandRouter::fs_open_scoped(const std::string& command, const std::string& path,
                                                int flags) const {
@@ -106,8 +131,9 @@ void CommandRouter::dispatch_plugin(const PluginName& name, const Invocation& ca
     }
   } else {
     auto granted = m_grants.check(name);
-    // The credential commands are the shell's own and always belong to the main window.
-    if (!granted && name.group != "credentials") {
+    // The credential and pending-write commands are the shell's own and always belong to the
+    // main window.
+    if (!granted && name.group != "credentials" && name.group != "pending_writes") {
       call.reject(granted.error());
       return;
     }
@@ -133,12 +159,16 @@ void CommandRouter::dispatch_plugin(const PluginName& name, const Invocation& ca
     return;
   }
   // File, store and opener work blocks: it runs in order on the IO thread.
-  if (group == "fs" || group == "store" || group == "shell") {
+  // Hand-overs of board writes run in order with the writes themselves.
+  if (group == "fs" || group == "store" || group == "shell" || group == "pending_writes") {
     m_app.threads().io.post([this, name, call, checker = std::move(checker)] {
       answer_errors(call, [&] {
         std::optional<Result<Json>> result;
         if (name.group == "fs") {
           result = run_fs_command(name.command, call.args(), checker);
+          note_guarded_answer(name.command, call.args(), result, m_app.pending_writes());
+        } else if (name.group == "pending_writes") {
+          result = run_pending_writes_command(name.command, call.args(), m_app.pending_writes());
         } else if (name.group == "store") {
           result = m_stores.run(name.command, call.args());
         } else {

@@ -3,6 +3,7 @@
 #include "../bridge_message.h"
 #include "../plugins/updater/install.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tessivo::shell::detail {
@@ -104,8 +105,29 @@ void ShellApp::receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::
 bool ShellApp::shut_down() {
   m_lifecycle.stop();
   const bool all = m_threads.stop();
+  land_pending_writes();
   m_trays.remove_files();
   return all;
+}
+
+void ShellApp::land_writes_of_page_gone() {
+  m_threads.io.post([this] {
+    land_pending_writes();
+    m_pending_writes.forget_page();
+  });
+}
+
+void ShellApp::land_pending_writes() {
+  // Nothing is held when the page finished its own writes before the end.
+  auto scope = m_router.fs_scope("write_text_file_unless_changed");
+  if (!scope) {
+    return;
+  }
+  const auto now_ms = g_get_real_time() / 1000;
+  for (const std::string& line :
+       detail::land_pending_writes(m_pending_writes, scope.value(), now_ms)) {
+    std::fprintf(stderr, "[shell] a board the page could not write: %s\n", line.c_str());
+  }
 }
 
 } // namespace tessivo::shell::detail

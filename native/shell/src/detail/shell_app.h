@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "page_policy.h"
 #include "page_recovery.h"
+#include "pending_writes.h"
 #include "trays.h"
 #include "work_threads.h"
 
@@ -60,7 +61,11 @@ public:
    *  the main loop. `refuse` answers a message that cannot be read, from any thread. */
   void receive_bridge_message(std::shared_ptr<GBytes> text, Invocation::Responder respond,
                               std::function<void(std::string)> refuse);
-  /** Stops the threads; false when some are still busy (the app must then outlive them). */
+  /** Another page replaced the one that handed over board texts: what it did not write is
+   *  written before the new page reads the files (the file thread runs both in order). */
+  void land_writes_of_page_gone();
+  /** Stops the threads and writes the board texts the page handed over but did not write;
+   *  false when some threads are still busy (the app must then outlive them). */
   bool shut_down();
 
   const Options& options() const { return m_options; }
@@ -75,6 +80,7 @@ public:
   PageRecovery& page_recovery() { return m_recovery; }
   Trays& trays() { return m_trays; }
   CommandRouter& router() { return m_router; }
+  PendingWrites& pending_writes() { return m_pending_writes; }
   WorkThreads& threads() { return m_threads; }
 
   /** Runs `fn` on the main thread and waits for its result; nothing when the loop has stopped. */
@@ -83,6 +89,8 @@ public:
   }
 
 private:
+  void land_pending_writes();
+
   Context m_ctx;
   Options m_options;
   std::thread::id m_main_thread;
@@ -94,6 +102,7 @@ private:
   MainWindow m_window;
   Lifecycle m_lifecycle;
   PageRecovery m_recovery;
+  PendingWrites m_pending_writes;
   Trays m_trays;
   BridgeReader m_bridge;
   CommandRouter m_router;

@@ -176,6 +176,7 @@ gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     app_of(data)->lifecycle().page_replaced();
+    app_of(data)->land_writes_of_page_gone();
   } else if (event == WEBKIT_LOAD_FINISHED) {
     // Which page the window shows, for the log of a crash and its recovery.
     const char* uri = webkit_web_view_get_uri(view);
@@ -202,7 +203,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   ShellApp* app = app_of(data);
   app->lifecycle().page_replaced();
   if (app->lifecycle().quitting()) {
-    return; // a page that ends with the program (the display gone, say) is not started again
+    // A page that ends with the program (the display gone, say) is not started again, nor
+    // waited for: the shell writes what it handed over.
+    app->lifecycle().quit_ready();
+    return;
   }
   const std::string uri = page_uri(app->context());
   const auto step = app->page_recovery().on_crash(PageRecovery::Clock::now());
