@@ -2,7 +2,7 @@
 // with a time limit.
 #pragma once
 
-#include "apple_llm/child_pipes.h"
+#include "llm_bridge/child_pipes.h"
 
 #include <chrono>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "bounded_json.h"
-#include "bridge_message.h"
+#include "core/bounded_json.h"
+#include "core/bridge_message.h"
 #include "fuzz/mutator.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "detail/shell_app.h"
+#include "gtk/shell_app.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "core.h"
 
-#include "../args.h"
+#include "core/args.h"
 
 #include <filesystem>
 #include <glib.h>

@@ -2,7 +2,7 @@
 // application's identity.
 #pragma once
 
-#include "../scope.h"
+#include "core/scope.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "fs.h"
 
-#include "../args.h"
-#include "../atomic_file.h"
-#include "../base64.h"
+#include "core/args.h"
+#include "core/atomic_file.h"
+#include "core/base64.h"
 #include "fs_guarded.h"
 
 #include <cerrno>

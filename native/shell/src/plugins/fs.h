@@ -1,7 +1,7 @@
 // The file-system plugin: the page's file access, always inside the command's scope.
 #pragma once
 
-#include "../scope.h"
+#include "core/scope.h"
 
 #include <optional>
 #include <string>

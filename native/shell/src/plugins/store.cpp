@@ -1,9 +1,9 @@
 #include "store.h"
 
-#include "../args.h"
-#include "../atomic_file.h"
-#include "../bounded_json.h"
-#include "../unique_fd.h"
+#include "core/args.h"
+#include "core/atomic_file.h"
+#include "core/bounded_json.h"
+#include "core/unique_fd.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -3,16 +3,16 @@
 // lifecycle and the threads) and answers App's calls through them.
 #pragma once
 
-#include "bridge_reader.h"
-#include "command_router.h"
-#include "font_families.h"
+#include "core/bridge_reader.h"
+#include "core/font_families.h"
+#include "core/main_thread.h"
+#include "core/page_policy.h"
+#include "core/page_recovery.h"
+#include "core/work_threads.h"
 #include "lifecycle.h"
-#include "main_thread.h"
 #include "main_window.h"
-#include "page_policy.h"
-#include "page_recovery.h"
+#include "routing/command_router.h"
 #include "trays.h"
-#include "work_threads.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "window.h"
+#include "window_plugin.h"
 
-#include "../args.h"
-#include "../detail/shell_app.h"
+#include "core/args.h"
+#include "shell_app.h"
 
 #include <algorithm>
 #include <map>

@@ -1,11 +1,11 @@
 #include "command_handler.h"
 
-#include "apple_llm/apple_llm_commands.h"
-#include "command_args.h"
+#include "commands/command_args.h"
+#include "desktop/reveal_in_finder.h"
+#include "desktop/tray.h"
 #include "engine/engine_commands.h"
-#include "reveal_in_finder.h"
+#include "llm_bridge/llm_commands.h"
 #include "speech_recognizer/recognizer_service.h"
-#include "tray.h"
 #include "vault/board_scan.h"
 #include "whisper/whisper_commands.h"
 

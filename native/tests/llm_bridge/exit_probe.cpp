@@ -1,7 +1,7 @@
 // A process that uses the program's one bridge the way the application does, then ends: with
 // the application's shutdown ("shutdown", a generation still in flight) or without it ("plain",
 // the bridge still running while static objects go). Its exit status is the test.
-#include "apple_llm/apple_llm_commands.h"
+#include "llm_bridge/llm_commands.h"
 
 #include <chrono>
 #include <cstdio>

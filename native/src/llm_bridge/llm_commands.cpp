@@ -1,4 +1,4 @@
-#include "apple_llm_commands.h"
+#include "llm_commands.h"
 
 #include "bridge.h"
 #include "command_results.h"

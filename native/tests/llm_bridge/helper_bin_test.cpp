@@ -1,4 +1,4 @@
-#include "apple_llm/helper_bin.h"
+#include "llm_bridge/helper_bin.h"
 #include "llm_helper/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "page_policy.h"
 
-#include "../csp.h"
+#include "csp.h"
 
 namespace tessivo::shell::detail {
 

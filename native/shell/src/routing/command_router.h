@@ -2,10 +2,10 @@
 // through the grants to the thread they belong on, and the plugins' own state.
 #pragma once
 
-#include "../grants.h"
-#include "../plugins/store.h"
-#include "../plugins/updater/updater.h"
-#include "../scope.h"
+#include "core/grants.h"
+#include "core/scope.h"
+#include "plugins/store.h"
+#include "plugins/updater/updater.h"
 
 #include <deque>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "run.h"
 
-#include "apple_llm/apple_llm_commands.h"
 #include "assets/asset_table.h"
-#include "command_handler.h"
+#include "commands/command_handler.h"
 #include "context/build_context.h"
-#include "context_thread.h"
+#include "desktop/tray.h"
+#include "llm_bridge/llm_commands.h"
 #include "speech_recognizer/recognizer_service.h"
-#include "tray.h"
+#include "startup/context_thread.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // The plugin groups whose commands run on the main thread, each answering its call.
-#include "../args.h"
-#include "../bridge_message.h"
-#include "../plugins/core.h"
-#include "../plugins/window.h"
 #include "command_router.h"
-#include "dialogs.h"
-#include "shell_app.h"
+#include "core/args.h"
+#include "core/bridge_message.h"
+#include "gtk/dialogs.h"
+#include "gtk/shell_app.h"
+#include "gtk/window_plugin.h"
+#include "plugins/core.h"
 
 #include <map>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "shell_app.h"
 
-#include "../bridge_message.h"
-#include "../plugins/updater/install.h"
+#include "core/bridge_message.h"
+#include "plugins/updater/install.h"
 
 #include <cstdlib>
 

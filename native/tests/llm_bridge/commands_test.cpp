@@ -1,6 +1,6 @@
 // The two page commands through the program's one bridge, with the shipped tessivo-llm found
 // through TESSIVO_LLM_BIN.
-#include "apple_llm/apple_llm_commands.h"
+#include "llm_bridge/llm_commands.h"
 
 #include <future>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "trays.h"
 
-#include "main_thread.h"
+#include "core/main_thread.h"
 
 #include <filesystem>
 #include <libayatana-appindicator/app-indicator.h>

@@ -1,7 +1,7 @@
-#include "detail/font_families.h"
-#include "detail/session_end.h"
-#include "detail/shell_app.h"
-#include "detail/single_instance.h"
+#include "core/font_families.h"
+#include "core/single_instance.h"
+#include "session_end.h"
+#include "shell_app.h"
 
 #include <cstdio>
 #include <filesystem>

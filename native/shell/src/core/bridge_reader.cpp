@@ -1,6 +1,6 @@
 #include "bridge_reader.h"
 
-#include "../bridge_message.h"
+#include "bridge_message.h"
 
 #include <sodium.h>
 #include <stdexcept>

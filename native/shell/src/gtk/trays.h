@@ -2,7 +2,7 @@
 // thread only.
 #pragma once
 
-#include "../tray_model.h"
+#include "core/tray_model.h"
 
 #include <gtk/gtk.h>
 #include <map>

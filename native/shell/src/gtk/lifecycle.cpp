@@ -1,7 +1,7 @@
 #include "lifecycle.h"
 
-#include "main_thread.h"
-#include "quit_signals.h"
+#include "core/main_thread.h"
+#include "core/quit_signals.h"
 
 #include <cstdio>
 #include <gtk/gtk.h>

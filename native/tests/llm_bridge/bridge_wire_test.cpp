@@ -1,5 +1,5 @@
-#include "apple_llm/bridge_wire.h"
-#include "apple_llm/command_results.h"
+#include "llm_bridge/bridge_wire.h"
+#include "llm_bridge/command_results.h"
 
 #include <gtest/gtest.h>
 

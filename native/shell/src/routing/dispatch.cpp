@@ -1,11 +1,11 @@
 // Routing of page calls: app commands to the serial command thread, plugin commands through the
 // grants to the thread they belong on.
-#include "../atomic_file.h"
-#include "../plugins/credentials.h"
-#include "../plugins/fs.h"
-#include "../plugins/opener.h"
 #include "command_router.h"
-#include "shell_app.h"
+#include "core/atomic_file.h"
+#include "gtk/shell_app.h"
+#include "plugins/credentials.h"
+#include "plugins/fs.h"
+#include "plugins/opener.h"
 
 #include <fcntl.h>
 

@@ -1,11 +1,11 @@
 // Making the window "main" and its web view: the app scheme, the command bridge's native end,
 // the navigation and permission policies, downloads and the automation hooks.
-#include "../bridge_message.h"
-#include "../plugins/updater/version.h"
 #include "color_scheme.h"
+#include "core/bridge_message.h"
+#include "core/font_families.h"
 #include "downloads.h"
 #include "first_paint.h"
-#include "font_families.h"
+#include "plugins/updater/version.h"
 #include "shell_app.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The bridge against the real tessivo-llm (scripted build) and against small shell programs that
 // misbehave in the ways a helper can.
-#include "apple_llm/bridge.h"
-#include "apple_llm/bridge_log.h"
 #include "fuzz/mutator.h"
+#include "llm_bridge/bridge.h"
+#include "llm_bridge/bridge_log.h"
 #include "llm_helper/temp_dir.h"
 
 #include <algorithm>
