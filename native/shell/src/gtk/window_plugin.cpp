@@ -204,6 +204,14 @@ const std::map<std::string_view, Command>& commands() {
 
 } // namespace
 
+std::vector<std::string_view> window_command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& [name, command] : commands()) {
+    names.push_back(name);
+  }
+  return names;
+}
+
 void run_window_command(ShellApp& app, const std::string& command, const Invocation& call) {
   const Json& args = call.args();
   auto label = arg_or<std::string>(args, "label", command, call.window_label());

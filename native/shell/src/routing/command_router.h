@@ -1,5 +1,5 @@
 // Routing of page calls: application commands to the serial command thread, plugin commands
-// through the grants to the thread they belong on, and the plugins' own state.
+// through the grants to the thread the command table names, and the plugins' own state.
 #pragma once
 
 #include "core/grants.h"
@@ -33,18 +33,15 @@ public:
   /** Answers the next dialog with a scripted value instead of showing it (automation only). */
   std::optional<Json> take_dialog_answer();
 
+  /** The store plugin's open stores (its commands run on the IO thread, one at a time). */
+  StoreRegistry& stores() { return m_stores; }
+  /** The updater plugin's checked and downloaded updates. */
+  UpdaterPlugin& updater() { return m_updater; }
+  /** Queues the answer of a later dialog (automation only, main thread). */
+  void queue_dialog_answer(Json answer) { m_dialog_answers.push_back(std::move(answer)); }
+
 private:
   void dispatch_plugin(const PluginName& name, const Invocation& call);
-  // The groups whose commands run on the main thread (plugin_groups.cpp).
-  void run_main_plugin(const PluginName& name, const Invocation& call);
-  void run_path_plugin(const std::string& command, const Invocation& call);
-  void run_app_plugin(const std::string& command, const Invocation& call);
-  void run_event_plugin(const std::string& command, const Invocation& call);
-  void run_process_plugin(const std::string& command, const Invocation& call);
-  void run_dialog_plugin(const std::string& command, const Invocation& call);
-  void run_window_plugin(const std::string& command, const Invocation& call);
-  void run_automation_plugin(const std::string& command, const Invocation& call);
-  void run_updater_plugin(const std::string& command, const Invocation& call);
 
   ShellApp& m_app;
   std::set<Plugin> m_plugins;

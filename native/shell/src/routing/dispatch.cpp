@@ -1,41 +1,13 @@
 // Routing of page calls: app commands to the serial command thread, plugin commands through the
-// grants to the thread they belong on.
+// grants to the thread the command table names.
 #include "command_router.h"
+#include "command_table.h"
 #include "core/atomic_file.h"
 #include "gtk/shell_app.h"
-#include "plugins/credentials.h"
-#include "plugins/fs.h"
-#include "plugins/opener.h"
 
 #include <fcntl.h>
 
 namespace tessivo::shell::detail {
-
-namespace {
-
-std::optional<Plugin> plugin_of_group(const std::string& group) {
-  if (group == "store") {
-    return Plugin::Store;
-  }
-  if (group == "dialog") {
-    return Plugin::Dialog;
-  }
-  if (group == "fs") {
-    return Plugin::Fs;
-  }
-  if (group == "shell") {
-    return Plugin::Opener;
-  }
-  if (group == "updater") {
-    return Plugin::Updater;
-  }
-  if (group == "process") {
-    return Plugin::Process;
-  }
-  return std::nullopt; // core groups are always there
-}
-
-} // namespace
 
 std::string command_not_found(const std::string& name) {
   return "Command " + name + " not found";
@@ -98,16 +70,17 @@ void CommandRouter::dispatch(const Invocation& call) {
 }
 
 void CommandRouter::dispatch_plugin(const PluginName& name, const Invocation& call) {
+  const GroupEntry* group = find_group(name.group);
+  const Access access = group != nullptr ? group->access : Access::granted;
   std::vector<ScopeEntry> scope;
-  if (name.group == "automation") {
+  if (access == Access::automation) {
     if (!m_app.options().automation) {
       call.reject("command plugin:automation|" + name.command + " not allowed");
       return;
     }
   } else {
     auto granted = m_grants.check(name);
-    // The credential commands are the shell's own and always belong to the main window.
-    if (!granted && name.group != "credentials") {
+    if (!granted && access != Access::own) {
       call.reject(granted.error());
       return;
     }
@@ -115,41 +88,38 @@ void CommandRouter::dispatch_plugin(const PluginName& name, const Invocation& ca
       scope = std::move(granted.value());
     }
   }
-  if (auto plugin = plugin_of_group(name.group); plugin && m_plugins.count(*plugin) == 0) {
+  if (group == nullptr) {
+    call.reject("command " + call.name() + " is not supported");
+    return;
+  }
+  if (group->plugin && m_plugins.count(*group->plugin) == 0) {
     call.reject("plugin " + name.group + " is not initialized");
     return;
   }
-  ScopeChecker checker(std::move(scope), m_dirs);
-
-  // Credential calls run in order on a thread of their own.
-  const std::string& group = name.group;
-  if (group == "credentials") {
-    m_app.threads().secrets.post([this, name, call] {
-      answer_errors(call, [&] {
-        answer_or_not_found(
-            call, run_credentials_command(name.command, call.args(), m_app.context().identity));
-      });
-    });
+  const CommandEntry* entry = find_command(name.group, name.command);
+  if (entry == nullptr) {
+    call.reject(group->unknown_is_unsupported ? "command " + call.name() + " is not supported"
+                                              : command_not_found(call.name()));
     return;
   }
-  // File, store and opener work blocks: it runs in order on the IO thread.
-  if (group == "fs" || group == "store" || group == "shell") {
-    m_app.threads().io.post([this, name, call, checker = std::move(checker)] {
-      answer_errors(call, [&] {
-        std::optional<Result<Json>> result;
-        if (name.group == "fs") {
-          result = run_fs_command(name.command, call.args(), checker);
-        } else if (name.group == "store") {
-          result = m_stores.run(name.command, call.args());
-        } else {
-          result = run_opener_command(name.command, call.args(), checker);
-        }
-        answer_or_not_found(call, std::move(result));
-      });
-    });
+  auto run = [this, entry, command = name.command, call,
+              checker = ScopeChecker(std::move(scope), m_dirs)] {
+    answer_errors(call, [&] { entry->handler({*this, m_app, command, checker}, call); });
+  };
+  switch (entry->thread) {
+  case Thread::main:
+    run();
+    return;
+  case Thread::io:
+    m_app.threads().io.post(std::move(run));
+    return;
+  case Thread::secrets:
+    m_app.threads().secrets.post(std::move(run));
+    return;
+  case Thread::pool:
+    m_app.spawn(std::move(run));
     return;
   }
-  answer_errors(call, [&] { run_main_plugin(name, call); });
 }
 
 } // namespace tessivo::shell::detail
