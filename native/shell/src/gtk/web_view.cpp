@@ -5,6 +5,7 @@
 #include "core/font_families.h"
 #include "downloads.h"
 #include "first_paint.h"
+#include "page_reply.h"
 #include "plugins/updater/version.h"
 #include "shell_app.h"
 
@@ -81,25 +82,11 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   std::shared_ptr<GBytes> text(jsc_value_to_string_as_bytes(message), g_bytes_unref);
-  webkit_script_message_reply_ref(reply);
-  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  // Exactly one of the two runs, and it releases the reply and the context.
-  auto respond = [reply, js](const Result<Json>& result) {
-    std::string reply_text = encode_bridge_reply(result);
-    post_to_main([reply, js, reply_text = std::move(reply_text)] {
-      g_autoptr(JSCValue) value = jsc_value_new_string(js, reply_text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    });
+  const PageReply page_reply(reply, jsc_value_get_context(message));
+  auto respond = [page_reply](const Result<Json>& result) {
+    page_reply.return_value(encode_bridge_reply(result));
   };
-  auto refuse = [reply, js](std::string error) {
-    post_to_main([reply, js, error = std::move(error)] {
-      webkit_script_message_reply_return_error_message(reply, error.c_str());
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    });
-  };
+  auto refuse = [page_reply](std::string error) { page_reply.return_error(std::move(error)); };
   app->receive_bridge_message(std::move(text), std::move(respond), std::move(refuse));
   return TRUE;
 }
