@@ -113,7 +113,7 @@ void download_whisper_model_task(App& app, const Invocation& call) {
          }));
 }
 
-void apple_llm_generate_task(const Invocation& call) {
+void llm_generate_task(const Invocation& call) {
   auto system = read_string_arg(call, "system");
   if (!system) {
     call.reject(system.error());
@@ -124,13 +124,13 @@ void apple_llm_generate_task(const Invocation& call) {
     call.reject(prompt.error());
     return;
   }
-  apple_llm::apple_llm_generate(
+  llm_bridge::llm_generate(
       std::move(system.value()), std::move(prompt.value()),
       [call](Result<std::string> text) { answer(call, std::move(text)); });
 }
 
-void apple_llm_availability_task(const Invocation& call) {
-  apple_llm::apple_llm_availability([call](Result<nlohmann::json> availability) {
+void llm_availability_task(const Invocation& call) {
+  llm_bridge::llm_availability([call](Result<nlohmann::json> availability) {
     answer(call, std::move(availability), shell_json);
   });
 }
@@ -267,8 +267,8 @@ const std::map<std::string_view, Handler>& commands() {
       {"transcribe_whisper_audio", without_app<transcribe_whisper_audio_command>},
       {"download_whisper_model", on_pool<download_whisper_model_task>},
       {"scan_board_files", on_pool<scan_board_files_task>},
-      {"apple_llm_generate", on_pool<without_app<apple_llm_generate_task>>},
-      {"apple_llm_availability", on_pool<without_app<apple_llm_availability_task>>},
+      {"apple_llm_generate", on_pool<without_app<llm_generate_task>>},
+      {"apple_llm_availability", on_pool<without_app<llm_availability_task>>},
       // Loading the model takes a while.
       {"speech_recognizer_start", on_pool<speech_recognizer_start_task>},
       {"speech_recognizer_feed", without_app<speech_recognizer_feed_command>},

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 namespace {
 
@@ -234,4 +234,4 @@ void read_helper_stderr(int fd) {
   ::close(fd);
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

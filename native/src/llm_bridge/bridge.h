@@ -19,7 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 inline constexpr std::chrono::milliseconds kReplyTimeout{60'000};
 
@@ -114,4 +114,4 @@ void read_helper_stdout(int fd, std::shared_ptr<PendingReplies> pending);
 /** Reads the helper's error output and reports each line at information level. Closes `fd`. */
 void read_helper_stderr(int fd);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 namespace {
 
@@ -30,4 +30,4 @@ void log_message(LogLevel level, std::string_view message) {
   }
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

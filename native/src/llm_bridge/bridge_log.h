@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 enum class LogLevel { warning, info };
 
@@ -16,4 +16,4 @@ void set_log_sink(LogSink sink);
 
 void log_message(LogLevel level, std::string_view message);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 using nlohmann::json;
 
@@ -89,4 +89,4 @@ Result<Response> parse_response(const std::string& line) {
                   available.value(), std::move(reason.value())};
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -6,7 +6,7 @@
 #include <tessivo/llm_wire.h>
 #include <tessivo/result.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 /** One reply of tessivo-llm. */
 using Response = llm_wire::Response;
@@ -21,4 +21,4 @@ Result<std::string> encode_request(const std::string& id, const std::optional<st
  *  unknown keys skipped; a key given twice makes the line unreadable. */
 Result<Response> parse_response(const std::string& line);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 namespace {
 
@@ -105,4 +105,4 @@ Result<void> write_all(int fd, std::string_view data) {
   return {};
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

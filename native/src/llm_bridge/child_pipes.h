@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <tessivo/result.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 /** Our ends of the child's pipes; each is close-on-exec, so no other child inherits them. */
 struct ChildPipes {
@@ -25,4 +25,4 @@ Result<ChildPipes> spawn_with_pipes(const std::filesystem::path& program);
  *  pipe") instead of a SIGPIPE. */
 Result<void> write_all(int fd, std::string_view data);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

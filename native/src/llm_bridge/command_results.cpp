@@ -1,6 +1,6 @@
 #include "command_results.h"
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 Result<std::string> generation_result(const Response& reply) {
   if (reply.error) {
@@ -22,4 +22,4 @@ Result<nlohmann::json> availability_result(const Response& reply) {
   return result;
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

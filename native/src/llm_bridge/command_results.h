@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 /** `error` wins over `text`; neither gives "no text in response". */
 Result<std::string> generation_result(const Response& reply);
@@ -13,4 +13,4 @@ Result<std::string> generation_result(const Response& reply);
 /** `error` fails; else {"available": false when absent, "reason": "" when absent}. */
 Result<nlohmann::json> availability_result(const Response& reply);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ Result<fs::path> resolve_helper_bin(const HelperSearch& search) {
   return make_error("tessivo-llm helper not found");
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

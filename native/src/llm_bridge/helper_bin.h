@@ -6,7 +6,7 @@
 #include <string>
 #include <tessivo/result.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 /** Everything the search looks at, so that it can run against any layout. */
 struct HelperSearch {
@@ -28,4 +28,4 @@ HelperSearch current_helper_search();
  *  when none exists. */
 Result<std::filesystem::path> resolve_helper_bin(const HelperSearch& search);
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 namespace {
 
@@ -26,7 +26,7 @@ Result<Response> ask(const std::optional<std::string>& op, const std::optional<s
 
 } // namespace
 
-void apple_llm_generate(std::string system, std::string prompt,
+void llm_generate(std::string system, std::string prompt,
                         std::function<void(Result<std::string>)> done) {
   run_detached<Result<std::string>>(
       [system = std::move(system), prompt = std::move(prompt)]() -> Result<std::string> {
@@ -39,7 +39,7 @@ void apple_llm_generate(std::string system, std::string prompt,
       std::move(done));
 }
 
-void apple_llm_availability(std::function<void(Result<nlohmann::json>)> done) {
+void llm_availability(std::function<void(Result<nlohmann::json>)> done) {
   run_detached<Result<nlohmann::json>>(
       []() -> Result<nlohmann::json> {
         auto reply = ask("availability", std::nullopt, std::nullopt);
@@ -51,8 +51,8 @@ void apple_llm_availability(std::function<void(Result<nlohmann::json>)> done) {
       std::move(done));
 }
 
-void shutdown_apple_llm() {
+void shutdown_llm_bridge() {
   shutdown_bridge(process_bridge());
 }
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

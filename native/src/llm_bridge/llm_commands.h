@@ -6,19 +6,19 @@
 #include <string>
 #include <tessivo/result.h>
 
-namespace tessivo::apple_llm {
+namespace tessivo::llm_bridge {
 
 /** Generates a text from the system instructions and the prompt. Returns at once; `done` is
  *  called exactly once, from any thread, with the text or the error text. */
-void apple_llm_generate(std::string system, std::string prompt,
+void llm_generate(std::string system, std::string prompt,
                         std::function<void(Result<std::string>)> done);
 
 /** Asks whether the on-device model can be used. Returns at once; `done` is called exactly once,
  *  from any thread, with {"available": bool, "reason": string} or the error text. */
-void apple_llm_availability(std::function<void(Result<nlohmann::json>)> done);
+void llm_availability(std::function<void(Result<nlohmann::json>)> done);
 
 /** Lets tessivo-llm finish and exit, and joins the threads that read it (the application's
  *  exit). Requests made afterwards fail. Does nothing when it was never started. */
-void shutdown_apple_llm();
+void shutdown_llm_bridge();
 
-} // namespace tessivo::apple_llm
+} // namespace tessivo::llm_bridge

@@ -24,7 +24,7 @@ int fail(const std::string& message) {
 /** Ends what the commands left running, before the process's static objects go. */
 void shut_down_services() {
   speech_recognizer::application_recognizer_service().shutdown();
-  apple_llm::shutdown_apple_llm();
+  llm_bridge::shutdown_llm_bridge();
 }
 
 } // namespace

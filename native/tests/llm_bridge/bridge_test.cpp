@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using namespace tessivo::apple_llm;
+using namespace tessivo::llm_bridge;
 using namespace std::chrono_literals;
 using tessivo::Result;
 using tessivo::testing::TempDir;

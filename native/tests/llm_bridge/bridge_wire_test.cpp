@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tessivo::apple_llm;
+using namespace tessivo::llm_bridge;
 using nlohmann::json;
 
 namespace {

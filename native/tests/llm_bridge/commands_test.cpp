@@ -5,23 +5,23 @@
 #include <future>
 #include <gtest/gtest.h>
 
-using namespace tessivo::apple_llm;
+using namespace tessivo::llm_bridge;
 using tessivo::Result;
 
 namespace {
 
-TEST(AppleLlmCommands, AnswerFromTheShippedHelperOnLinux) {
+TEST(LlmBridgeCommands, AnswerFromTheShippedHelperOnLinux) {
   ::setenv("TESSIVO_LLM_BIN", TESSIVO_LLM_BINARY, 1);
 
   std::promise<Result<nlohmann::json>> availability;
-  apple_llm_availability([&](Result<nlohmann::json> r) { availability.set_value(std::move(r)); });
+  llm_availability([&](Result<nlohmann::json> r) { availability.set_value(std::move(r)); });
   auto answer = availability.get_future().get();
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer.value().dump(),
             R"({"available":false,"reason":"unavailable: deviceNotEligible"})");
 
   std::promise<Result<std::string>> generation;
-  apple_llm_generate("", "こんにちは",
+  llm_generate("", "こんにちは",
                      [&](Result<std::string> r) { generation.set_value(std::move(r)); });
   auto text = generation.get_future().get();
   ASSERT_FALSE(text);

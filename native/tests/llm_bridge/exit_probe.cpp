@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-using namespace tessivo::apple_llm;
+using namespace tessivo::llm_bridge;
 using tessivo::Result;
 
 namespace {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   ::setenv("TESSIVO_LLM_BIN", mode == "shutdown" ? TESSIVO_LLM_SCRIPTED : TESSIVO_LLM_BINARY, 1);
 
   std::promise<Result<nlohmann::json>> availability;
-  apple_llm_availability([&](Result<nlohmann::json> r) { availability.set_value(std::move(r)); });
+  llm_availability([&](Result<nlohmann::json> r) { availability.set_value(std::move(r)); });
   auto answer = availability.get_future().get();
   if (!answer) {
     return fail(answer.error());
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
 
   // The helper is mid-generation when the application ends: it still answers, then exits.
   std::promise<Result<std::string>> generation;
-  apple_llm_generate("s", "sleep=300 last",
+  llm_generate("s", "sleep=300 last",
                      [&](Result<std::string> r) { generation.set_value(std::move(r)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  shutdown_apple_llm();
+  shutdown_llm_bridge();
   // The reply is delivered before the shutdown returns; the thread that waited for it hands it
   // to the callback a moment later.
   auto future = generation.get_future();
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
 
   std::promise<Result<std::string>> late;
-  apple_llm_generate("s", "p", [&](Result<std::string> r) { late.set_value(std::move(r)); });
+  llm_generate("s", "p", [&](Result<std::string> r) { late.set_value(std::move(r)); });
   auto refused = late.get_future().get();
   if (refused || refused.error() != "apple-llm bridge closed") {
     return fail("after shutdown: " + (refused ? refused.value() : refused.error()));

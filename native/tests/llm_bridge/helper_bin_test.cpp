@@ -5,8 +5,8 @@
 
 namespace fs = std::filesystem;
 using tessivo::make_error;
-using tessivo::apple_llm::HelperSearch;
-using tessivo::apple_llm::resolve_helper_bin;
+using tessivo::llm_bridge::HelperSearch;
+using tessivo::llm_bridge::resolve_helper_bin;
 using tessivo::testing::TempDir;
 
 namespace {
