@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 #include <string_view>
-#include <type_traits>
 
 namespace tessivo {
 namespace {
@@ -22,16 +21,9 @@ using shell::App;
 using shell::Invocation;
 using shell::Json;
 
-/** Converts any nlohmann JSON flavour (the speech side keeps key order) into the shell's. */
-template <typename J> Json to_shell_json(const J& value) {
-  if constexpr (std::is_same_v<J, Json>) {
-    return value;
-  } else {
-    return Json::parse(value.dump());
-  }
-}
-
-constexpr auto shell_json = [](const auto& value) { return to_shell_json(value); };
+/** Any nlohmann JSON flavour as the shell's (the helper's availability is a key-sorted one),
+ *  converted value by value rather than through text. */
+constexpr auto shell_json = [](const auto& value) { return Json(value); };
 
 // A failure goes to the page whole: its text and its kind.
 void answer_void(const Invocation& call, const Result<void>& result) {
@@ -99,7 +91,7 @@ void transcribe_whisper_audio_command(const Invocation& call) {
     return;
   }
   answer(call, whisper::transcribe_whisper_audio(samples.value(), model.value()),
-         [](const auto& segments) { return to_shell_json(whisper::to_json_value(segments)); });
+         [](const auto& segments) { return Json(whisper::to_json_value(segments)); });
 }
 
 void download_whisper_model_task(App& app, const Invocation& call) {
@@ -109,7 +101,7 @@ void download_whisper_model_task(App& app, const Invocation& call) {
     return;
   }
   answer(call, whisper::download_whisper_model(model.value(), [&app](const auto& progress) {
-           app.emit("whisper-download-progress", to_shell_json(progress));
+           app.emit("whisper-download-progress", Json(progress));
          }));
 }
 
@@ -124,9 +116,8 @@ void llm_generate_task(const Invocation& call) {
     call.reject(prompt.error());
     return;
   }
-  llm_bridge::llm_generate(
-      std::move(system.value()), std::move(prompt.value()),
-      [call](Result<std::string> text) { answer(call, std::move(text)); });
+  llm_bridge::llm_generate(std::move(system.value()), std::move(prompt.value()),
+                           [call](Result<std::string> text) { answer(call, std::move(text)); });
 }
 
 void llm_availability_task(const Invocation& call) {
