@@ -46,7 +46,19 @@ bool reap(pid_t child, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+class SteadyReplyClock final : public ReplyClock {
+public:
+  bool wait(std::future<Response>& reply, std::chrono::milliseconds timeout) const override {
+    return reply.wait_for(timeout) == std::future_status::ready;
+  }
+};
+
 } // namespace
+
+const ReplyClock& steady_reply_clock() {
+  static const SteadyReplyClock clock;
+  return clock;
+}
 
 std::future<Response> PendingReplies::add(const std::string& id) {
   std::promise<Response> channel;
@@ -182,7 +194,7 @@ void shutdown_bridge(BridgeSlot& slot, std::chrono::milliseconds grace) {
 Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>& op,
                                 const std::optional<std::string>& system,
                                 const std::optional<std::string>& prompt,
-                                std::chrono::milliseconds timeout) {
+                                std::chrono::milliseconds timeout, const ReplyClock& clock) {
   std::string id = "r";
   id += std::to_string(bridge.next_id.fetch_add(1));
   // Registered before the line is written, so that a fast reply always finds its request.
@@ -199,7 +211,7 @@ Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>
     return make_error(written.error());
   }
 
-  if (reply.wait_for(timeout) != std::future_status::ready) {
+  if (!clock.wait(reply, timeout)) {
     bridge.pending->remove(id);
     return make_error("apple-llm timeout");
   }

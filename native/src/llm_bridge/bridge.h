@@ -23,6 +23,18 @@ namespace tessivo::llm_bridge {
 
 inline constexpr std::chrono::milliseconds kReplyTimeout{60'000};
 
+/** How a request waits for its reply: on the steady clock, or on a test's that moves only when
+ *  the test says so. */
+class ReplyClock {
+public:
+  virtual ~ReplyClock() = default;
+  /** Waits until `reply` is ready or `timeout` has passed on this clock; true when it is ready. */
+  virtual bool wait(std::future<Response>& reply, std::chrono::milliseconds timeout) const = 0;
+};
+
+/** The steady clock. */
+const ReplyClock& steady_reply_clock();
+
 /** Requests waiting for their reply, each with a one-shot channel. Once the helper's output has
  *  ended nobody can answer, so every channel is closed and new ones are born closed. */
 class PendingReplies {
@@ -102,11 +114,13 @@ void shutdown_bridge(BridgeSlot& slot, std::chrono::milliseconds grace = kShutdo
  *  the slot's content, starting tessivo-llm when the slot is still empty. */
 Result<std::shared_ptr<Bridge>> get_bridge(BridgeSlot& slot, const HelperSearch& search);
 
-/** Sends one request with the next id ("r1", "r2", ...) and waits for its reply. */
+/** Sends one request with the next id ("r1", "r2", ...) and waits for its reply, at most
+ *  `timeout` on `clock`. */
 Result<Response> bridge_request(Bridge& bridge, const std::optional<std::string>& op,
                                 const std::optional<std::string>& system,
                                 const std::optional<std::string>& prompt,
-                                std::chrono::milliseconds timeout = kReplyTimeout);
+                                std::chrono::milliseconds timeout = kReplyTimeout,
+                                const ReplyClock& clock = steady_reply_clock());
 
 /** Reads reply lines until the output ends, then closes every waiting channel. Closes `fd`. */
 void read_helper_stdout(int fd, std::shared_ptr<PendingReplies> pending);

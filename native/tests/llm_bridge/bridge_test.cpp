@@ -6,9 +6,14 @@
 #include "llm_helper/temp_dir.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <sys/wait.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -26,6 +31,7 @@ protected:
     set_log_sink([this](LogLevel level, std::string_view message) {
       std::lock_guard lock(log_mutex);
       log.emplace_back(level, std::string(message));
+      log_grew.notify_all();
     });
   }
   void TearDown() override { set_log_sink({}); }
@@ -63,12 +69,99 @@ protected:
     return log;
   }
 
+  /** Waits until a logged line contains `text` (the test's timeout guards a hang). */
+  void wait_for_log(const std::string& text) {
+    std::unique_lock lock(log_mutex);
+    log_grew.wait(lock, [&] {
+      return std::any_of(log.begin(), log.end(),
+                         [&](const auto& line) { return line.second.find(text) != npos; });
+    });
+  }
+
+  /** A fake helper that writes its process id to a file first; the process keeps it on exec. */
+  fs::path fake_helper_with_pid(const fs::path& pid_file, const std::string& body) const {
+    return fake_helper("echo $$ > '" + pid_file.string() + "'\n" + body);
+  }
+
   TempDir dir;
   BridgeSlot slot;
   mutable int fakes = 0;
   std::mutex log_mutex;
+  std::condition_variable log_grew;
   std::vector<std::pair<LogLevel, std::string>> log;
+  static constexpr auto npos = std::string::npos;
 };
+
+/** A reply clock that moves only when the test advances it. */
+class FakeReplyClock final : public ReplyClock {
+public:
+  bool wait(std::future<Response>& reply, std::chrono::milliseconds timeout) const override {
+    std::unique_lock lock(m_mutex);
+    const auto deadline = m_now + timeout;
+    ++m_waiting;
+    m_changed.notify_all();
+    // Wakes for the reply or for the test's advance, whichever comes first.
+    while (m_now < deadline && reply.wait_for(0s) != std::future_status::ready) {
+      m_changed.wait_for(lock, 1ms);
+    }
+    --m_waiting;
+    return reply.wait_for(0s) == std::future_status::ready;
+  }
+
+  void advance(std::chrono::milliseconds by) {
+    std::lock_guard lock(m_mutex);
+    m_now += by;
+    m_changed.notify_all();
+  }
+
+  /** Returns once a request waits on this clock. */
+  void wait_for_waiter() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_waiting > 0; });
+  }
+
+private:
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  mutable int m_waiting = 0;
+  std::chrono::milliseconds m_now{0};
+};
+
+/** Waits until `done()` holds, looking again every few milliseconds; the test's timeout guards a
+ *  hang. */
+template <typename F> void wait_until(F done) {
+  while (!done()) {
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+/** The state letter of a process in /proc ('Z' once it has exited and not been reaped). */
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+pid_t read_pid(const fs::path& file) {
+  pid_t pid = 0;
+  wait_until([&] {
+    std::ifstream in(file);
+    return static_cast<bool>(in >> pid);
+  });
+  return pid;
+}
+
+/** Processes whose command line names `program`. */
+int processes_running(const fs::path& program) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline");
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    count += cmdline.find(program.string()) != std::string::npos ? 1 : 0;
+  }
+  return count;
+}
 
 TEST_F(BridgeTest, StartsTheHelperOnceAndNumbersRequestsFromR1) {
   auto bridge = start(TESSIVO_LLM_SCRIPTED);
@@ -118,7 +211,7 @@ cat > /dev/null)"));
   std::vector<std::thread> threads;
   for (int i = 0; i < 2; ++i) {
     threads.emplace_back([&] {
-      auto reply = bridge_request(*bridge, std::nullopt, "", "p", 5s);
+      auto reply = bridge_request(*bridge, std::nullopt, "", "p");
       std::lock_guard lock(m);
       replies[reply ? reply.value().id : "error"] = reply ? *reply.value().text : reply.error();
     });
@@ -157,36 +250,39 @@ TEST_F(BridgeTest, FuzzedHelperOutputIsSkippedAndTheRealReplyStillArrives) {
 echo '{"id":"r1","text":"after the noise"}'
 cat > /dev/null)"));
   ASSERT_TRUE(bridge);
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p", 20s)), "r1 after the noise");
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")), "r1 after the noise");
 }
 
 TEST_F(BridgeTest, ARequestWithoutReplyTimesOutAndItsLateReplyIsDropped) {
-  auto bridge = start(fake_helper(R"(read a; sleep 0.4
+  // The first reply comes only once the second request is in, long after the first gave up.
+  auto bridge = start(fake_helper(R"(read a; read b
 echo '{"id":"r1","text":"late"}'
-read b
 echo '{"id":"r2","text":"second"}'
 cat > /dev/null)"));
   ASSERT_TRUE(bridge);
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "first", 100ms)),
-            "error: apple-llm timeout");
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "second", 5s)), "r2 second");
+  FakeReplyClock clock;
+  std::string first;
+  std::thread asker(
+      [&] { first = outcome(bridge_request(*bridge, std::nullopt, "", "first", 100ms, clock)); });
+  clock.wait_for_waiter();
+  clock.advance(100ms);
+  asker.join();
+  EXPECT_EQ(first, "error: apple-llm timeout");
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "second")), "r2 second");
 }
 
 TEST_F(BridgeTest, AHelperThatDiesFailsItsRequestsAtOnce) {
-  auto bridge = start(fake_helper("read a; exit 3"));
+  const auto pid_file = dir / "helper.pid";
+  auto bridge = start(fake_helper_with_pid(pid_file, "read a; exit 3"));
   ASSERT_TRUE(bridge);
-  auto begun = std::chrono::steady_clock::now();
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")),
+  // With an hour to wait, only the helper's end can answer before the test's timeout.
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p", std::chrono::hours(1))),
             "error: apple-llm channel closed");
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
-  // The pipe has no reader any more: the write fails, and no SIGPIPE ends this process. (The
-  // kernel may release the child's stdin a moment after its stdout.)
-  std::string later;
-  for (int i = 0; i < 50 && later != "error: Broken pipe"; ++i) {
-    std::this_thread::sleep_for(20ms);
-    later = outcome(bridge_request(*bridge, std::nullopt, "", "p"));
-  }
-  EXPECT_EQ(later, "error: Broken pipe");
+  // Once the helper has exited the pipe has no reader: the write fails, and no SIGPIPE ends this
+  // process.
+  const pid_t helper = read_pid(pid_file);
+  wait_until([&] { return process_state(helper) == 'Z'; });
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")), "error: Broken pipe");
   // Not started again.
   EXPECT_EQ(get_bridge(slot, search_for(TESSIVO_LLM_SCRIPTED)).value(), bridge);
 }
@@ -197,12 +293,8 @@ TEST_F(BridgeTest, DrainsTheHelperErrorOutputIntoTheLog) {
 echo >&2; echo 'last words' >&2
 read a; echo '{"id":"r1","text":"ok"}'; cat > /dev/null)"));
   ASSERT_TRUE(bridge);
-  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p", 10s)), "r1 ok");
-  for (int i = 0;
-       i < 200 && (logged().empty() || logged().back().second.find("last") == std::string::npos);
-       ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")), "r1 ok");
+  wait_for_log("last words");
   ASSERT_FALSE(logged().empty());
   EXPECT_EQ(logged().back(),
             std::make_pair(LogLevel::info, std::string("[tessivo-llm:stderr] last words")));
@@ -264,9 +356,10 @@ TEST_F(BridgeTest, RacingFirstRequestsStartOneHelper) {
     EXPECT_EQ(b, bridges[0]);
   }
   ASSERT_TRUE(bridges[0]);
-  // Once the helper has answered, its start is on record; a second one would be too by now.
-  EXPECT_EQ(outcome(bridge_request(*bridges[0], std::nullopt, "", "p", 10s)), "r1 up");
-  std::this_thread::sleep_for(100ms);
+  // Once the helper has answered, its start is on record; a second one would still be running,
+  // since every helper waits for its input to end.
+  EXPECT_EQ(outcome(bridge_request(*bridges[0], std::nullopt, "", "p")), "r1 up");
+  EXPECT_EQ(processes_running(bin), 1);
   std::ifstream in(starts);
   int lines = 0;
   for (std::string line; std::getline(in, line);) {
@@ -282,13 +375,10 @@ TEST_F(BridgeTest, ShutdownLetsTheHelperAnswerWhatItHasThenRefusesRequests) {
   auto bridge = start(TESSIVO_LLM_SCRIPTED);
   ASSERT_TRUE(bridge);
   std::string in_flight;
-  std::thread asker([&] {
-    in_flight = outcome(bridge_request(*bridge, std::nullopt, "", "sleep=200 busy", 10s));
-  });
+  std::thread asker(
+      [&] { in_flight = outcome(bridge_request(*bridge, std::nullopt, "", "sleep=200 busy")); });
   // Shut down only once the helper has begun the generation.
-  for (int i = 0; i < 500 && !fs::exists(log_file); ++i) {
-    std::this_thread::sleep_for(2ms);
-  }
+  wait_until([&] { return fs::exists(log_file); });
   bridge->shutdown();
   asker.join();
   EXPECT_EQ(in_flight, "r1 [] sleep=200 busy");
@@ -300,11 +390,19 @@ TEST_F(BridgeTest, ShutdownLetsTheHelperAnswerWhatItHasThenRefusesRequests) {
 TEST_F(BridgeTest, ShutdownWaitsNoLongerThanItsGraceForAHelperThatStaysUp) {
   // A helper that would stay up for ten minutes: shutdown returns only by ending it after its
   // grace (a shutdown that waited for it would run into the test's timeout).
-  auto bridge = start(fake_helper("exec sleep 600"));
+  const auto pid_file = dir / "helper.pid";
+  auto bridge = start(fake_helper_with_pid(pid_file, "exec sleep 600"));
   ASSERT_TRUE(bridge);
+  const pid_t helper = read_pid(pid_file);
+  // The bridge never kills its helper: the test ends the one it started.
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ender(&helper, [](const pid_t* pid) {
+    ::kill(*pid, SIGKILL);
+    ::waitpid(*pid, nullptr, 0);
+  });
   bridge->shutdown(100ms);
   EXPECT_EQ(outcome(bridge_request(*bridge, std::nullopt, "", "p")),
             "error: apple-llm bridge closed");
+  EXPECT_NE(process_state(helper), 'Z');
 }
 
 } // namespace
