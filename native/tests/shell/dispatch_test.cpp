@@ -103,6 +103,22 @@ TEST_F(Dispatch, RefusalsCarryTheirTexts) {
             "ok: " + Json(app_data_dir("com.example.test")).dump());
 }
 
+TEST_F(Dispatch, GrantedCallsReachTheirPluginAndUnknownCommandsAreRefusedByName) {
+  auto app =
+      make_app({{"fs", {"nope"}, {}}, {"window", {"nope"}, {}}, {"store", {"get", "nope"}, {}}},
+               {Plugin::Fs, Plugin::Store});
+  const std::pair<const char*, const char*> cases[] = {
+      {"plugin:fs|nope", "Command plugin:fs|nope not found"},
+      {"plugin:store|nope", "Command plugin:store|nope not found"},
+      {"plugin:window|nope", "command plugin:window|nope is not supported"},
+      // Past the grants and the table, on the store's own thread.
+      {"plugin:store|get", "resource id 1 is invalid"},
+  };
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(error_of(call(*app, name, {{"rid", 1}, {"key", "a"}})), error) << name;
+  }
+}
+
 TEST_F(Dispatch, AHandlerThatThrowsIsAnsweredWithAnErrorAndTheNextCallStillRuns) {
   auto app = make_app({});
   for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
