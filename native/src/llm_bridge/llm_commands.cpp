@@ -27,7 +27,7 @@ Result<Response> ask(const std::optional<std::string>& op, const std::optional<s
 } // namespace
 
 void llm_generate(std::string system, std::string prompt,
-                        std::function<void(Result<std::string>)> done) {
+                  std::function<void(Result<std::string>)> done) {
   run_detached<Result<std::string>>(
       [system = std::move(system), prompt = std::move(prompt)]() -> Result<std::string> {
         auto reply = ask(std::nullopt, system, prompt);

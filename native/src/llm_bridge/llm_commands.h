@@ -11,7 +11,7 @@ namespace tessivo::llm_bridge {
 /** Generates a text from the system instructions and the prompt. Returns at once; `done` is
  *  called exactly once, from any thread, with the text or the error text. */
 void llm_generate(std::string system, std::string prompt,
-                        std::function<void(Result<std::string>)> done);
+                  std::function<void(Result<std::string>)> done);
 
 /** Asks whether the on-device model can be used. Returns at once; `done` is called exactly once,
  *  from any thread, with {"available": bool, "reason": string} or the error text. */

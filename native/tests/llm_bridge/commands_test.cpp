@@ -22,7 +22,7 @@ TEST(LlmBridgeCommands, AnswerFromTheShippedHelperOnLinux) {
 
   std::promise<Result<std::string>> generation;
   llm_generate("", "こんにちは",
-                     [&](Result<std::string> r) { generation.set_value(std::move(r)); });
+               [&](Result<std::string> r) { generation.set_value(std::move(r)); });
   auto text = generation.get_future().get();
   ASSERT_FALSE(text);
   EXPECT_NE(text.error().find("deviceNotEligible"), std::string::npos) << text.error();

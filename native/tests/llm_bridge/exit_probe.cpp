@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   // The helper is mid-generation when the application ends: it still answers, then exits.
   std::promise<Result<std::string>> generation;
   llm_generate("s", "sleep=300 last",
-                     [&](Result<std::string> r) { generation.set_value(std::move(r)); });
+               [&](Result<std::string> r) { generation.set_value(std::move(r)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   shutdown_llm_bridge();
   // The reply is delivered before the shutdown returns; the thread that waited for it hands it
