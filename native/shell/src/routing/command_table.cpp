@@ -100,8 +100,7 @@ void add(Table& table, std::string_view group, const std::vector<std::string_vie
 Table build_commands() {
   Table table;
   add(table, "fs", fs_command_names(), {Thread::io, fs_command});
-  add(table, "store", {"load", "get", "set", "delete", "keys", "entries", "save"},
-      {Thread::io, store_command});
+  add(table, "store", StoreRegistry::command_names(), {Thread::io, store_command});
   add(table, "shell", {"open"}, {Thread::io, opener_command});
   add(table, "credentials", {"get", "set", "delete"}, {Thread::secrets, credentials_command});
   add(table, "updater", {"check", "download", "install", "download_and_install"},
