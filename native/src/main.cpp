@@ -1,8 +1,8 @@
 // Tessivo: --help and --version answer at once; everything else picks the drawing path and
 // starts in run.
-#include "lib/command_line.h"
-#include "lib/renderer_choice.h"
-#include "lib/run.h"
+#include "startup/command_line.h"
+#include "startup/renderer_choice.h"
+#include "startup/run.h"
 
 #include <cstdio>
 

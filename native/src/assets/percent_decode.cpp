@@ -1,5 +1,8 @@
 #include "percent_decode.h"
 
+// Written here rather than g_uri_unescape_string, which refuses the whole path for a "%" without
+// two hex digits or an escaped NUL, where a served path keeps the "%" as it is.
+
 namespace tessivo {
 namespace {
 

@@ -5,7 +5,7 @@
 #include "default_icon.h"
 #include "first_home_hint.h"
 #include "grants.h"
-#include "lib/app_version.h"
+#include "startup/app_version.h"
 #include "updater_config.h"
 
 #include <cstdlib>

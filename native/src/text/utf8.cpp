@@ -1,5 +1,8 @@
 #include "utf8.h"
 
+// Written here rather than g_utf8_make_valid: GLib gives one U+FFFD per bad byte (a cut sequence
+// becomes several) and turns NUL into U+FFFD; these give one per maximal invalid subsequence.
+
 namespace tessivo {
 
 namespace {

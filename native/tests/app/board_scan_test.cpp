@@ -1,6 +1,6 @@
 // The native half of the vault scan: what a board file's summary holds, which files the scan
 // lists, and that unchanged files are not read again.
-#include "scope.h"
+#include "core/scope.h"
 #include "vault/board_scan.h"
 
 #include <atomic>

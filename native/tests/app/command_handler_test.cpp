@@ -1,8 +1,8 @@
-#include "bridge_message.h"
+#include "commands/command_args.h"
+#include "commands/command_handler.h"
+#include "core/bridge_message.h"
+#include "desktop/tray.h"
 #include "fake_app.h"
-#include "lib/command_args.h"
-#include "lib/command_handler.h"
-#include "tray.h"
 
 #include <gtest/gtest.h>
 

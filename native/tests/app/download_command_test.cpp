@@ -1,8 +1,8 @@
 // The download command end to end against a local stand-in for the model repository.
-#include "bridge_message.h"
+#include "commands/command_handler.h"
+#include "core/bridge_message.h"
 #include "fake_app.h"
 #include "fake_http_server.h"
-#include "lib/command_handler.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // Each failure the page acts on, made by the command that really makes it, reaches the page's
 // bridge script with its kind beside its unchanged text.
-#include "bridge_message.h"
+#include "commands/command_handler.h"
+#include "core/bridge_message.h"
 #include "fake_app.h"
-#include "lib/command_handler.h"
 #include "plugins/fs.h"
 #include "plugins/updater/updater.h"
 #include "tiny_model.h"

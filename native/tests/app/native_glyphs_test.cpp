@@ -1,7 +1,7 @@
 // The tray label and the native dialogs are drawn by GTK through Pango and fontconfig: the
 // Japanese and emoji they show must find real glyphs in the fonts the setup installs.
 #include "context/default_icon.h"
-#include "tray.h"
+#include "desktop/tray.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>

@@ -1,4 +1,4 @@
-#include "lib/renderer_choice.h"
+#include "startup/renderer_choice.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,6 +1,6 @@
 // The file manager is asked over the real session bus (run under dbus-run-session), with a
 // stand-in that owns the freedesktop FileManager1 name and records what it is asked to show.
-#include "lib/reveal_in_finder.h"
+#include "desktop/reveal_in_finder.h"
 
 #include <chrono>
 #include <condition_variable>

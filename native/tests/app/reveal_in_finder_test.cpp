@@ -1,4 +1,4 @@
-#include "lib/reveal_in_finder.h"
+#include "desktop/reveal_in_finder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Start-up failures that need the real shell with a display (run under Xvfb).
 #include "context/build_context.h"
-#include "lib/run.h"
+#include "startup/run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "context/build_context.h"
-#include "lib/context_thread.h"
-#include "lib/run.h"
+#include "startup/context_thread.h"
+#include "startup/run.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

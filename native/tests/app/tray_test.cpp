@@ -1,6 +1,6 @@
 #include "context/default_icon.h"
+#include "desktop/tray.h"
 #include "fake_app.h"
-#include "tray.h"
 
 #include <gtest/gtest.h>
 

@@ -87,23 +87,26 @@ TEST_F(EngineCommands, InstalledWhenOllamaIsOnPath) {
 
 TEST_F(EngineCommands, StartsOllamaServeDetachedWithoutWaiting) {
   const auto marker = dir / "marker.txt";
-  // Records how it was started, after a pause that a waiting caller would sit through.
+  const auto go = dir / "go";
+  // Records how it was started, once the test says so: a caller that waited for it would never
+  // return, and run into the test's timeout.
   make_program(dir, "bin/ollama",
-               "PATH=/usr/bin:/bin; sleep 1.5\n"
-               "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1)\n"
-               "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
-               "printf 'args=%s\\nstdin=%s\\nstdout=%s\\nleader=%s/%s\\n' \"$*\" \"$in\" "
-               "\"$out\" \"$sid\" $$ > '" +
+               "PATH=/usr/bin:/bin; while [ ! -e '" + go.string() +
+                   "' ]; do sleep 0.01; done\n"
+                   "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1)\n"
+                   "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
+                   "printf 'args=%s\\nstdin=%s\\nstdout=%s\\nleader=%s/%s\\n' \"$*\" \"$in\" "
+                   "\"$out\" \"$sid\" $$ > '" +
                    marker.string() + ".tmp'\nmv '" + marker.string() + ".tmp' '" + marker.string() +
                    "'");
   ::setenv("PATH", (dir / "bin").c_str(), 1);
 
-  auto begun = std::chrono::steady_clock::now();
   auto started = start_engine_app();
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 1s);
   ASSERT_TRUE(started) << started.error();
+  EXPECT_FALSE(fs::exists(marker));
+  std::ofstream(go).put('\n');
 
-  for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
+  while (!fs::exists(marker)) {
     std::this_thread::sleep_for(10ms);
   }
   std::ifstream in(marker);

@@ -2,7 +2,7 @@
 // with a time limit.
 #pragma once
 
-#include "apple_llm/child_pipes.h"
+#include "llm_bridge/child_pipes.h"
 
 #include <chrono>
 #include <optional>
@@ -73,7 +73,7 @@ public:
 
   bool started() const { return m_pipes.pid > 0; }
 
-  void send(const std::string& text) { (void)apple_llm::write_all(m_pipes.stdin_fd, text); }
+  void send(const std::string& text) { (void)llm_bridge::write_all(m_pipes.stdin_fd, text); }
   void send_line(const std::string& line) { send(line + "\n"); }
 
   void close_input() {
@@ -109,12 +109,12 @@ public:
   }
 
 private:
-  static apple_llm::ChildPipes spawn(const std::string& program) {
-    auto child = apple_llm::spawn_with_pipes(program);
-    return child ? child.value() : apple_llm::ChildPipes{};
+  static llm_bridge::ChildPipes spawn(const std::string& program) {
+    auto child = llm_bridge::spawn_with_pipes(program);
+    return child ? child.value() : llm_bridge::ChildPipes{};
   }
 
-  apple_llm::ChildPipes m_pipes;
+  llm_bridge::ChildPipes m_pipes;
   LineReader m_out{m_pipes.stdout_fd};
   LineReader m_err{m_pipes.stderr_fd};
   bool m_reaped = false;

@@ -42,9 +42,9 @@ protected:
     return lines;
   }
 
-  /** Waits until the log holds `count` lines (or a few seconds pass) and returns it. */
+  /** Waits until the log holds `count` lines and returns it (the test's timeout guards a hang). */
   std::vector<std::string> wait_log(size_t count) const {
-    for (int i = 0; i < 400 && log_lines().size() < count; ++i) {
+    while (log_lines().size() < count) {
       std::this_thread::sleep_for(5ms);
     }
     return log_lines();

@@ -1,5 +1,5 @@
-#include "atomic_file.h"
-#include "beneath.h"
+#include "core/atomic_file.h"
+#include "core/beneath.h"
 #include "temp_dir.h"
 
 #include <atomic>

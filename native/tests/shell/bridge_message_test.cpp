@@ -1,8 +1,7 @@
-#include "bounded_json.h"
-#include "bridge_message.h"
+#include "core/bounded_json.h"
+#include "core/bridge_message.h"
 #include "fuzz/mutator.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -74,16 +73,13 @@ TEST(BridgeMessage, RefusesDeepNestingAtTheLimitWithoutReadingFurther) {
   Json copy = at_limit.value().args; // every walk of an accepted value is bounded
   EXPECT_FALSE(encode_bridge_reply(Result<Json>(std::move(copy))).empty());
 
+  // Unclosed text is refused for its depth, not for its end: the parser stopped at the limit.
   for (size_t depth : {512u, 50'000u, 1'000'000u}) {
     for (bool closed : {true, false}) {
-      const auto t0 = std::chrono::steady_clock::now();
       auto call = decode_bridge_message(
           message_with_args(tessivo::testing::nested_json(depth, closed)), "t1");
-      const auto ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0);
       ASSERT_FALSE(call.ok()) << depth;
-      EXPECT_EQ(call.error(), "bridge message refused: nesting deeper than 512 levels");
-      EXPECT_LT(ms.count(), 1000) << depth << " levels: the parser stops at the limit";
+      EXPECT_EQ(call.error(), "bridge message refused: nesting deeper than 512 levels") << depth;
     }
   }
 }

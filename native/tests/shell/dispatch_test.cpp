@@ -1,4 +1,4 @@
-#include "detail/shell_app.h"
+#include "gtk/shell_app.h"
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +101,22 @@ TEST_F(Dispatch, RefusalsCarryTheirTexts) {
   EXPECT_EQ(error_of(call(*app, "plugin:broken", {})), "Command plugin:broken not found");
   EXPECT_EQ(error_of(call(*app, "plugin:path|resolve_directory", {{"directory", "appData"}})),
             "ok: " + Json(app_data_dir("com.example.test")).dump());
+}
+
+TEST_F(Dispatch, GrantedCallsReachTheirPluginAndUnknownCommandsAreRefusedByName) {
+  auto app =
+      make_app({{"fs", {"nope"}, {}}, {"window", {"nope"}, {}}, {"store", {"get", "nope"}, {}}},
+               {Plugin::Fs, Plugin::Store});
+  const std::pair<const char*, const char*> cases[] = {
+      {"plugin:fs|nope", "Command plugin:fs|nope not found"},
+      {"plugin:store|nope", "Command plugin:store|nope not found"},
+      {"plugin:window|nope", "command plugin:window|nope is not supported"},
+      // Past the grants and the table, on the store's own thread.
+      {"plugin:store|get", "resource id 1 is invalid"},
+  };
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(error_of(call(*app, name, {{"rid", 1}, {"key", "a"}})), error) << name;
+  }
 }
 
 TEST_F(Dispatch, AHandlerThatThrowsIsAnsweredWithAnErrorAndTheNextCallStillRuns) {

@@ -1,4 +1,4 @@
-#include "detail/font_families.h"
+#include "core/font_families.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

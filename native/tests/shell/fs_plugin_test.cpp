@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "core/atomic_file.h"
 #include "plugins/fs.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "csp.h"
-#include "grants.h"
+#include "core/csp.h"
+#include "core/grants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "detail/page_recovery.h"
+#include "core/page_recovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "detail/pending_writes.h"
 #include "plugins/fs_guarded.h"
+#include "plugins/pending_writes.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

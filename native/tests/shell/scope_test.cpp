@@ -1,4 +1,4 @@
-#include "scope.h"
+#include "core/scope.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

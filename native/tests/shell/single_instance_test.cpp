@@ -1,4 +1,4 @@
-#include "detail/single_instance.h"
+#include "core/single_instance.h"
 #include "shell/temp_dir.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "tray_model.h"
+#include "core/tray_model.h"
 
 #include <gtest/gtest.h>
 

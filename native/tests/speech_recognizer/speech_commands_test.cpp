@@ -1,6 +1,6 @@
+#include "commands/command_handler.h"
 #include "event_log.h"
 #include "fake_app.h"
-#include "lib/command_handler.h"
 #include "speech_audio.h"
 #include "test_support.h"
 #include "tiny_model.h"

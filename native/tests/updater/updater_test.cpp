@@ -4,7 +4,7 @@
 #include "fake_http_server.h"
 #include "temp_dir.h"
 
-#include <base64.h>
+#include <core/base64.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plugins/updater/minisign.h>

@@ -2,12 +2,14 @@
 // application's identity.
 #pragma once
 
-#include "../scope.h"
+#include "core/scope.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tessivo/result.h>
 #include <tessivo/shell.h>
+#include <vector>
 
 namespace tessivo::shell::detail {
 
@@ -18,6 +20,10 @@ std::optional<Result<Json>> run_path_command(const std::string& command, const J
 /** "plugin:app|{command}": name, version, identifier and friends. */
 std::optional<Result<Json>> run_app_command(const std::string& command, const Json& args,
                                             const Identity& identity);
+
+/** The commands each of the two knows. */
+std::vector<std::string_view> path_command_names();
+std::vector<std::string_view> app_command_names();
 
 /** The shell's own version, as the app plugin reports it. */
 inline constexpr const char* shell_version = "0.2.1";

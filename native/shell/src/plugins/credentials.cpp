@@ -1,6 +1,6 @@
 #include "credentials.h"
 
-#include "../args.h"
+#include "core/args.h"
 
 #include <condition_variable>
 #include <libsecret/secret.h>

@@ -1,14 +1,16 @@
 #include "fs.h"
 
-#include "../args.h"
-#include "../atomic_file.h"
-#include "../base64.h"
+#include "core/args.h"
+#include "core/atomic_file.h"
+#include "core/base64.h"
 #include "fs_guarded.h"
 
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -304,44 +306,44 @@ Result<Json> rename(const Json& args, const ScopeChecker& scope) {
   return Json(nullptr);
 }
 
+using FsCommand = Result<Json> (*)(const Json&, const ScopeChecker&);
+
+const std::map<std::string_view, FsCommand>& fs_commands() {
+  static const std::map<std::string_view, FsCommand> table{
+      {"exists", exists},
+      {"mkdir", mkdir},
+      {"read_dir", read_dir},
+      {"read_file", [](const Json& a, const ScopeChecker& s) { return read_file(a, s, false); }},
+      {"read_text_file",
+       [](const Json& a, const ScopeChecker& s) { return read_file(a, s, true); }},
+      {"read_text_file_stamped", read_text_file_stamped},
+      {"write_text_file_unless_changed", write_text_file_unless_changed},
+      {"write_file", [](const Json& a, const ScopeChecker& s) { return write_file(a, s, false); }},
+      {"write_text_file",
+       [](const Json& a, const ScopeChecker& s) { return write_file(a, s, true); }},
+      {"remove", remove},
+      {"rename", rename},
+  };
+  return table;
+}
+
 } // namespace
+
+std::vector<std::string_view> fs_command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& [name, command] : fs_commands()) {
+    names.push_back(name);
+  }
+  return names;
+}
 
 std::optional<Result<Json>> run_fs_command(const std::string& command, const Json& args,
                                            const ScopeChecker& scope) {
-  if (command == "exists") {
-    return exists(args, scope);
+  auto it = fs_commands().find(command);
+  if (it == fs_commands().end()) {
+    return std::nullopt;
   }
-  if (command == "mkdir") {
-    return mkdir(args, scope);
-  }
-  if (command == "read_dir") {
-    return read_dir(args, scope);
-  }
-  if (command == "read_file") {
-    return read_file(args, scope, false);
-  }
-  if (command == "read_text_file") {
-    return read_file(args, scope, true);
-  }
-  if (command == "read_text_file_stamped") {
-    return read_text_file_stamped(args, scope);
-  }
-  if (command == "write_text_file_unless_changed") {
-    return write_text_file_unless_changed(args, scope);
-  }
-  if (command == "write_file") {
-    return write_file(args, scope, false);
-  }
-  if (command == "write_text_file") {
-    return write_file(args, scope, true);
-  }
-  if (command == "remove") {
-    return remove(args, scope);
-  }
-  if (command == "rename") {
-    return rename(args, scope);
-  }
-  return std::nullopt;
+  return it->second(args, scope);
 }
 
 } // namespace tessivo::shell::detail

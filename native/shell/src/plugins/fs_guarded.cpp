@@ -1,7 +1,7 @@
 #include "fs_guarded.h"
 
-#include "../args.h"
-#include "../atomic_file.h"
+#include "core/args.h"
+#include "core/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // file still has the stamp the page last saw.
 #pragma once
 
-#include "../scope.h"
+#include "core/scope.h"
 
 #include <optional>
 #include <string>

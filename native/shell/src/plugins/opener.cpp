@@ -1,6 +1,6 @@
 #include "opener.h"
 
-#include "../args.h"
+#include "core/args.h"
 
 #include <glib.h>
 #include <tessivo/child_signals.h>

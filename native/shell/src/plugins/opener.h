@@ -2,7 +2,7 @@
 // program, through xdg-open with an argument vector (never a shell).
 #pragma once
 
-#include "../scope.h"
+#include "core/scope.h"
 
 #include <optional>
 #include <string>

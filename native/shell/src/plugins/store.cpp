@@ -1,12 +1,13 @@
 #include "store.h"
 
-#include "../args.h"
-#include "../atomic_file.h"
-#include "../bounded_json.h"
-#include "../unique_fd.h"
+#include "core/args.h"
+#include "core/atomic_file.h"
+#include "core/bounded_json.h"
+#include "core/unique_fd.h"
 
-#include <algorithm>
 #include <fcntl.h>
+#include <map>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -67,59 +68,107 @@ Result<StoreRegistry::Store*> StoreRegistry::find(const Json& args, const std::s
   return &it->second;
 }
 
+namespace {
+
+/** One command on an open store: its keys and values, and the file they are saved to. */
+using StoreCommand = Result<Json> (*)(nlohmann::json& data, const fs::path& file, const Json& args,
+                                      const std::string& command);
+
+Result<Json> list(nlohmann::json& data, bool pairs) {
+  Json out = Json::array();
+  for (auto& [key, value] : data.items()) {
+    out.push_back(pairs ? Json::array({key, Json(value)}) : Json(key));
+  }
+  return out;
+}
+
+Result<Json> save(nlohmann::json& data, const fs::path& file, const Json&, const std::string&) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) {
+    return make_error("failed to create folder " + file.parent_path().string() + ": " +
+                      ec.message());
+  }
+  auto written = write_file_atomic(file, data.dump(2));
+  if (!written) {
+    return make_error(written.error());
+  }
+  return Json(nullptr);
+}
+
+Result<Json> get(nlohmann::json& data, const fs::path&, const Json& args,
+                 const std::string& command) {
+  auto key = arg<std::string>(args, "key", command);
+  if (!key) {
+    return make_error(key.error());
+  }
+  auto it = data.find(key.value());
+  return it == data.end() ? Json::array({nullptr, false}) : Json::array({Json(*it), true});
+}
+
+Result<Json> erase(nlohmann::json& data, const fs::path&, const Json& args,
+                   const std::string& command) {
+  auto key = arg<std::string>(args, "key", command);
+  if (!key) {
+    return make_error(key.error());
+  }
+  return Json(data.erase(key.value()) > 0);
+}
+
+Result<Json> set(nlohmann::json& data, const fs::path&, const Json& args,
+                 const std::string& command) {
+  auto key = arg<std::string>(args, "key", command);
+  if (!key) {
+    return make_error(key.error());
+  }
+  auto value = args.find("value");
+  if (value == args.end()) {
+    return make_error(
+        invalid_args("value", command, "command " + command + " missing required key value"));
+  }
+  data[key.value()] = *value;
+  return Json(nullptr);
+}
+
+const std::map<std::string_view, StoreCommand>& store_commands() {
+  static const std::map<std::string_view, StoreCommand> table{
+      {"get", get},
+      {"set", set},
+      {"delete", erase},
+      {"keys", [](nlohmann::json& data, const fs::path&, const Json&,
+                  const std::string&) { return list(data, false); }},
+      {"entries", [](nlohmann::json& data, const fs::path&, const Json&,
+                     const std::string&) { return list(data, true); }},
+      {"save", save},
+  };
+  return table;
+}
+
+} // namespace
+
+std::vector<std::string_view> StoreRegistry::command_names() {
+  std::vector<std::string_view> names{"load"};
+  for (const auto& [name, command] : store_commands()) {
+    names.push_back(name);
+  }
+  return names;
+}
+
 std::optional<Result<Json>> StoreRegistry::run(const std::string& command, const Json& args) {
   std::lock_guard lock(m_mutex);
+  // Loading opens a store; every other command works on an open one.
   if (command == "load") {
     return load(args);
   }
-  static const char* known[] = {"get", "set", "delete", "keys", "entries", "save"};
-  if (std::find(std::begin(known), std::end(known), command) == std::end(known)) {
+  auto it = store_commands().find(command);
+  if (it == store_commands().end()) {
     return std::nullopt;
   }
   auto found = find(args, command);
   if (!found) {
     return Result<Json>(make_error(found.error()));
   }
-  Store& store = *found.value();
-
-  if (command == "keys" || command == "entries") {
-    Json out = Json::array();
-    for (auto& [key, value] : store.data.items()) {
-      out.push_back(command == "keys" ? Json(key) : Json::array({key, Json(value)}));
-    }
-    return out;
-  }
-  if (command == "save") {
-    std::error_code ec;
-    fs::create_directories(store.file.parent_path(), ec);
-    if (ec) {
-      return Result<Json>(make_error("failed to create folder " +
-                                     store.file.parent_path().string() + ": " + ec.message()));
-    }
-    auto written = write_file_atomic(store.file, store.data.dump(2));
-    if (!written) {
-      return Result<Json>(make_error(written.error()));
-    }
-    return Json(nullptr);
-  }
-  auto key = arg<std::string>(args, "key", command);
-  if (!key) {
-    return Result<Json>(make_error(key.error()));
-  }
-  if (command == "get") {
-    auto it = store.data.find(key.value());
-    return it == store.data.end() ? Json::array({nullptr, false}) : Json::array({Json(*it), true});
-  }
-  if (command == "delete") {
-    return Json(store.data.erase(key.value()) > 0);
-  }
-  auto value = args.find("value");
-  if (value == args.end()) {
-    return Result<Json>(make_error(
-        invalid_args("value", command, "command " + command + " missing required key value")));
-  }
-  store.data[key.value()] = *value;
-  return Json(nullptr);
+  return it->second(found.value()->data, found.value()->file, args, command);
 }
 
 } // namespace tessivo::shell::detail

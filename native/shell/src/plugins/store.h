@@ -7,8 +7,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tessivo/result.h>
 #include <tessivo/shell.h>
+#include <vector>
 
 namespace tessivo::shell::detail {
 
@@ -20,6 +22,9 @@ public:
   /** Runs "plugin:store|{command}"; nothing when the plugin has no such command. Blocking file
    *  work: call it off the main thread. */
   std::optional<Result<Json>> run(const std::string& command, const Json& args);
+
+  /** The commands `run` knows. */
+  static std::vector<std::string_view> command_names();
 
 private:
   struct Store {

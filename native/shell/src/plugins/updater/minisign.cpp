@@ -1,6 +1,6 @@
 #include "minisign.h"
 
-#include "../../base64.h"
+#include "core/base64.h"
 
 #include <algorithm>
 #include <array>
