@@ -52,8 +52,11 @@ std::optional<std::filesystem::path> installed_model_file(const std::string& mod
  *  when whisper does not know the language. */
 std::optional<std::string> whisper_language(const std::string& lang);
 
-/** How a session's worker and its runs' threads are scheduled. */
-inline constexpr whisper::ThreadPriority RECOGNIZER_PRIORITY = {true, whisper::BACKGROUND_NICENESS};
+/** How a session's worker and its runs' threads are scheduled: batch, so their wake-ups never
+ *  preempt the window's thread, but at normal niceness. Lowered further, beside other programs'
+ *  busy threads they got a tenth of a core each and the speech fell minutes behind; the runs take
+ *  only free cores (FreeCores), so they do not crowd the window on a quiet machine either. */
+inline constexpr whisper::ThreadPriority RECOGNIZER_PRIORITY = {true, 0};
 
 /** Where a session's runs go. */
 struct RunPlacement {
