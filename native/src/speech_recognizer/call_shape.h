@@ -19,7 +19,7 @@ inline constexpr int TOKENS_PER_SECOND = 30;
 
 /** Threads for the recognizer's runs out of `available` cores: one is left to the window, and
  *  never fewer than 1 nor more than 8. On two cores both are used: one thread cannot keep up
- *  there, and the runs are at background priority, so the window still gets a core at once. */
+ *  there, and the runs are batch-scheduled, so the window's thread still gets a core at once. */
 unsigned recognizer_threads(unsigned available);
 
 /** The run for `samples` (16 kHz) of one utterance on a model whose whole 30 s window is

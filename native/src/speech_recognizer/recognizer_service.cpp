@@ -2,6 +2,7 @@
 
 #include "background_priority.h"
 #include "call_shape.h"
+#include "free_cores.h"
 #include "loaded_model.h"
 #include "model_files.h"
 #include "recognizer_tuning.h"
@@ -51,17 +52,22 @@ Error not_allowed(const Error& why) {
 } // namespace
 
 TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int model_audio_ctx,
-                               std::string language) {
-  const unsigned threads = recognizer_threads(whisper::available_processors());
+                               std::string language, RunPlacement placement) {
+  auto cores = placement.threads == 0 ? std::make_shared<FreeCores>(steady_seconds()) : nullptr;
   return [runner = std::move(runner), language = std::move(language), model_audio_ctx,
-          threads](const std::vector<float>& samples,
-                   const std::atomic<bool>& cancel) -> Result<std::string> {
+          placement = std::move(placement),
+          cores](const std::vector<float>& samples,
+                 const std::atomic<bool>& cancel) -> Result<std::string> {
     // The session's worker does nothing but transcribe and tell: it is lowered once, and the
     // runs stay on it.
     thread_local bool lowered = false;
     if (!lowered) {
-      whisper::lower_to_background_priority();
+      whisper::lower_calling_thread(placement.priority);
       lowered = true;
+    }
+    const unsigned threads = cores ? cores->threads(steady_seconds()) : placement.threads;
+    if (placement.on_run) {
+      placement.on_run(threads);
     }
     auto shape = call_shape(samples.size(), model_audio_ctx, threads);
     shape.on_calling_thread = true;

@@ -2,6 +2,7 @@
 // installed whisper model and runs one StreamingRecognizer; results go out as events.
 #pragma once
 
+#include "background_priority.h"
 #include "streaming_recognizer.h"
 
 #include <cstdint>
@@ -51,11 +52,26 @@ std::optional<std::filesystem::path> installed_model_file(const std::string& mod
  *  when whisper does not know the language. */
 std::optional<std::string> whisper_language(const std::string& lang);
 
+/** How a session's worker and its runs' threads are scheduled: batch, so their wake-ups never
+ *  preempt the window's thread, but at normal niceness. Lowered further, beside other programs'
+ *  busy threads they got a tenth of a core each and the speech fell minutes behind; the runs take
+ *  only free cores (FreeCores), so they do not crowd the window on a quiet machine either. */
+inline constexpr whisper::ThreadPriority RECOGNIZER_PRIORITY = {true, 0};
+
+/** Where a session's runs go. */
+struct RunPlacement {
+  /** Threads per run; 0 takes as many as other programs leave cores free (FreeCores). */
+  unsigned threads = 0;
+  whisper::ThreadPriority priority = RECOGNIZER_PRIORITY;
+  /** Told the threads of each run as it starts (the benchmark counts them). */
+  std::function<void(unsigned threads)> on_run;
+};
+
 /** A session's transcription on `runner`: each utterance's run sized to its audio (call_shape)
- *  on recognizer_threads(), at background priority; the segments' texts joined, empty when
- *  nothing was said. */
+ *  on the placement's threads and priority; the segments' texts joined, empty when nothing was
+ *  said. */
 TranscribeFn model_transcriber(std::shared_ptr<whisper::ModelRunner> runner, int model_audio_ctx,
-                               std::string language);
+                               std::string language, RunPlacement placement = {});
 
 struct StartRequest {
   std::string lang;

@@ -13,9 +13,19 @@ namespace tessivo::whisper {
 /** The niceness a run's threads take (batch scheduling on top: no wake-up preemption of others). */
 inline constexpr int BACKGROUND_NICENESS = 10;
 
+/** How a thread that computes is scheduled. */
+struct ThreadPriority {
+  /** Batch scheduling: the thread's wake-ups do not preempt the thread running on the core. */
+  bool batch = true;
+  int niceness = BACKGROUND_NICENESS;
+};
+
 /** Lowers the calling thread, and every thread it starts from now on (OpenMP's workers among
- *  them), to batch scheduling at BACKGROUND_NICENESS; a thread already nicer keeps its niceness.
- *  A thread cannot raise itself back: call it only on a thread that does nothing else. */
+ *  them), to `priority`; a thread already nicer keeps its niceness. A thread cannot raise itself
+ *  back: call it only on a thread that does nothing else. */
+void lower_calling_thread(ThreadPriority priority);
+
+/** lower_calling_thread at batch scheduling and BACKGROUND_NICENESS. */
 void lower_to_background_priority();
 
 /** Runs fn on a new thread lowered by lower_to_background_priority and returns its result; the

@@ -25,8 +25,8 @@ struct RunShape {
   int audio_ctx = 0;
   /** Tokens after which the text must end; 0 leaves whisper's own limit. */
   int max_tokens = 0;
-  /** The calling thread is already at background priority (lower_to_background_priority) and
-   *  the run stays on it, so OpenMP keeps its worker threads from one call to the next. */
+  /** The calling thread is already lowered (lower_calling_thread) and the run stays on it, so
+   *  OpenMP keeps its worker threads from one call to the next. */
   bool on_calling_thread = false;
 };
 

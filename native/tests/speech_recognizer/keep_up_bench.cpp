@@ -13,9 +13,11 @@
 // (encode and decode as whisper.cpp times them on the same samples), and the telling.
 // SPEECH_BENCH_WINDOW_MS=n runs a stand-in for the window's thread (n ms of work per 60 Hz frame)
 // and prints how late its frames began. SPEECH_BENCH_COMPARE=n compares the first n final calls
-// with whisper.cpp's own (8; 0 for none). SPEECH_BENCH_BUSY=n runs n busy threads beside the
-// recognizer, on the same cores, for the whole run and the calls alone after it (a shared
-// machine: a video call, a build).
+// alone and with whisper.cpp's own (8; 0 for none; SPEECH_BENCH_LIBRARY=0 skips whisper.cpp's).
+// SPEECH_BENCH_BUSY=n runs n busy threads beside the recognizer, on the same cores, for the whole
+// run and the calls alone after it (a shared machine: a video call, a build).
+// SPEECH_BENCH_THREADS=n, SPEECH_BENCH_NICE=n and SPEECH_BENCH_BATCH=0|1 place the runs otherwise
+// than the application does.
 #include "call_shape.h"
 #include "loaded_model.h"
 #include "recognizer_service.h"
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +40,10 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <whisper.h>
@@ -172,18 +178,22 @@ void print_parts(const std::vector<Told>& told, const std::vector<double>& speec
   std::vector<double> wait;
   std::vector<double> call;
   std::vector<double> tell;
-  for (std::size_t i = 0; i < told.size() && i < speech_ends.size(); ++i) {
-    const std::size_t k = cut_frame(audio, told[i].call.samples);
-    if (k >= fed.size()) {
+  for (const auto& t : told) {
+    const std::size_t k = cut_frame(audio, t.call.samples);
+    // A final that joined several utterances: the last of them is the one its cut ended.
+    const double cut_at = static_cast<double>((k + 1) * FRAME) / 16000;
+    const auto last = std::upper_bound(speech_ends.begin(), speech_ends.end(), cut_at);
+    if (k >= fed.size() || last == speech_ends.begin()) {
       continue;
     }
-    cut.push_back(seconds_between(start, fed[k]) - speech_ends[i]);
-    wait.push_back(seconds_between(fed[k], told[i].call.start));
-    call.push_back(told[i].call.seconds);
-    tell.push_back(seconds_between(told[i].call.end, told[i].at));
+    cut.push_back(seconds_between(start, fed[k]) - *(last - 1));
+    wait.push_back(seconds_between(fed[k], t.call.start));
+    call.push_back(t.call.seconds);
+    tell.push_back(seconds_between(t.call.end, t.at));
   }
   std::printf("|   | where the delay goes, s (median / p95) | cut after the speech %.2f / %.2f | "
-              "wait behind an interim %.2f / %.2f | final call %.2f / %.2f (whisper.cpp: encode "
+              "wait for the call before (interim or final) %.2f / %.2f | final call %.2f / %.2f "
+              "(whisper.cpp: encode "
               "%.2f, decode %.2f) | told %.3f / %.3f |\n",
               quantile(cut, 0.5), quantile(cut, 0.95), quantile(wait, 0.5), quantile(wait, 0.95),
               quantile(call, 0.5), quantile(call, 0.95), library.first / 1000,
@@ -192,31 +202,41 @@ void print_parts(const std::vector<Told>& told, const std::vector<double>& speec
 
 } // namespace
 
-/** Threads that keep a core busy each, as other programs do, until stopped. */
-class BusyThreads {
+/** Another program that keeps `n` cores busy (a video call, a build), on the same cores as the
+ *  recognizer, until destroyed. A process of its own, as other programs are: the recognizer
+ *  tells its own CPU time from theirs. */
+class BusyProgram {
 public:
-  explicit BusyThreads(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      m_threads.emplace_back([this] {
-        volatile std::uint64_t x = 0;
-        while (!m_stop.load(std::memory_order_relaxed)) {
-          x = x + 1;
-        }
-      });
+  explicit BusyProgram(std::size_t n) {
+    if (n == 0) {
+      return;
+    }
+    m_child = fork();
+    if (m_child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (std::size_t i = 1; i < n; ++i) {
+        std::thread(spin).detach();
+      }
+      spin();
     }
   }
-  ~BusyThreads() {
-    m_stop = true;
-    for (auto& t : m_threads) {
-      t.join();
+  ~BusyProgram() {
+    if (m_child > 0) {
+      kill(m_child, SIGKILL);
+      waitpid(m_child, nullptr, 0);
     }
   }
-  BusyThreads(const BusyThreads&) = delete;
-  BusyThreads& operator=(const BusyThreads&) = delete;
+  BusyProgram(const BusyProgram&) = delete;
+  BusyProgram& operator=(const BusyProgram&) = delete;
 
 private:
-  std::atomic<bool> m_stop{false};
-  std::vector<std::thread> m_threads;
+  [[noreturn]] static void spin() {
+    volatile std::uint64_t x = 0;
+    for (;;) {
+      x = x + 1;
+    }
+  }
+  pid_t m_child = -1;
 };
 
 /** Each utterance's delay from the end of its speech to the final that covered it: a final
@@ -250,7 +270,20 @@ int main(int argc, char** argv) {
   std::shared_ptr<whisper::ModelRunner> runner(
       std::move(whisper::ModelRunner::create(model.value()).value()));
   const unsigned cores = whisper::available_processors();
-  const unsigned threads = speech_recognizer::recognizer_threads(cores);
+  speech_recognizer::RunPlacement placement;
+  placement.threads = static_cast<unsigned>(env_number("SPEECH_BENCH_THREADS", 0));
+  placement.priority.niceness =
+      static_cast<int>(env_number("SPEECH_BENCH_NICE", placement.priority.niceness));
+  placement.priority.batch =
+      env_number("SPEECH_BENCH_BATCH", placement.priority.batch ? 1 : 0) != 0;
+  std::mutex threads_mutex;
+  std::vector<double> threads_used;
+  placement.on_run = [&](unsigned n) {
+    std::lock_guard lock(threads_mutex);
+    threads_used.push_back(n);
+  };
+  const unsigned threads =
+      placement.threads != 0 ? placement.threads : speech_recognizer::recognizer_threads(cores);
 
   std::mutex mutex;
   std::vector<Call> calls;
@@ -260,7 +293,8 @@ int main(int argc, char** argv) {
   std::size_t interims = 0;
   bool ended = false;
   std::condition_variable done;
-  auto transcribe = speech_recognizer::model_transcriber(runner, model.value()->audio_ctx(), "ja");
+  auto transcribe =
+      speech_recognizer::model_transcriber(runner, model.value()->audio_ctx(), "ja", placement);
   speech_recognizer::TranscribeFn timed = [&](const std::vector<float>& samples,
                                               const std::atomic<bool>& cancel) {
     const auto start = Clock::now();
@@ -296,7 +330,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> speech_ends;
   const auto audio = meeting(run_seconds, speech_ends);
-  BusyThreads busy(busy_threads);
+  BusyProgram busy(busy_threads);
   std::vector<Clock::time_point> fed_at;
   speech_recognizer::testing::WindowProbe window(env_number("SPEECH_BENCH_WINDOW_MS", 0));
   const auto start = Clock::now();
@@ -340,16 +374,18 @@ int main(int argc, char** argv) {
   }
   // The same samples again, one call after another: the recognizer's run against whisper's own.
   std::vector<double> alone;
+  std::vector<double> run_over_alone;
   const std::atomic<bool> never{false};
   for (const auto& call : final_calls) {
     const auto t = Clock::now();
     (void)transcribe(call.samples, never);
     alone.push_back(seconds_between(t, Clock::now()));
+    run_over_alone.push_back(call.seconds / alone.back());
   }
   double own_shaped = -1;
   double own_full = -1;
   std::pair<double, double> parts{-1000, -1000};
-  if (!final_calls.empty()) {
+  if (!final_calls.empty() && env_number("SPEECH_BENCH_LIBRARY", 1) != 0) {
     whisper_context* library =
         whisper_init_from_file_with_params(path.c_str(), whisper_context_default_params());
     own_shaped = library_call(library, final_calls, threads, true);
@@ -358,13 +394,22 @@ int main(int argc, char** argv) {
     whisper_free(library);
   }
 
-  std::printf("| %s | %u | %zu | %u | %s | %zu (%zu)/%zu | %.2f / %.2f / %.2f | %.2f -> %.2f | "
-              "%.2f | %.1f | %.1f | %.3f | %.3f | %.3f | %.3f | %.2f |\n",
-              name.c_str(), cores, busy_threads, threads, flash ? "on" : "off", delays.size(),
-              finals.size(), speech_ends.size(), quantile(delays, 0.5), quantile(delays, 0.95),
-              quantile(delays, 1.0), early, late,
+  const std::string used =
+      placement.threads != 0
+          ? std::to_string(placement.threads)
+          : "free cores: " + std::to_string(static_cast<int>(quantile(threads_used, 0.0))) + "-" +
+                std::to_string(static_cast<int>(quantile(threads_used, 1.0))) + ", median " +
+                std::to_string(static_cast<int>(quantile(threads_used, 0.5)));
+  std::printf("| %s | %u | %zu | %s, %s nice %d | %s | %zu (%zu)/%zu | %.2f / %.2f / %.2f | "
+              "%.2f -> %.2f | %.2f | %.1f | %.1f | %.3f | %.3f | %.2f / %.2f | %.3f | %.3f | "
+              "%.2f |\n",
+              name.c_str(), cores, busy_threads, used.c_str(),
+              placement.priority.batch ? "batch" : "other", placement.priority.niceness,
+              flash ? "on" : "off", delays.size(), finals.size(), speech_ends.size(),
+              quantile(delays, 0.5), quantile(delays, 0.95), quantile(delays, 1.0), early, late,
               static_cast<double>(interims) / (SPEECH_S * static_cast<double>(speech_ends.size())),
-              backlog, drain, quantile(in_run, 0.5), quantile(alone, 0.5), own_shaped, own_full,
+              backlog, drain, quantile(in_run, 0.5), quantile(alone, 0.5),
+              quantile(run_over_alone, 0.5), quantile(run_over_alone, 1.0), own_shaped, own_full,
               quantile(alone, 0.5) / own_shaped);
   print_parts(told, speech_ends, fed_at, audio, start, parts);
   if (window.running()) {
