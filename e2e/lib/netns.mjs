@@ -11,10 +11,19 @@ import { repoRoot } from "./tessivo.mjs";
 /** True in the inner run, where the file's own tests run. */
 export const insideOwnNetwork = process.env.TESSIVO_E2E_NETNS === "1";
 
-const unshareFlags = (mounts) => (mounts ? "-rnm" : "-rn");
+// A user namespace first, so that no privilege is needed. The kernel refuses one to a chrooted
+// process, where root can still make the others without it.
+const candidateFlags = (mounts) => {
+  const own = mounts ? "nm" : "n";
+  return process.getuid?.() === 0 ? [`-r${own}`, `-${own}`] : [`-r${own}`];
+};
 
-/** Whether this machine lets a test make user namespaces (some containers do not). */
-export const canUnshare = (mounts = false) => spawnSync("unshare", [unshareFlags(mounts), "ip", "link", "set", "lo", "up"]).status === 0;
+/** The `unshare` flags that work on this machine, or undefined where none does (some containers). */
+export const unshareFlags = (mounts = false) =>
+  candidateFlags(mounts).find((flags) => spawnSync("unshare", [flags, "ip", "link", "set", "lo", "up"]).status === 0);
+
+/** Whether this machine lets a test make namespaces of its own. */
+export const canUnshare = (mounts = false) => unshareFlags(mounts) !== undefined;
 
 /** In the outer run: one test that runs the file at `fileUrl` inside its own namespace and
  *  passes when every test inside passed. `skip` skips it as a test's own option does; `mounts`
@@ -22,10 +31,11 @@ export const canUnshare = (mounts = false) => spawnSync("unshare", [unshareFlags
 export function testInOwnNetwork(fileUrl, title, { timeout = 600_000, skip = false, mounts = false } = {}) {
   if (insideOwnNetwork) return;
   const self = path.relative(path.join(repoRoot, "e2e"), new URL(fileUrl).pathname);
-  test(title, { skip: skip || (!canUnshare(mounts) && "no user namespaces"), timeout }, async () => {
+  const flags = skip ? undefined : unshareFlags(mounts);
+  test(title, { skip: skip || (!flags && "cannot make namespaces here"), timeout }, async () => {
     // The test runner marks its children; the inner run is a runner of its own.
     const { NODE_TEST_CONTEXT: _runner, ...env } = process.env;
-    const child = spawn("unshare", [unshareFlags(mounts), "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
+    const child = spawn("unshare", [flags, "bash", "-c", `ip link set lo up && exec bash e2e/run.sh ${self}`], {
       cwd: repoRoot,
       env: { ...env, TESSIVO_E2E_NETNS: "1" },
       stdio: ["ignore", "pipe", "pipe"],
