@@ -1,7 +1,7 @@
 // The open board's view, by its kind: the celestial map, the minutes, or the graph
 // canvas beside its log.
-import { Suspense, useCallback } from "react";
-import type { BoardMeta, BoardSnapshot } from "../../model/types";
+import { Suspense, useCallback, useMemo } from "react";
+import type { BoardMeta, BoardSnapshot, BoardViewport } from "../../model/types";
 import { milestoneText } from "../../graph/canvas/canvasRules";
 import LiveCanvasLazy from "../workspace/liveCanvasLazy";
 import { SidebarLayout } from "../chrome/SidebarLayout";
@@ -65,14 +65,41 @@ export function BoardView(p: BoardViewProps) {
   return <GraphBoard {...p} />;
 }
 
+/** The board's saved viewport, the same object while its values stay: the canvas is drawn again only for what changed. */
+function useSteadyViewport(v: BoardViewport | undefined): BoardViewport | undefined {
+  const { x, y, zoom, followMode, chosenByUser } = v ?? {};
+  return useMemo(() => {
+    if (x === undefined || y === undefined || zoom === undefined) return undefined;
+    // An older file may lack the flags; the copy lacks them too.
+    const out = { x, y, zoom } as BoardViewport;
+    if (followMode !== undefined) out.followMode = followMode;
+    if (chosenByUser !== undefined) out.chosenByUser = chosenByUser;
+    return out;
+  }, [x, y, zoom, followMode, chosenByUser]);
+}
+
 function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMode, sideOpen, setSideOpen, onOpenSettings, onCanvasReady }: BoardViewProps) {
   const { pipeline, canvas, announce } = session;
-  const onEntry = (id: string | null) => pipeline.setActiveId(id);
-  // Stable: the canvas's milestone effect lists it.
+  // Every handler keeps its identity across renders, so the canvas and the log, both memoised,
+  // draw again only when what they show changes, not whenever the workspace does.
+  const { setActiveId, handleImport } = pipeline;
+  const onEntry = useCallback((id: string | null) => setActiveId(id), [setActiveId]);
+  const onEntryClick = useCallback(
+    (id: string) => {
+      setActiveId(id);
+      canvas.current.focus?.(id);
+    },
+    [setActiveId, canvas],
+  );
+  const onSidebarToggle = useCallback(() => setSideOpen(false), [setSideOpen]);
+  const onFocusNodeReady = useCallback((fn: (id: string) => void) => void (canvas.current.focus = fn), [canvas]);
+  const onExportPngReady = useCallback((fn: () => Promise<string>) => void (canvas.current.png = fn), [canvas]);
+  const onViewportSnapshotReady = useCallback((fn: () => BoardViewport | undefined) => void (canvas.current.viewport = fn), [canvas]);
   const onMilestone = useCallback(
     (m: number) => announce({ id: `milestone-${m}-${Date.now()}`, text: milestoneText(m), durationMs: 3500 }),
     [announce],
   );
+  const savedViewport = useSteadyViewport(snapshot?.boardViewport);
   // The log fills in once the board's first frame is up.
   const painted = useFramePainted();
   const sidebar = painted && (
@@ -82,12 +109,9 @@ function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMod
         interimText={pipeline.interimText}
         activeId={pipeline.activeId}
         onEntryHover={onEntry}
-        onEntryClick={(id: string) => {
-          onEntry(id);
-          canvas.current.focus?.(id);
-        }}
-        onSidebarToggle={() => setSideOpen(false)}
-        onImport={pipeline.handleImport}
+        onEntryClick={onEntryClick}
+        onSidebarToggle={onSidebarToggle}
+        onImport={handleImport}
         importing={pipeline.importing}
         importProgress={pipeline.importProgress}
         resetKey={session.resetKey}
@@ -101,13 +125,13 @@ function GraphBoard({ kind, boardId, snapshot, session, canvasMode, setCanvasMod
       <Suspense fallback={<Spinner />}>
         <LiveCanvasLazy
           activeBoardId={boardId}
-          savedViewport={snapshot?.boardViewport}
+          savedViewport={savedViewport}
           activeLogId={pipeline.activeId}
           onNodeHover={onEntry}
           onNodeSelect={onEntry}
-          onFocusNodeReady={(fn) => (canvas.current.focus = fn)}
-          onExportPngReady={(fn) => (canvas.current.png = fn)}
-          onViewportSnapshotReady={(fn) => (canvas.current.viewport = fn)}
+          onFocusNodeReady={onFocusNodeReady}
+          onExportPngReady={onExportPngReady}
+          onViewportSnapshotReady={onViewportSnapshotReady}
           onReady={onCanvasReady}
           onMilestoneReached={onMilestone}
           canvasMode={canvasMode}

@@ -85,7 +85,7 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
   // are in, which can come before this render's passive effects have run.
   useLayoutEffect(() => {
     registerSnapshotSources({
-      getEntries: () => pipelineRef.current.entries,
+      getEntries: () => pipelineRef.current.live.entries(),
       setEntries: (e) => pipelineRef.current.setEntries(e),
       clearSession: () => pipelineRef.current.clearSession(),
       getViewport: () => canvas.current.viewport?.(),

@@ -59,7 +59,7 @@ export function useRoot(found?: StartupFound) {
     setEngineReached: start.setEngineReached,
     openSettingsWith: dialogs.openSettingsWith,
   });
-  useSaveSchedule(ws, start.ready, session.pipeline.entries);
+  useSaveSchedule(ws, start.ready, session.pipeline.live);
   const quitChoice = useQuitChoice(ws, saveFailure);
   useTestHook(dev, session.pipelineRef);
   const { pip, togglePip } = usePip(!homeShown);

@@ -14,13 +14,31 @@ let ws: { [K in keyof SavingWorkspace]: ReturnType<typeof vi.fn> };
 
 let renders = 0;
 
-function mount(ready: boolean, entries: LogEntry[] = []) {
-  return renderHook(
-    (p: { ready: boolean; entries: LogEntry[] }) => {
-      renders++;
-      useSaveSchedule(ws as unknown as SavingWorkspace, p.ready, p.entries);
+/** The recording's log: its changes reach listeners at once, without a render of the host. */
+function fakeLog() {
+  let entries: LogEntry[] = [];
+  const listeners = new Set<() => void>();
+  return {
+    entries: () => entries,
+    subscribe(l: () => void) {
+      listeners.add(l);
+      return () => void listeners.delete(l);
     },
-    { initialProps: { ready, entries } },
+    set(next: LogEntry[]) {
+      entries = next;
+      for (const l of listeners) l();
+    },
+  };
+}
+let log: ReturnType<typeof fakeLog>;
+
+function mount(ready: boolean) {
+  return renderHook(
+    (p: { ready: boolean }) => {
+      renders++;
+      useSaveSchedule(ws as unknown as SavingWorkspace, p.ready, log);
+    },
+    { initialProps: { ready } },
   );
 }
 
@@ -29,6 +47,7 @@ beforeEach(() => {
   resetGraphStore();
   useCelestialStore.getState().reset();
   ipc = installFakeIpc();
+  log = fakeLog();
   ws = { scheduleSave: vi.fn(), cancelTimers: vi.fn(), flushPending: vi.fn(async () => {}), vaultPass: vi.fn(async () => {}), checkActiveFile: vi.fn(async () => {}) };
 });
 afterEach(() => {
@@ -42,24 +61,25 @@ describe("the save schedule", () => {
     act(() => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "予算"));
     expect(ws.scheduleSave).not.toHaveBeenCalled();
 
-    view.rerender({ ready: true, entries: [] });
+    view.rerender({ ready: true });
     expect(ws.scheduleSave).toHaveBeenCalledTimes(1);
     const changes: [string, () => void][] = [
       ["graph", () => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "日程")],
       ["boards", () => useBoardStore.setState({ boards: [{ id: "b-1", name: "定例", kind: "board", createdAt: 1, updatedAt: 1 }] })],
       ["celestial", () => useCelestialStore.setState((s) => ({ structureVersion: s.structureVersion + 1 }))],
-      ["log", () => view.rerender({ ready: true, entries: [{ id: "l-1", text: "はい", trigger: null, nodeIds: [] }] })],
+      ["log", () => log.set([{ id: "l-1", text: "はい", trigger: null, nodeIds: [] }])],
     ];
     for (const [what, change] of changes) {
       const before = ws.scheduleSave.mock.calls.length;
       const drawn = renders;
       act(change);
       expect(ws.scheduleSave.mock.calls.length, what).toBe(before + 1);
-      if (what !== "log") expect(renders, what).toBe(drawn);
+      expect(renders, what).toBe(drawn);
     }
-    // A change to what is not saved (the node being edited) schedules nothing.
+    // A change to what is not saved (the node being edited, a log change that leaves the list) schedules nothing.
     const before = ws.scheduleSave.mock.calls.length;
     act(() => useGraphStore.setState({ editingNodeId: "n-1" }));
+    act(() => log.set(log.entries()));
     expect(ws.scheduleSave.mock.calls.length).toBe(before);
     view.unmount();
     expect(ws.cancelTimers).toHaveBeenCalled();
@@ -79,7 +99,7 @@ describe("the save schedule", () => {
     const view = mount(false);
     window.dispatchEvent(new Event("focus"));
     expect(ws.vaultPass).not.toHaveBeenCalled();
-    view.rerender({ ready: true, entries: [] });
+    view.rerender({ ready: true });
     window.dispatchEvent(new Event("focus"));
     document.dispatchEvent(new Event("visibilitychange"));
     expect(ws.vaultPass).toHaveBeenCalledTimes(2);

@@ -21,17 +21,26 @@ function boardsChanged(s: BoardStoreState, p: BoardStoreState): boolean {
   );
 }
 
-/** Saving starts once `ready`; `entries` is the recording's log, watched like the stores. */
-export function useSaveSchedule(ws: SavingWorkspace, ready: boolean, entries: readonly LogEntry[]): void {
+/** The recording's log as it stands, and its changes as they happen (not as they are drawn). */
+export interface WatchedLog {
+  entries(): readonly LogEntry[];
+  subscribe(listener: () => void): () => void;
+}
+
+/** Saving starts once `ready`; the recording's log is watched like the stores. */
+export function useSaveSchedule(ws: SavingWorkspace, ready: boolean, log: WatchedLog): void {
+  // The stores and the log are watched from outside React: a graph change (every drag step)
+  // must not draw the whole root again, and a hidden window, which draws nothing, still saves.
   useEffect(() => {
     if (!ready) return;
     ws.scheduleSave();
-  }, [ready, entries, ws]);
-  // The stores are watched from outside React: a graph change (every drag step) must not draw
-  // the whole root again.
-  useEffect(() => {
-    if (!ready) return;
+    let entries = log.entries();
     const offs = [
+      log.subscribe(() => {
+        if (log.entries() === entries) return;
+        entries = log.entries();
+        ws.scheduleSave();
+      }),
       useGraphStore.subscribe((s, p) => {
         if (s.nodes !== p.nodes || s.edges !== p.edges) ws.scheduleSave();
       }),
@@ -43,7 +52,7 @@ export function useSaveSchedule(ws: SavingWorkspace, ready: boolean, entries: re
       }),
     ];
     return () => offs.forEach((off) => off());
-  }, [ready, ws]);
+  }, [ready, ws, log]);
   useEffect(() => () => ws.cancelTimers(), [ws]);
 
   // Before the program ends, the save still waiting for its timer is written at once.

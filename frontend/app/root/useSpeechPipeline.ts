@@ -5,6 +5,7 @@ import { runTextImport } from "../../graph/textImportRun";
 import { readPipelineMode } from "../../session/recording/speechPipeline";
 import { useSpeechEngine } from "../../session/recording/speechEngine";
 import type { PipelineParams, SpeechEngineControls, StopOptions } from "../../session/recording/types";
+import { perFrame } from "../../ui/perFrame";
 import { createBoardPipeline } from "./boardPipeline";
 
 export function useSpeechPipeline(params: PipelineParams) {
@@ -27,7 +28,12 @@ export function useSpeechPipeline(params: PipelineParams) {
   engineRef.current = engine;
   useEffect(() => () => pipeline.dispose(), [pipeline]);
 
-  const view = useSyncExternalStore(pipeline.subscribe, pipeline.getView, pipeline.getView);
+  // Drawn once a frame: statements arriving in a burst each change the view, and drawing the
+  // workspace for every one of them would hold the page for the whole burst.
+  const subscribe = useMemo(() => perFrame(pipeline.subscribe), [pipeline]);
+  const view = useSyncExternalStore(subscribe, pipeline.getView, pipeline.getView);
+  // The view as it stands, for what must not wait for the next frame (saving, the test hook).
+  const live = useMemo(() => ({ entries: () => pipeline.getView().entries, subscribe: pipeline.subscribe, view: pipeline.getView }), [pipeline]);
 
   const handleStart = useCallback(() => void pipeline.handleStart(), [pipeline]);
   // Views hand their click events in; only an explicit options record counts.
@@ -65,9 +71,10 @@ export function useSpeechPipeline(params: PipelineParams) {
       handleImport,
       replayTimedSegments,
       pipelineMode: pipeline.pipelineMode,
+      live,
       runtimeEngine: engine.runtimeEngine,
       audioLevelRef: engine.audioLevelRef,
     }),
-    [view, pipeline, handleStart, handleStop, handleReset, handleImport, replayTimedSegments, engine.runtimeEngine, engine.audioLevelRef],
+    [view, pipeline, live, handleStart, handleStop, handleReset, handleImport, replayTimedSegments, engine.runtimeEngine, engine.audioLevelRef],
   );
 }
