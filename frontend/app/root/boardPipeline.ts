@@ -6,19 +6,13 @@ import { useGraphStore } from "../../graph/graphStore";
 import { honneQuipStep } from "../../graph/honne/quipStep";
 import { processBatch } from "../../graph/processBatch";
 import { createMinutesSink } from "../../minutes/minutesSink";
-import { boardKindOf } from "../../model/boards";
-import { useBoardStore } from "../../session/boardStore";
+import { activeBoardKind } from "../../session/boardStore";
 import type { BoardSink, BoardSinks, SinkContext } from "../../session/recording/boardSink";
 import { createSpeechPipeline, type PipelineDeps, type SpeechPipeline } from "../../session/recording/speechPipeline";
 import type { PipelineMode } from "../../session/recording/types";
 
 export type BoardPipelineDeps = Omit<PipelineDeps, "sinks" | "runBatch" | "boardNodes" | "quipStep"> &
   Partial<Pick<PipelineDeps, "runBatch" | "quipStep">>;
-
-function activeKind() {
-  const s = useBoardStore.getState();
-  return boardKindOf(s.boards.find((b) => b.id === s.activeBoardId));
-}
 
 /** Each kind's sink, all sharing the board's live node; a graph board in transcript mode keeps minutes-style statements. */
 export function boardSinks(ctx: SinkContext, pipelineMode: PipelineMode): BoardSinks {
@@ -28,7 +22,7 @@ export function boardSinks(ctx: SinkContext, pipelineMode: PipelineMode): BoardS
   const transcriptGraph: BoardSink = { ...minutes, usesGraph: true, summarises: true, wholeFinals: false };
   return {
     current() {
-      const kind = activeKind();
+      const kind = activeBoardKind();
       if (kind === "celestial") return celestial;
       if (kind === "transcript") return minutes;
       return pipelineMode === "transcript" ? transcriptGraph : graph;

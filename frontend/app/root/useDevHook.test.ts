@@ -6,7 +6,21 @@ import { installFakeIpc, type FakeIpc } from "../../platform/testing";
 const updater = vi.hoisted(() => ({ checkOnStartup: vi.fn(async () => {}) }));
 vi.mock("../updater/updater", () => updater);
 
-const { UPDATE_CHECK_DELAY_MS, useDevMode, useTestHook } = await import("./useDevHook");
+const { useDevMode, useTestHook } = await import("./useDevHook");
+const { UPDATE_CHECK_DELAY_MS, useUpdateCheck } = await import("./useUpdateCheck");
+
+/** The title read, and the update module loaded when the check is due: its 5 s start then. */
+const settle = () => act(async () => {
+  await vi.advanceTimersByTimeAsync(0);
+  await vi.dynamicImportSettled();
+});
+
+/** The two as the root runs them: the check waits for development mode to be known off. */
+function useRootStart() {
+  const dev = useDevMode();
+  useUpdateCheck(dev === false);
+  return dev;
+}
 
 let ipc: FakeIpc;
 function withTitle(title: string) {
@@ -28,7 +42,9 @@ afterEach(() => {
 describe("development mode", () => {
   it("is off for a plain title and checks for updates 5 s after start, once", async () => {
     withTitle("Tessivo");
-    const { result } = renderHook(() => useDevMode());
+    const { result } = renderHook(() => useRootStart());
+    expect(result.current).toBe(null);
+    await settle();
     await act(async () => void (await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS - 10)));
     expect(result.current).toBe(false);
     expect(updater.checkOnStartup).not.toHaveBeenCalled();
@@ -41,7 +57,8 @@ describe("development mode", () => {
     ["an unreadable title", null, false],
   ])("with %s (%s) is on: %s", async (_name, title, dev) => {
     if (title) withTitle(title);
-    const { result } = renderHook(() => useDevMode());
+    const { result } = renderHook(() => useRootStart());
+    await settle();
     await act(async () => void (await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS * 2)));
     expect(result.current).toBe(dev);
     // An unreadable title counts as off, update check included.
@@ -50,7 +67,8 @@ describe("development mode", () => {
 
   it("drops the pending update check when the root unmounts", async () => {
     withTitle("Tessivo");
-    const view = renderHook(() => useDevMode());
+    const view = renderHook(() => useRootStart());
+    await settle();
     await act(async () => void (await vi.advanceTimersByTimeAsync(100)));
     view.unmount();
     await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS * 2);
@@ -60,7 +78,8 @@ describe("development mode", () => {
 
 describe("the test hook", () => {
   it("is offered in development mode only, drives the current pipeline and goes on unmount", () => {
-    const pipeline = { current: { replayTimedSegments: vi.fn(() => "replayed"), isAnalyzing: false } };
+    let analyzing = false;
+    const pipeline = { current: { replayTimedSegments: vi.fn(() => "replayed"), live: { view: () => ({ isAnalyzing: analyzing }) } } };
     const view = renderHook((p: { dev: boolean }) => useTestHook(p.dev, pipeline), { initialProps: { dev: false } });
     expect(window.__TESSIVO_TEST__).toBeUndefined();
 
@@ -69,7 +88,7 @@ describe("the test hook", () => {
     const hook = window.__TESSIVO_TEST__!;
     expect(hook.replaySegments([{ text: "はい" }])).toBe("replayed");
     expect(pipeline.current.replayTimedSegments).toHaveBeenCalledWith([{ text: "はい" }], {});
-    pipeline.current = { ...pipeline.current, isAnalyzing: true };
+    analyzing = true;
     expect(hook.isAnalyzing()).toBe(true);
     act(() => void useGraphStore.getState().addManualNode({ x: 0, y: 0 }, "予算"));
     expect(hook.getGraphSnapshot().nodes).toHaveLength(1);

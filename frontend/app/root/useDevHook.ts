@@ -1,15 +1,14 @@
-// Development mode: detected once from the window title. Off, the update check runs
-// 5 s after start; on, the page offers the end-to-end tests their hook.
+// Development mode: detected once from the window title; on, the page offers the end-to-end
+// tests their hook.
 import { useEffect, useState, type RefObject } from "react";
 import { useGraphStore } from "../../graph/graphStore";
 import { detectDevMode } from "../devMode";
 
-export const UPDATE_CHECK_DELAY_MS = 5000;
-
 /** The part of the pipeline the test hook drives. */
 export interface TestHookPipeline {
   replayTimedSegments: (segments: unknown, options?: Record<string, unknown>) => unknown;
-  isAnalyzing: boolean;
+  /** The pipeline's view as it stands, not as last drawn. */
+  live: { view(): { isAnalyzing: boolean } };
 }
 
 /** What the end-to-end tests call in development mode. */
@@ -26,27 +25,16 @@ declare global {
   }
 }
 
-/** True once the window title said development mode. */
-export function useDevMode(): boolean {
-  const [dev, setDev] = useState(false);
+/** Whether the window title said development mode; null until the title has been read. */
+export function useDevMode(): boolean | null {
+  const [dev, setDev] = useState<boolean | null>(null);
   useEffect(() => {
     let cancelled = false;
-    let timer: ReturnType<typeof setTimeout> | null = null;
-    void detectDevMode().then(async (on) => {
-      if (cancelled) return;
-      setDev(on);
-      if (on) return;
-      try {
-        const updater = await import("../updater/updater");
-        if (cancelled) return;
-        timer = setTimeout(() => void updater.checkOnStartup().catch(() => {}), UPDATE_CHECK_DELAY_MS);
-      } catch {
-        // No update check this run.
-      }
+    void detectDevMode().then((on) => {
+      if (!cancelled) setDev(on);
     });
     return () => {
       cancelled = true;
-      if (timer) clearTimeout(timer);
     };
   }, []);
   return dev;
@@ -62,7 +50,7 @@ export function useTestHook(dev: boolean, pipeline: RefObject<TestHookPipeline>)
         const g = useGraphStore.getState();
         return { nodes: g.nodes, edges: g.edges };
       },
-      isAnalyzing: () => pipeline.current.isAnalyzing,
+      isAnalyzing: () => pipeline.current.live.view().isAnalyzing,
     };
     window.__TESSIVO_TEST_READY__ = true;
     return () => {

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useCelestialStore } from "../../celestial/celestial";
 import { useCelestialCommit } from "../../celestial/useCelestialCommit";
-import { useBoardStore } from "../../session/boardStore";
+import { activeBoardKind, useBoardStore } from "../../session/boardStore";
 import { useGraphStore } from "../../graph/graphStore";
 import { useSpeechPipeline } from "./useSpeechPipeline";
 import type { BoardMeta, BoardViewport } from "../../model/types";
@@ -52,11 +52,6 @@ export function phaseOf(p: Pick<SpeechPipeline, "recordingState" | "isAnalyzing"
   return p.isAnalyzing ? "analyzing" : "idle";
 }
 
-function activeKind(): BoardMeta["kind"] {
-  const b = useBoardStore.getState();
-  return b.boards.find((x) => x.id === b.activeBoardId)?.kind ?? "board";
-}
-
 export function useRecordingSession(ui: SessionUi): RecordingSession {
   const [announcement, setAnnouncement] = useState<Announcement | null>(null);
   const [resetKey, setResetKey] = useState(0);
@@ -68,10 +63,9 @@ export function useRecordingSession(ui: SessionUi): RecordingSession {
     onLogReset: bumpResetKey,
     onNotice: ui.setNotice,
     boardKind: ui.boardKind,
-    onBoardTitleSuggested: () => {},
     onSilencePrompt: (label: string) => setAnnouncement(silencePromptAnnouncement(label)),
     onStopSummary: () => {
-      if (activeKind() !== "board") return;
+      if (activeBoardKind() !== "board") return;
       const a = stopSummaryAnnouncement(useGraphStore.getState().nodes);
       if (a) setAnnouncement(a);
     },

@@ -11,6 +11,7 @@ import { currentSnapshot } from "../workspace/snapshotBridge";
 import { createWorkspace } from "../workspace/workspace";
 import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
 import { useDevMode, useTestHook } from "./useDevHook";
+import { useUpdateCheck } from "./useUpdateCheck";
 import { useDialogs } from "./useDialogs";
 import { usePip } from "./usePip";
 import { useQuitChoice } from "./useQuitChoice";
@@ -42,7 +43,9 @@ export function useRoot(found?: StartupFound) {
   const boardKind = activeBoard?.kind ?? "board";
   const homeShown = showHome || !activeBoard;
 
-  const dev = useDevMode();
+  const devMode = useDevMode();
+  const dev = devMode === true;
+  useUpdateCheck(devMode === false);
   const dialogs = useDialogs();
   const start = useStartup(ws, { setShowHome, setNotice }, found);
   usePageRecoveryNotice(start.ready, setNotice);
