@@ -9,19 +9,19 @@ import type { StartupFound } from "../workspace/startup";
 import { NO_VAULT_FOR_NEW_BOARD } from "../workspace/saveNotices";
 import { currentSnapshot } from "../workspace/snapshotBridge";
 import { createWorkspace } from "../workspace/workspace";
-import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
-import { useDevMode, useTestHook } from "./useDevHook";
-import { useUpdateCheck } from "./useUpdateCheck";
-import { useDialogs } from "./useDialogs";
-import { usePip } from "./usePip";
-import { useQuitChoice } from "./useQuitChoice";
-import { useRecordingSession } from "./useRecordingSession";
-import { useRootCommands } from "./useRootCommands";
-import { useSaveSchedule } from "./useSaveSchedule";
-import { useEngineNotice, useEngineRecheckOnFocus } from "./useEngineNotice";
-import { usePageRecoveryNotice } from "./usePageRecoveryNotice";
-import { useStartup } from "./useStartup";
-import { useTrayBridge } from "./useTrayBridge";
+import { useBackgroundAfterFirstFrame } from "./startup/useBackgroundAfterFirstFrame";
+import { useDevMode, useTestHook } from "./startup/useDevHook";
+import { useUpdateCheck } from "./startup/useUpdateCheck";
+import { useDialogs } from "./views/useDialogs";
+import { usePip } from "./views/usePip";
+import { useQuitChoice } from "./saving/useQuitChoice";
+import { useRecordingSession } from "./recording/useRecordingSession";
+import { useRootCommands } from "./views/useRootCommands";
+import { useSaveSchedule } from "./saving/useSaveSchedule";
+import { useEngineNotice, useEngineRecheckOnFocus } from "./startup/useEngineNotice";
+import { usePageRecoveryNotice } from "./startup/usePageRecoveryNotice";
+import { useStartup } from "./startup/useStartup";
+import { useTrayBridge } from "./views/useTrayBridge";
 
 /** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
 export function useRoot(found?: StartupFound) {
