@@ -23,7 +23,12 @@ import { usePageRecoveryNotice } from "./startup/usePageRecoveryNotice";
 import { useStartup } from "./startup/useStartup";
 import { useTrayBridge } from "./views/useTrayBridge";
 
-/** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
+/**
+ * The root's state as records that change together: the workspace and its boards, the window's
+ * layout, the notices, the dialogs and commands; beside them development mode, the start-up
+ * and the recording session. `found`: start-up's reads, in already when the page's entry drew
+ * the view they land on.
+ */
 export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
   const [showHome, setShowHome] = useState(true);
@@ -82,10 +87,19 @@ export function useRoot(found?: StartupFound) {
     setShowHome(true);
   }, [ws]);
 
-  return {
-    goHome, ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
-    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, fileGone, canvasMode, setCanvasMode, sideOpen, setSideOpen,
-    engineNotice, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
-    pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
-  };
+  // A few records, each the same object until one of its own fields changes.
+  const workspace = useMemo(
+    () => ({ ws, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs, previews }),
+    [ws, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs, previews],
+  );
+  const layout = useMemo(
+    () => ({ showHome, homeShown, goHome, canvasMode, setCanvasMode, sideOpen, setSideOpen, pip, togglePip, backgroundOn, onCanvasReady }),
+    [showHome, homeShown, goHome, canvasMode, sideOpen, pip, togglePip, backgroundOn, onCanvasReady],
+  );
+  const notices = useMemo(() => ({ ws, notice, setNotice, saveFailure, fileGone, engineNotice }), [ws, notice, saveFailure, fileGone, engineNotice]);
+  const overlays = useMemo(
+    () => ({ dialogs, commands, exportPng, confirmDialog, quitDialog: quitChoice.dialog }),
+    [dialogs, commands, exportPng, confirmDialog, quitChoice.dialog],
+  );
+  return { workspace, layout, notices, overlays, dev, start, session };
 }

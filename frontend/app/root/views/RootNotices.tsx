@@ -97,14 +97,14 @@ interface NoticeSources {
 }
 
 /** The workspace's notices, one under the other below the tab bar; the same text is said once. */
-export function WorkspaceNotices({ root }: { root: NoticeSources }) {
-  const { ws, saveFailure, fileGone, notice } = root;
+export function WorkspaceNotices({ notices }: { notices: NoticeSources }) {
+  const { ws, saveFailure, fileGone, notice } = notices;
   if (!saveFailure && !fileGone && !notice) return null;
   return (
     <div className="tvo-notices">
       {saveFailure && <SaveFailureNotice text={saveFailure} />}
       {fileGone && <FileGoneNotice gone={fileGone} onRewrite={(id) => void ws.rewriteGone(id)} onClose={(id) => void ws.closeGone(id)} />}
-      {notice && notice !== saveFailure && <Notice text={notice} onClose={() => root.setNotice(null)} />}
+      {notice && notice !== saveFailure && <Notice text={notice} onClose={() => notices.setNotice(null)} />}
     </div>
   );
 }
