@@ -36,8 +36,8 @@ function preloadApplication(moduleFile: string): Plugin {
 }
 
 // The empty vault's home view as the root renders it, and a graph board's frame, as markup in
-// templates the entry draws from before the application's code has loaded (app/root/firstView.ts,
-// app/root/restoredBoard.ts). The page's styles play no part in the markup.
+// templates the entry draws from before the application's code has loaded (app/root/startup/firstView.ts,
+// app/root/startup/restoredBoard.ts). The page's styles play no part in the markup.
 function firstHomeTemplate(): Plugin {
   const noStyles: Plugin = {
     name: "tessivo-no-styles",
@@ -59,8 +59,8 @@ function firstHomeTemplate(): Plugin {
         server: { middlewareMode: true, hmr: false, ws: false },
       });
       try {
-        const module = (await server.ssrLoadModule("/app/root/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
-        const board = (await server.ssrLoadModule("/app/root/FirstBoardFrame.tsx")) as { FIRST_BOARD_TEMPLATE: string; firstBoardMarkup: () => string };
+        const module = (await server.ssrLoadModule("/app/root/startup/FirstHome.tsx")) as { FIRST_HOME_TEMPLATE: string; firstHomeMarkup: () => Promise<string> };
+        const board = (await server.ssrLoadModule("/app/root/startup/FirstBoardFrame.tsx")) as { FIRST_BOARD_TEMPLATE: string; firstBoardMarkup: () => string };
         return [
           { tag: "template", attrs: { id: module.FIRST_HOME_TEMPLATE }, children: await module.firstHomeMarkup(), injectTo: "body-prepend" },
           { tag: "template", attrs: { id: board.FIRST_BOARD_TEMPLATE }, children: board.firstBoardMarkup(), injectTo: "body-prepend" },

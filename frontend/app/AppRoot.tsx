@@ -2,14 +2,14 @@
 import { useRef } from "react";
 import { screenReaderStatus } from "../ui/announcements";
 import { DevBadge } from "./chrome/DevBadge";
-import { BoardView } from "./root/BoardView";
-import { RootDialogs } from "./root/RootDialogs";
-import type { HeldPress } from "./root/heldPress";
-import { RootHome } from "./root/RootHome";
-import { RootTabBar } from "./root/RootTabBar";
-import { EngineBanner, StartingScreen, WorkspaceNotices } from "./root/RootNotices";
-import { RootPip } from "./root/RootPip";
-import { useDrawnViewHandover } from "./root/useDrawnViewHandover";
+import { BoardView } from "./root/views/BoardView";
+import { RootDialogs } from "./root/views/RootDialogs";
+import type { HeldPress } from "./root/startup/heldPress";
+import { RootHome } from "./root/views/RootHome";
+import { RootTabBar } from "./root/views/RootTabBar";
+import { EngineBanner, StartingScreen, WorkspaceNotices } from "./root/views/RootNotices";
+import { RootPip } from "./root/views/RootPip";
+import { useDrawnViewHandover } from "./root/startup/useDrawnViewHandover";
 import { useRoot } from "./root/useRoot";
 import { RippleBackground } from "../ui/RippleBackground";
 import type { StartupFound } from "./workspace/startup";
@@ -18,53 +18,55 @@ import type { StartupFound } from "./workspace/startup";
  *  page's entry drew; the first render is then that view. `pressed`: gives the press held on a view
  *  the entry drew, made again on the root's own view once it is up. */
 export function AppRoot({ found, pressed }: { found?: StartupFound; pressed?: () => HeldPress | null }) {
-  const root = useRoot(found);
-  const { ws, start, session, dialogs, dev, boardKind, homeShown, activeBoardId, togglePip } = root;
+  const { workspace, layout, notices, overlays, dev, start, session } = useRoot(found);
+  const { ws, boardKind, activeBoardId } = workspace;
+  const { homeShown, togglePip } = layout;
+  const { dialogs } = overlays;
   const { pipeline, phase } = session;
-  const graphShown = start.ready && !homeShown && !root.pip && boardKind !== "transcript" && boardKind !== "celestial";
+  const graphShown = start.ready && !homeShown && !layout.pip && boardKind !== "transcript" && boardKind !== "celestial";
   const app = useRef<HTMLDivElement>(null);
   useDrawnViewHandover(start.ready, graphShown, app, pressed);
   if (!start.ready) return <StartingScreen />;
-  if (root.pip) return <RootPip session={session} onExit={togglePip} />;
+  if (layout.pip) return <RootPip session={session} onExit={togglePip} />;
 
   const recordingError = pipeline.recordingState === "error" ? (pipeline.errorMsg ?? "") : null;
   const engineUnreachable = start.engineReached === false;
   const openSettings = () => dialogs.open("settings");
   return (
     <>
-      {root.backgroundOn && <RippleBackground />}
+      {layout.backgroundOn && <RippleBackground />}
       <RootStatus text={screenReaderStatus({ recordingError, modelError: pipeline.aiErrorMsg ?? null, engineUnreachable, phase })} />
       {dev && <DevBadge />}
       <div className="tvo-app" ref={app}>
         {/* Never behind the first-run dialog, whose own engine row speaks for the engine. */}
-        {root.engineNotice.shown && !start.onboardingShown && (
-          <EngineBanner kind={root.engineNotice.shown} besideDev={dev} onClose={root.engineNotice.dismiss} />
+        {notices.engineNotice.shown && !start.onboardingShown && (
+          <EngineBanner kind={notices.engineNotice.shown} besideDev={dev} onClose={notices.engineNotice.dismiss} />
         )}
         <RootTabBar
           ws={ws}
-          tabs={root.tabs}
+          tabs={workspace.tabs}
           activeBoardId={activeBoardId}
           showHome={homeShown}
           recordingError={recordingError}
           recordingPhase={phase}
-          isCelestial={!root.showHome && boardKind === "celestial"}
+          isCelestial={!layout.showHome && boardKind === "celestial"}
           aiStatus={start.warmingUp ? "loading" : engineUnreachable ? "unreachable" : "running"}
-          onHome={root.goHome}
+          onHome={layout.goHome}
           onNewBoard={() => dialogs.open("newBoard")}
           onRetryRecording={session.startRecording}
-          onExportPng={root.exportPng}
+          onExportPng={overlays.exportPng}
           onOpenSettings={openSettings}
           onTogglePip={togglePip}
         />
-        <WorkspaceNotices root={root} />
+        <WorkspaceNotices notices={notices} />
         <main className="tvo-main">
           {homeShown ? (
             <RootHome
               ws={ws}
-              boards={root.boards}
-              openTabIds={root.openTabIds}
+              boards={workspace.boards}
+              openTabIds={workspace.openTabIds}
               vaultPath={start.vaultFolder}
-              previews={root.previews}
+              previews={workspace.previews}
               isDev={dev}
               onNewBoard={() => dialogs.open("newBoard")}
               vaultFailure={start.vaultFailure}
@@ -74,12 +76,12 @@ export function AppRoot({ found, pressed }: { found?: StartupFound; pressed?: ()
             <BoardView
               kind={boardKind}
               boardId={activeBoardId}
-              snapshot={root.activeSnapshot}
+              snapshot={workspace.activeSnapshot}
               session={session}
-              canvasMode={root.canvasMode}
-              setCanvasMode={root.setCanvasMode}
-              sideOpen={root.sideOpen}
-              setSideOpen={root.setSideOpen}
+              canvasMode={layout.canvasMode}
+              setCanvasMode={layout.setCanvasMode}
+              sideOpen={layout.sideOpen}
+              setSideOpen={layout.setSideOpen}
               onOpenSettings={openSettings}
             />
           )}
@@ -87,12 +89,12 @@ export function AppRoot({ found, pressed }: { found?: StartupFound; pressed?: ()
       </div>
       <RootDialogs
         dialogs={dialogs}
-        commands={root.commands}
+        commands={overlays.commands}
         onboardingShown={start.onboardingShown}
         finishOnboarding={start.finishOnboarding}
         createBoard={(kind) => void ws.createBoard(kind)}
       />
-      {root.confirmDialog}{root.quitDialog}
+      {overlays.confirmDialog}{overlays.quitDialog}
     </>
   );
 }

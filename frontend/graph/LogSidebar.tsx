@@ -1,6 +1,6 @@
 // The meeting's log beside the canvas: entries coloured by trigger, linked both ways to their
 // nodes, copied, taken off the board and put back, or dragged onto the canvas as new nodes.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { LogEntryRow } from "./LogSidebarEntry";
 import { CheckIcon, CloseIcon, CopyIcon, ImportIcon } from "./LogSidebarIcons";
 import { entryHighlightId, isEntryActive, isEntryRemoved, slideInIds } from "./LogSidebarModel";
@@ -184,4 +184,4 @@ export function LogSidebar(props: LogSidebarProps) {
   );
 }
 
-export default LogSidebar;
+export default memo(LogSidebar);

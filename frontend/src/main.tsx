@@ -12,9 +12,9 @@ import "../graph/canvas/canvas.css";
 import "../app/theme/ambient.css";
 // Tako is in the drawn home view.
 import "../ui/mascot/tako.css";
-import { drawRestoredBoard, type DrawnBoard } from "../app/root/restoredBoard";
-import { drawFirstHome } from "../app/root/firstView";
-import { drawStartingScreen } from "../app/root/startingScreen";
+import { drawRestoredBoard, type DrawnBoard } from "../app/root/startup/restoredBoard";
+import { drawFirstHome } from "../app/root/startup/firstView";
+import { drawStartingScreen } from "../app/root/startup/startingScreen";
 import { dropMissingFaces } from "../app/theme/fontStacks";
 import { preloadRestoredBoard } from "../app/workspace/liveCanvasLazy";
 import { beginStartupReads } from "../app/workspace/startupReads";

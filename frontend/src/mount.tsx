@@ -2,8 +2,8 @@
 import { StrictMode } from "react";
 import { createRoot, hydrateRoot } from "react-dom/client";
 import { AppRoot } from "../app/AppRoot";
-import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/firstView";
-import type { DrawnBoard } from "../app/root/restoredBoard";
+import { readsLandOnEmptyHome, type DrawnHome } from "../app/root/startup/firstView";
+import type { DrawnBoard } from "../app/root/startup/restoredBoard";
 import { finishStartupReads } from "../app/workspace/startup";
 import { beginStartupReads } from "../app/workspace/startupReads";
 import { TakoMascot } from "../ui/MascotFigure";

@@ -10,20 +10,26 @@ import type { StartupFound } from "../workspace/startup";
 import { NO_VAULT_FOR_NEW_BOARD } from "../workspace/saveNotices";
 import { currentSnapshot } from "../workspace/snapshotBridge";
 import { createWorkspace } from "../workspace/workspace";
-import { useBackgroundAfterFirstFrame } from "./useBackgroundAfterFirstFrame";
-import { useDevMode, useTestHook } from "./useDevHook";
-import { useDialogs } from "./useDialogs";
-import { usePip } from "./usePip";
-import { useQuitChoice } from "./useQuitChoice";
-import { useRecordingSession } from "./useRecordingSession";
-import { useRootCommands } from "./useRootCommands";
-import { useSaveSchedule } from "./useSaveSchedule";
-import { useEngineNotice, useEngineRecheckOnFocus } from "./useEngineNotice";
-import { usePageRecoveryNotice } from "./usePageRecoveryNotice";
-import { useStartup } from "./useStartup";
-import { useTrayBridge } from "./useTrayBridge";
+import { useBackgroundAfterFirstFrame } from "./startup/useBackgroundAfterFirstFrame";
+import { useDevMode, useTestHook } from "./startup/useDevHook";
+import { useUpdateCheck } from "./startup/useUpdateCheck";
+import { useDialogs } from "./views/useDialogs";
+import { usePip } from "./views/usePip";
+import { useQuitChoice } from "./saving/useQuitChoice";
+import { useRecordingSession } from "./recording/useRecordingSession";
+import { useRootCommands } from "./views/useRootCommands";
+import { useSaveSchedule } from "./saving/useSaveSchedule";
+import { useEngineNotice, useEngineRecheckOnFocus } from "./startup/useEngineNotice";
+import { usePageRecoveryNotice } from "./startup/usePageRecoveryNotice";
+import { useStartup } from "./startup/useStartup";
+import { useTrayBridge } from "./views/useTrayBridge";
 
-/** `found`: start-up's reads, in already when the page's entry drew the view they land on. */
+/**
+ * The root's state as records that change together: the workspace and its boards, the window's
+ * layout, the notices, the dialogs and commands; beside them development mode, the start-up
+ * and the recording session. `found`: start-up's reads, in already when the page's entry drew
+ * the view they land on.
+ */
 export function useRoot(found?: StartupFound) {
   const [previews, setPreviews] = useState<Record<string, BoardPreview>>({});
   const [showHome, setShowHome] = useState(true);
@@ -43,7 +49,9 @@ export function useRoot(found?: StartupFound) {
   const boardKind = activeBoard?.kind ?? "board";
   const homeShown = showHome || !activeBoard;
 
-  const dev = useDevMode();
+  const devMode = useDevMode();
+  const dev = devMode === true;
+  useUpdateCheck(devMode === false);
   const dialogs = useDialogs();
   const start = useStartup(ws, { setShowHome, setNotice }, found);
   usePageRecoveryNotice(start.ready, setNotice);
@@ -60,7 +68,7 @@ export function useRoot(found?: StartupFound) {
     setEngineReached: start.setEngineReached,
     openSettingsWith: dialogs.openSettingsWith,
   });
-  useSaveSchedule(ws, start.ready, session.pipeline.entries);
+  useSaveSchedule(ws, start.ready, session.pipeline.live);
   const quitChoice = useQuitChoice(ws, saveFailure);
   useTestHook(dev, session.pipelineRef);
   const { pip, togglePip } = usePip(!homeShown);
@@ -80,10 +88,19 @@ export function useRoot(found?: StartupFound) {
     setShowHome(true);
   }, [ws]);
 
-  return {
-    goHome, ws, previews, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs,
-    showHome, setShowHome, homeShown, notice, setNotice, saveFailure, fileGone, canvasMode, setCanvasMode, sideOpen, setSideOpen,
-    engineNotice, confirmDialog, quitDialog: quitChoice.dialog, dev, dialogs, start, session,
-    pip, togglePip, commands, exportPng, backgroundOn, onCanvasReady,
-  };
+  // A few records, each the same object until one of its own fields changes.
+  const workspace = useMemo(
+    () => ({ ws, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs, previews }),
+    [ws, boards, openTabIds, activeBoardId, activeSnapshot, boardKind, tabs, previews],
+  );
+  const layout = useMemo(
+    () => ({ showHome, homeShown, goHome, canvasMode, setCanvasMode, sideOpen, setSideOpen, pip, togglePip, backgroundOn, onCanvasReady }),
+    [showHome, homeShown, goHome, canvasMode, sideOpen, pip, togglePip, backgroundOn, onCanvasReady],
+  );
+  const notices = useMemo(() => ({ ws, notice, setNotice, saveFailure, fileGone, engineNotice }), [ws, notice, saveFailure, fileGone, engineNotice]);
+  const overlays = useMemo(
+    () => ({ dialogs, commands, exportPng, confirmDialog, quitDialog: quitChoice.dialog }),
+    [dialogs, commands, exportPng, confirmDialog, quitChoice.dialog],
+  );
+  return { workspace, layout, notices, overlays, dev, start, session };
 }

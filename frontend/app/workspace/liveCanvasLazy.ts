@@ -1,5 +1,5 @@
 import { preloadCanvasParts } from "../../graph/canvas/canvasParts";
-import { LogSidebar } from "../root/lazyViews";
+import { LogSidebar } from "../root/views/lazyViews";
 import { preloadableLazy } from "../../ui/preloadableLazy";
 import { showsGraphBoard, type StartupReads } from "./startupReads";
 import { readWorkspace } from "./vaultPort";

@@ -12,7 +12,7 @@ import {
   type Edge,
   type Node,
 } from "@xyflow/react";
-import { Suspense, useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { memo, Suspense, useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { takeOverFirstBoard } from "./firstFrame";
 import { useBoardStore } from "../../session/boardStore";
 import { useFramePainted } from "../../ui/useFramePainted";
@@ -319,7 +319,7 @@ function SetUpBeforePaint() {
 }
 
 /** The graph board's canvas (lazily loaded chunk). */
-export default function LiveCanvas(props: LiveCanvasProps) {
+function LiveCanvas(props: LiveCanvasProps) {
   const [first] = useState(() => firstGraph(props.activeBoardId, props.activeLogId));
   // The first frame that shows this board replaces the one the page's entry drew of it.
   const [boardAtMount] = useState(props.activeBoardId);
@@ -331,3 +331,6 @@ export default function LiveCanvas(props: LiveCanvasProps) {
     </ReactFlowProvider>
   );
 }
+
+/** Drawn again only when a property changes: the workspace around it draws far more often. */
+export default memo(LiveCanvas);

@@ -1,4 +1,4 @@
-// A graph board drawn by the page's entry before the canvas has loaded (app/root/restoredBoard.ts):
+// A graph board drawn by the page's entry before the canvas has loaded (app/root/startup/restoredBoard.ts):
 // its nodes and edges as the canvas draws them, and the hand-over when the canvas draws the same
 // board. The drawn board is one element over the root, found by its id.
 import type { CSSProperties } from "react";
