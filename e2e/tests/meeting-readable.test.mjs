@@ -71,6 +71,19 @@ const REPLIES = [
 ];
 const FACTS = ["広告宣伝予算", "広告宣伝費1,200万円", "下期エンジニア採用計画", "エンジニア5名採用"];
 
+/** The log's newest entry: its centre inside the list's view, and the entry on top there. */
+const NEWEST_LOG_ENTRY = `
+  const list = document.querySelector(".tvo-logs-list");
+  const rows = list ? list.querySelectorAll(".tvo-logs-entry") : [];
+  const last = rows[rows.length - 1];
+  if (!last) return { shown: false, rows: 0 };
+  const box = list.getBoundingClientRect();
+  const r = last.getBoundingClientRect();
+  const x = r.left + r.width / 2, y = r.top + r.height / 2;
+  const hit = document.elementFromPoint(x, y);
+  return { shown: y > box.top && y < box.bottom && !!hit && last.contains(hit), rows: rows.length, id: last.dataset.entryId,
+    scrollTop: list.scrollTop, scrollHeight: list.scrollHeight, clientHeight: list.clientHeight };`;
+
 async function openBoard(settings) {
   const app = await startTessivo({ dev: true, env: RENDER_ENV, prepare: withSettings(settings) });
   const { driver } = app;
@@ -223,12 +236,19 @@ describe("the meeting map read at a glance", { skip: !insideOwnNetwork }, () => 
     }
   });
 
-  test("with the rules alone: readable after the replay at both sizes", async () => {
+  test("with the rules alone: readable after the replay at both sizes, the log showing its newest entry", async () => {
     const app = await openBoard({ tessivo_ai_enabled: false });
     try {
       const { driver } = app;
       await replayAtOnce(driver);
       assertFramesHold(await readableMap(driver, "rules-1280"));
+      // Statements came several to a frame: the log still followed its end.
+      let log;
+      await waitFor(async () => (log = await driver.executeScript(NEWEST_LOG_ENTRY)).shown && log.rows === TEXTS.length, {
+        timeoutMs: 10_000,
+        message: "the newest log entry in view",
+      }).catch(() => {});
+      assert.ok(log.shown && log.rows === TEXTS.length, `the log shows its newest entry: ${JSON.stringify(log)}`);
       await driver.manage().window().setRect({ width: 1920, height: 1080 });
       await readableMap(driver, "rules-1920");
     } finally {

@@ -151,6 +151,42 @@ describe("slide-in", () => {
   });
 });
 
+describe("following the end", () => {
+  it("keeps following while its own smooth scroll passes places short of the end, and stops when the user scrolls up", () => {
+    const scrolls = vi.fn();
+    Object.defineProperty(HTMLElement.prototype, "scrollIntoView", { value: scrolls, configurable: true });
+    try {
+      const rows = (n: number) => Array.from({ length: n }, (_, i) => entry(`u-${i + 1}`, `発言${i + 1}`));
+      const { rerender } = show({ entries: rows(3) });
+      const list = screen.getByRole("list");
+      let height = 1000;
+      Object.defineProperty(list, "clientHeight", { value: 600, configurable: true });
+      Object.defineProperty(list, "scrollHeight", { get: () => height, configurable: true });
+      const scrollTo = (top: number) => {
+        list.scrollTop = top;
+        fireEvent.scroll(list);
+      };
+      scrollTo(400); // at the end
+      const calls = () => scrolls.mock.calls.length;
+
+      height = 1200; // three rows at once: the end is 200 px further
+      rerender({ entries: rows(6) });
+      const afterBurst = calls();
+      scrollTo(420); // the smooth scroll under way, 180 px short of the end
+      height = 1260;
+      rerender({ entries: rows(7) });
+      expect(calls()).toBe(afterBurst + 1);
+
+      scrollTo(300); // the user scrolls up
+      height = 1320;
+      rerender({ entries: rows(8) });
+      expect(calls()).toBe(afterBurst + 1);
+    } finally {
+      Reflect.deleteProperty(HTMLElement.prototype, "scrollIntoView");
+    }
+  });
+});
+
 describe("a long log", () => {
   it("draws only the entries near the view of a 10,000-entry log, following its end until scrolled", () => {
     useGraphStore.setState({ nodes: Array.from({ length: 10_000 }, (_, i) => node(`n${i + 1}`, { speakerId: "s0" })) });

@@ -76,6 +76,8 @@ export function useLogScroll(entries: LogEntry[], interimText: string, activeId:
   const listRef = useRef<HTMLDivElement>(null);
   const endRef = useRef<HTMLDivElement>(null);
   const nearBottom = useRef(true);
+  /** A scroll to the end we started: where it began (then where it is) and where it goes. */
+  const follow = useRef<{ last: number; to: number } | null>(null);
   const elements = useRef(new Map<string, HTMLElement>());
   const windowed = entries.length > LOG_WINDOW_ABOVE;
   const { measured, measureVersion, observer, observedIds } = useMeasuredHeights();
@@ -106,7 +108,15 @@ export function useLogScroll(entries: LogEntry[], interimText: string, activeId:
   const readView = useCallback(() => {
     const el = listRef.current;
     if (!el) return;
-    nearBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight <= NEAR_BOTTOM_PX;
+    const top = el.scrollTop;
+    const atEnd = el.scrollHeight - top - el.clientHeight <= NEAR_BOTTOM_PX;
+    // Our own smooth scroll to the end passes through places short of it, further than the
+    // margin when several rows came at once; only a move elsewhere is the user's.
+    const f = follow.current;
+    const ours = f !== null && top >= f.last - 1 && top <= f.to + 1;
+    if (f && ours) f.last = top;
+    if (atEnd || !ours) follow.current = null;
+    nearBottom.current = atEnd || ours;
     const next = { top: el.scrollTop, height: el.clientHeight, atEnd: nearBottom.current };
     setView((v) => (v.top === next.top && v.height === next.height && v.atEnd === next.atEnd ? v : next));
   }, []);
@@ -119,7 +129,10 @@ export function useLogScroll(entries: LogEntry[], interimText: string, activeId:
   }, [readView]);
 
   useEffect(() => {
-    if (nearBottom.current) endRef.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
+    if (!nearBottom.current) return;
+    const el = listRef.current;
+    if (el) follow.current = { last: el.scrollTop, to: el.scrollHeight - el.clientHeight };
+    endRef.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
   }, [entries.length, interimText]);
 
   // Measured heights move the end; a list that was at its end stays there.
