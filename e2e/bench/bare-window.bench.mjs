@@ -609,7 +609,7 @@ function report() {
     return { figure: label, tessivo: round(t), bare: round(b), ratio: t !== null && b ? Math.round((t / b) * 100) / 100 : null };
   });
   const lines = [
-    `binary: ${tessivoBin}; runs: ${runs}; idle: ${idleSeconds} s; load: ${os.loadavg().map(round).join(" ")}`,
+    `binary: ${tessivoBin}; runs: ${runs}; idle: ${idleSeconds} s; cores: ${os.availableParallelism()}; load: ${os.loadavg().map(round).join(" ")}`,
     "| figure | Tessivo | bare window | ratio |",
     "|---|---|---|---|",
     ...table.map((r) => `| ${r.figure} | ${r.tessivo ?? "–"} | ${r.bare ?? "–"} | ${r.ratio ?? "–"} |`),

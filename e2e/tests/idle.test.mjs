@@ -17,6 +17,13 @@ const endlessRunning = (driver) =>
     .filter((a) => a.playState === "running" && a.effect && a.effect.getTiming().iterations === Infinity)
     .map((a) => a.animationName || a.id || "animation")`);
 
+/** Animations the mascot holds, paused ones included: at rest it should hold none, since even
+ *  paused loops keep the web process waking. */
+const mascotHeld = (driver) =>
+  driver.executeScript(`return document.getAnimations()
+    .filter((a) => a.effect && a.effect.target && a.effect.target.closest && a.effect.target.closest(".tako-rig"))
+    .map((a) => a.playState + " " + (a.animationName || "animation"))`);
+
 const isStill = (driver) => driver.executeScript("return document.documentElement.classList.contains('tvo-still')");
 
 async function wiggle(driver) {
@@ -49,6 +56,7 @@ describe("an idle window", () => {
       await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 8_000, message: "no frame once the halo has settled" });
       await waitFor(() => isStill(driver), { timeoutMs: 10_000, message: "at rest again" });
       assert.deepEqual(await endlessRunning(driver), []);
+      assert.deepEqual(await mascotHeld(driver), []);
     } finally {
       await app.stop();
     }
@@ -88,6 +96,7 @@ describe("an idle window", () => {
 
       await waitFor(() => isStill(driver), { timeoutMs: 12_000, message: "board at rest" });
       assert.deepEqual(await endlessRunning(driver), []);
+      assert.deepEqual(await mascotHeld(driver), []);
       // A slow machine may still be finishing the last eased moves when the loops come to rest.
       await waitFor(async () => (await rafCallsIn2s(driver)) === 0, { timeoutMs: 10_000, message: "no animation frame on the board at rest" });
     } finally {

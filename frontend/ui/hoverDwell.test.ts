@@ -28,4 +28,21 @@ describe("hover dwell", () => {
     vi.advanceTimersByTime(HOVER_DWELL_MS);
     expect(told).toEqual(["c", null]);
   });
+
+  it("waits while the pointer keeps moving over the same element", () => {
+    const told: (string | null)[] = [];
+    const dwell = createHoverDwell<string>((v) => told.push(v));
+    dwell.set("a");
+    for (let i = 0; i < 20; i++) {
+      vi.advanceTimersByTime(20);
+      dwell.moved();
+    }
+    expect(told).toEqual([]);
+    vi.advanceTimersByTime(HOVER_DWELL_MS);
+    expect(told).toEqual(["a"]);
+    // Moves with nothing pending tell nothing again.
+    dwell.moved();
+    vi.advanceTimersByTime(HOVER_DWELL_MS);
+    expect(told).toEqual(["a"]);
+  });
 });
