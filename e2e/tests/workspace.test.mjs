@@ -65,10 +65,21 @@ test("a board made and edited by hand reaches its Markdown file and comes back a
     await addNode(driver, "議題の整理");
     await addNode(driver, "次のアクション");
 
-    // Connect the first node's bottom handle to the second's top handle.
+    // Connect the first node's bottom handle to the second's top handle. Handles show only under
+    // the pointer, so the pointer rests on the first node before it takes the handle, and ends at
+    // the middle of the second node's top edge, where its top handle sits.
+    const firstNode = await find(driver, ".react-flow__node:nth-child(1)");
+    const secondNode = await find(driver, ".react-flow__node:nth-child(2)");
+    await driver.actions().move({ origin: firstNode }).perform();
     const bottom = await find(driver, ".react-flow__node:nth-child(1) .react-flow__handle-bottom");
-    const top = await find(driver, ".react-flow__node:nth-child(2) .react-flow__handle-top");
-    await driver.actions().move({ origin: bottom }).press().move({ origin: top, duration: 300 }).release().perform();
+    const secondBox = await secondNode.getRect();
+    await driver
+      .actions()
+      .move({ origin: bottom })
+      .press()
+      .move({ origin: secondNode, x: 0, y: 1 - Math.floor(secondBox.height / 2), duration: 300 })
+      .release()
+      .perform();
 
     const file = await waitFor(
       () => {
