@@ -8,6 +8,30 @@ import type { PipelineParams, SpeechEngineControls, StopOptions } from "../../..
 import { perFrame } from "../../../ui/perFrame";
 import { createBoardPipeline } from "./boardPipeline";
 
+type ViewSource = Pick<ReturnType<typeof createBoardPipeline>, "subscribe" | "getView">;
+
+/** `framed` listeners, also called at once when the recording starts, stops or waits for its last final. */
+function phaseAtOnce(pipeline: ViewSource, framed: (listener: () => void) => () => void) {
+  const phaseOf = () => {
+    const v = pipeline.getView();
+    return `${v.recordingState}|${v.finalAfterStop}`;
+  };
+  return (listener: () => void): (() => void) => {
+    let phase = phaseOf();
+    const offNow = pipeline.subscribe(() => {
+      const next = phaseOf();
+      if (next === phase) return;
+      phase = next;
+      listener();
+    });
+    const offFramed = framed(listener);
+    return () => {
+      offNow();
+      offFramed();
+    };
+  };
+}
+
 export function useSpeechPipeline(params: PipelineParams) {
   const paramsRef = useRef(params);
   paramsRef.current = params;
@@ -30,7 +54,9 @@ export function useSpeechPipeline(params: PipelineParams) {
 
   // Drawn once a frame: statements arriving in a burst each change the view, and drawing the
   // workspace for every one of them would hold the page for the whole burst.
-  const subscribe = useMemo(() => perFrame(pipeline.subscribe), [pipeline]);
+  // A start or a stop is drawn at once: the views that follow the recording (the minutes'
+  // formatter among them) must know of it before the first statement comes.
+  const subscribe = useMemo(() => phaseAtOnce(pipeline, perFrame(pipeline.subscribe)), [pipeline]);
   const view = useSyncExternalStore(subscribe, pipeline.getView, pipeline.getView);
   // The view as it stands, for what must not wait for the next frame (saving, the test hook).
   const live = useMemo(() => ({ entries: () => pipeline.getView().entries, subscribe: pipeline.subscribe, view: pipeline.getView }), [pipeline]);
