@@ -3,14 +3,13 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { emptySnapshot } from "../../model/boards";
 import type { BoardMeta } from "../../model/types";
-import { resetBoardStore, useBoardStore } from "../../session/boardStore";
-import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
-import { resetSettingsForTesting } from "../../settings/settingsStore";
-import { installFakeShell, type FakeShell } from "../../test/fakeShell";
+import { useBoardStore } from "../../session/boardStore";
+import { useGraphStore } from "../../graph/graphStore";
+import type { FakeShell } from "../../test/fakeShell";
 import { createManualClock, type ManualClock } from "../../test/manualClock";
 import { readBoardFile, writeBoardFile } from "../../vault/boardFile";
-import { resetVaultFilesForTesting, scanVault } from "../../vault/vaultFiles";
-import { registerSnapshotSources } from "./snapshotBridge";
+import { scanVault } from "../../vault/vaultFiles";
+import { freshVault } from "../../test/freshVault";
 import { createWorkspace, FILE_DELAY_MS, RETRY_MS, type Workspace } from "./workspace";
 
 const WRITE = "plugin:fs|write_text_file_unless_changed";
@@ -29,13 +28,7 @@ function type(label: string) {
 }
 
 beforeEach(async () => {
-  resetBoardStore();
-  resetGraphStore();
-  resetVaultFilesForTesting();
-  resetSettingsForTesting();
-  registerSnapshotSources({ getEntries: () => [], setEntries: () => {}, clearSession: () => {}, getViewport: null });
-  shell = installFakeShell();
-  vault = `${shell.appData}/vault`;
+  ({ shell, vault } = freshVault());
   shell.writeText(`${vault}/alpha.md`, writeBoardFile(A, emptySnapshot(), 1_700_000_100_000));
   await scanVault(vault);
   useBoardStore.setState({ boards: [A], openTabIds: [A.id], activeBoardId: A.id, snapshots: {} });

@@ -1,14 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { emptySnapshot } from "../../model/boards";
 import type { BoardMeta } from "../../model/types";
-import { resetBoardStore, useBoardStore } from "../../session/boardStore";
-import { resetGraphStore, useGraphStore } from "../../graph/graphStore";
-import { resetSettingsForTesting } from "../../settings/settingsStore";
-import { installFakeShell, type FakeShell } from "../../test/fakeShell";
+import { useBoardStore } from "../../session/boardStore";
+import { useGraphStore } from "../../graph/graphStore";
+import type { FakeShell } from "../../test/fakeShell";
 import { writeBoardFile } from "../../vault/boardFile";
-import { resetVaultFilesForTesting, scanVault } from "../../vault/vaultFiles";
+import { scanVault } from "../../vault/vaultFiles";
+import { freshVault } from "../../test/freshVault";
 import { createFileSnapshots } from "./fileSnapshots";
-import { registerSnapshotSources } from "./snapshotBridge";
 import { createWorkspaceRecord, type WorkspaceRecord } from "./workspaceState";
 
 const A: BoardMeta = { id: "board-1-aaaaa", name: "読める", kind: "board", createdAt: 1_700_000_000_000, updatedAt: 1 };
@@ -29,13 +28,7 @@ function activate(id: string) {
 }
 
 beforeEach(async () => {
-  resetBoardStore();
-  resetGraphStore();
-  resetVaultFilesForTesting();
-  resetSettingsForTesting();
-  registerSnapshotSources({ getEntries: () => [], setEntries: () => {}, clearSession: () => {}, getViewport: null });
-  shell = installFakeShell();
-  vault = `${shell.appData}/vault`;
+  ({ shell, vault } = freshVault());
   const nodes = [{ id: "n-1", type: "tessivoNode", position: { x: 0, y: 0 }, data: { label: "一", trigger: null } }];
   shell.writeText(`${vault}/読める.md`, writeBoardFile(A, { ...emptySnapshot(), nodes }, 1_700_000_100_000));
   shell.writeText(`${vault}/壊れた.md`, BROKEN);
